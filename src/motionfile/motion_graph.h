@@ -1,0 +1,61 @@
+// The motion graph: one MotionNode record per node of a motion file, in a
+// list in file order. List order is image order, and the head is where the
+// motion begins.
+#ifndef KOLTRA2_MOTIONFILE_MOTION_GRAPH_H
+#define KOLTRA2_MOTIONFILE_MOTION_GRAPH_H
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace koltra2::motionfile {
+
+using platform::TextUnit;
+
+inline constexpr int NODE_NAME_UNITS = 288;  // 287 units and a terminator
+inline constexpr int AXIS_COUNT = 62;
+inline constexpr int LAYOUT_VALUES = 8;
+
+enum class NodeKind : std::int32_t {
+    Pose = 0,
+    Mif = 1,
+    VarCon = 2,
+    VarVar = 3,
+    OldLoop = 4,
+    StartMot = 5,
+    EndMot = 6,
+};
+
+// Allocated zero-filled, so a field that no step sets reads 0 or null.
+struct MotionNode {
+    TextUnit name[NODE_NAME_UNITS];
+    std::uint16_t poseTime;
+    std::uint16_t axisValues[AXIS_COUNT];
+    std::int16_t nextIndex;  // position of the node that runs next; -1 for none
+    std::int16_t jumpIndex;  // position a loop or condition jumps to; -1 for none
+    std::uint32_t flags;
+    MotionNode* prev;      // list order
+    MotionNode* listNext;  // list order
+    std::int32_t layout[LAYOUT_VALUES];  // editor values, never sent to the board
+    MotionNode* next;  // resolved from nextIndex
+    MotionNode* jump;  // resolved from jumpIndex
+    NodeKind kind;
+    std::uint8_t operation;
+    std::uint8_t rightVar;
+    std::uint8_t leftVar;
+    std::int16_t rightConst;
+    std::uint8_t mifArg1;
+    std::uint8_t mifArg2;
+    std::uint16_t mifArg3;
+};
+
+// A list under construction: head, tail and node count.
+struct NodeList {
+    MotionNode* head = nullptr;
+    MotionNode* tail = nullptr;
+    int count = 0;
+};
+
+}  // namespace koltra2::motionfile
+
+#endif  // KOLTRA2_MOTIONFILE_MOTION_GRAPH_H

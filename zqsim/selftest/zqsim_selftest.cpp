@@ -1,0 +1,175 @@
+// Self-test of the simulated board, through the board library's calls and the
+// back door only.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "link/zqlib.h"
+#include "zqsim.h"
+
+namespace {
+
+class SimulatedBoard : public ::testing::Test {
+protected:
+    void SetUp() override { zqsimReset(); }
+    static std::vector<std::string> Trace() {
+        std::vector<std::string> lines;
+        for (size_t i = 0; i < zqsimTraceCount(); ++i) {
+            lines.emplace_back(zqsimTraceLine(i));
+        }
+        return lines;
+    }
+    static int Open() { return zqOpen(6498, 4096, 256, 511); }
+    static int Write(unsigned address, std::vector<unsigned char> bytes) {
+        std::memcpy(zqMemory + address, bytes.data(), bytes.size());
+        zqWriteInit();
+        zqWritePush(static_cast<int>(address), static_cast<int>(bytes.size()));
+        zqWriteEnd();
+        return zqWriteExec();
+    }
+    // Sends a read request for one range; returns its length.
+    static int SendReadRequest(int tag, unsigned address, int length) {
+        zqReadInit(0x200B00, tag);
+        zqReadPush(static_cast<int>(address), length);
+        const int n = zqReadEnd();
+        std::memcpy(zqMemory + 0x200010, "\x00\x0B\x20\x00", 4);
+        zqWriteInit();
+        zqWritePush(0x200010, 4);
+        zqWritePush(0x200B00, n);
+        zqWriteEnd();
+        zqWriteExec();
+        return n;
+    }
+    static std::vector<unsigned char> Board(unsigned address, size_t length) {
+        std::vector<unsigned char> bytes(length);
+        zqsimReadBoard(address, bytes.data(), length);
+        return bytes;
+    }
+};
+
+TEST_F(SimulatedBoard, StartsZeroedAndClosed) {
+    EXPECT_EQ(Board(0x201A00, 4), (std::vector<unsigned char>{0, 0, 0, 0}));
+    EXPECT_EQ(zqsimLinkOpen(), 0);
+    EXPECT_EQ(zqsimTraceCount(), 0u);
+}
+
+TEST_F(SimulatedBoard, StoresWhatATransferBringsAndTracesIt) {
+    ASSERT_EQ(Open(), 1);
+    EXPECT_EQ(Write(0x200090, {0x05, 0x00}), 1);
+    zqClose();
+    EXPECT_EQ(Board(0x200090, 2), (std::vector<unsigned char>{0x05, 0x00}));
+    EXPECT_EQ(Trace(), (std::vector<std::string>{
+                           "zqOpen(6498, 4096, 256, 511) -> 1", "zqWriteInit()",
+                           "zqWritePush(0x200090, 2) 05 00", "zqWriteEnd()",
+                           "zqWriteExec() -> 1", "zqClose()"}));
+    EXPECT_EQ(zqsimViolations(), 0);
+}
+
+TEST_F(SimulatedBoard, PushTakesTheMirrorBytesAtThePush) {
+    ASSERT_EQ(Open(), 1);
+    zqMemory[0x300000] = 0xAA;
+    zqWriteInit();
+    zqWritePush(0x300000, 1);
+    zqMemory[0x300000] = 0xBB;  // too late for this transfer
+    zqWriteEnd();
+    zqWriteExec();
+    zqClose();
+    EXPECT_EQ(Board(0x300000, 1), (std::vector<unsigned char>{0xAA}));
+}
+
+TEST_F(SimulatedBoard, AnswersAReadRequestFromBoardMemory) {
+    const unsigned char value[4] = {0x00, 0x1A, 0x20, 0x00};
+    zqsimWriteBoard(0x200080, value, 4);
+    ASSERT_EQ(Open(), 1);
+    EXPECT_EQ(SendReadRequest(9, 0x200080, 4), 8);
+    EXPECT_EQ(std::vector<unsigned char>(zqMemory + 0x200080, zqMemory + 0x200084),
+              (std::vector<unsigned char>{0, 0, 0, 0}));
+    EXPECT_EQ(zqReadExec(17), 0);  // not the request's tag
+    EXPECT_EQ(zqReadExec(9), 1);
+    EXPECT_EQ(std::vector<unsigned char>(zqMemory + 0x200080, zqMemory + 0x200084),
+              (std::vector<unsigned char>{0x00, 0x1A, 0x20, 0x00}));
+    EXPECT_EQ(zqReadExec(9), 0);  // answered once
+    zqClose();
+    EXPECT_EQ(zqsimViolations(), 0);
+}
+
+TEST_F(SimulatedBoard, NoReplyWithoutARequest) {
+    ASSERT_EQ(Open(), 1);
+    zqReadInit(0x200B00, 9);
+    zqReadPush(0x200080, 4);
+    zqReadEnd();
+    EXPECT_EQ(zqReadExec(9), 0);  // the request was laid out but never sent
+    zqClose();
+}
+
+TEST_F(SimulatedBoard, RepliesLateOrNever) {
+    ASSERT_EQ(Open(), 1);
+    zqsimSetReplyAfter(2);
+    SendReadRequest(9, 0x200800, 2);
+    EXPECT_EQ(zqReadExec(9), 0);
+    EXPECT_EQ(zqReadExec(9), 0);
+    EXPECT_EQ(zqReadExec(9), 1);
+    zqsimSetReplyAfter(ZQSIM_NEVER);
+    SendReadRequest(17, 0x200800, 2);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(zqReadExec(17), 0);
+    }
+    zqClose();
+}
+
+TEST_F(SimulatedBoard, InjectedFaults) {
+    zqsimFailOpen(2);
+    EXPECT_EQ(Open(), 1);
+    zqClose();
+    EXPECT_EQ(Open(), 0);
+    EXPECT_EQ(Open(), 1);
+    zqsimFailWriteExec(2);
+    EXPECT_EQ(Write(0x200800, {1, 0}), 1);
+    EXPECT_EQ(Write(0x200802, {2, 0}), 0);
+    EXPECT_EQ(Write(0x200804, {3, 0}), 1);
+    zqClose();
+    EXPECT_EQ(Board(0x200800, 6), (std::vector<unsigned char>{1, 0, 0, 0, 3, 0}));
+    zqsimFailAllOpens(1);
+    EXPECT_EQ(Open(), 0);
+    EXPECT_EQ(Open(), 0);
+    zqsimFailAllOpens(0);
+    EXPECT_EQ(Open(), 1);
+    zqClose();
+    EXPECT_EQ(zqsimViolations(), 0);
+}
+
+TEST_F(SimulatedBoard, ReportedRequestLength) {
+    ASSERT_EQ(Open(), 1);
+    zqsimSetReadEndLength(61);
+    zqReadInit(0x200B00, 9);
+    zqReadPush(0x200080, 4);
+    EXPECT_EQ(zqReadEnd(), 61);
+    zqClose();
+}
+
+TEST_F(SimulatedBoard, CountsCallsOutOfTurn) {
+    zqClose();          // link not open
+    zqWriteInit();      // link not open
+    EXPECT_EQ(Open(), 1);
+    zqWriteExec();      // no transfer was ended
+    EXPECT_EQ(Open(), 1);  // already open
+    zqClose();
+    EXPECT_EQ(zqsimViolations(), 4);
+}
+
+TEST_F(SimulatedBoard, TraceSinkGetsTimedLines) {
+    std::vector<std::string> seen;
+    zqsimSetTraceSink([](const char* line, void* context) {
+        static_cast<std::vector<std::string>*>(context)->emplace_back(line);
+    }, &seen);
+    zqsimTraceNote("hello");
+    zqsimSetTraceSink(nullptr, nullptr);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].substr(0, 1), "[");
+    EXPECT_EQ(seen[0].substr(9), " hello");
+    EXPECT_GE(zqsimTraceTime(0), 0.0);
+}
+
+}  // namespace
