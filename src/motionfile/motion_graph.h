@@ -56,6 +56,26 @@ struct NodeList {
     int count = 0;
 };
 
+// A zero-filled record, or null when memory cannot be obtained.
+MotionNode* AllocateMotionNode();
+
+// Appends `node` at the tail of `list`.
+void AppendMotionNode(NodeList& list, MotionNode* node);
+// Sets `next` and `jump` of every node from `nextIndex` and `jumpIndex`; a
+// position that names no node leaves the pointer as it is.
+void ResolveNodeLinks(MotionNode* head);
+// Puts a new StartMot node in front of `head` and returns it; null, with the
+// list unchanged, when the record cannot be allocated.
+MotionNode* InsertDefaultStartNode(MotionNode* head, std::int32_t layout0, std::int32_t layout1,
+                                   std::int32_t layout6, std::int32_t spacing);
+// Exchanges the contents of the head and of the first StartMot node, keeping
+// every record's prev and listNext.
+void MoveStartNodeToHead(MotionNode* head);
+// Position of `node` in the list from `head`; 0 when it is not in it.
+int NodeIndexOf(const MotionNode* node, const MotionNode* head);
+// Frees every record of the list. Returns 1.
+int FreeMotionNodes(MotionNode* head);
+
 }  // namespace koltra2::motionfile
 
 #endif  // KOLTRA2_MOTIONFILE_MOTION_GRAPH_H
