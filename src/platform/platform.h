@@ -40,7 +40,7 @@ enum class SeekOrigin : std::uint32_t { Begin = 0, Current = 1 };
 //   existing one.
 // - attributes: FILE_ATTRIBUTES_NORMAL; POSIX ignores it.
 // The library passes no other values, and they need not be supported.
-// Only regular files open: a directory or a device gives null. The new
+// Only regular files open: a directory or a device gives null. An opened
 // file's position is 0. A name that the platform cannot represent (on POSIX,
 // UTF-16 with an unpaired surrogate, which has no UTF-8 form) gives null.
 FileHandle OpenFile(const TextUnit* name, std::uint32_t access, std::uint32_t shareMode,
@@ -70,9 +70,9 @@ bool CloseFile(FileHandle file);
 // terminator included, into at most `capacity` UTF-16 units. Returns the
 // units written, terminator included. Returns 0 when the whole result does
 // not fit (the output then holds an unspecified part of it), when `capacity`
-// is below 1, or when the text cannot be converted. No ANSI code page gives
-// more units than the text has bytes, so a capacity of the text's length in
-// bytes plus one always fits.
+// is below 1, when `text` or `out` is null, or when the text cannot be
+// converted. No ANSI code page gives more units than the text has bytes, so
+// a capacity of the text's length in bytes plus one always fits.
 // POSIX has no ANSI code page and stands in Windows-1252, with the five bytes
 // that code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) mapped to
 // the code points of the same value, as Windows maps them.
