@@ -1,8 +1,6 @@
 // CompileMotionWordN: a POSEDEF_WORD_N node list, linked by positions, into a
 // motion image. Every node is a pose; a jump becomes an OpLoop right after the
 // pose entry, and the pose blocks carry axis values only.
-#include <algorithm>
-
 #include "compile/compile_memory.h"
 #include "compile/compilers.h"
 #include "compile/motion_image.h"
@@ -71,7 +69,7 @@ std::uint8_t* CompileMotionWordN(std::uint32_t base, std::int32_t* length, const
 
     // Second pass: addresses and targets filled, one pose block per node. A
     // node holds AXIS_COUNT values, and no more are ever read from it.
-    const int copiedWords = std::clamp(poseWords, 0, AXIS_COUNT);
+    const int copiedWords = poseWords < 0 ? 0 : (poseWords > AXIS_COUNT ? AXIS_COUNT : poseWords);
     position = 0;
     for (const MotionNode* node = head; node != nullptr; node = node->listNext, ++position) {
         std::int32_t next = work.entryOffsets[position];
