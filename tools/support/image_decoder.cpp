@@ -264,8 +264,11 @@ namespace {
 
 class Listing {
   public:
-    Listing(const std::uint8_t* bytes, const std::vector<std::uint32_t>& nodeEntryOffsets)
-        : bytes_(bytes), nodeEntryOffsets_(nodeEntryOffsets) {}
+    Listing(const std::uint8_t* bytes, std::size_t length,
+            const std::vector<std::uint32_t>& nodeEntryOffsets)
+        : bytes_(bytes),
+          length_(bytes != nullptr ? length : 0),
+          nodeEntryOffsets_(nodeEntryOffsets) {}
 
     // "node 1" or "nodes 0, 1" for the nodes whose bytes begin at `offset`;
     // empty when none does.
@@ -287,7 +290,8 @@ class Listing {
     void Line(std::size_t offset, std::size_t count, const std::string& meaning,
               bool headed = true) {
         std::string hex;
-        for (std::size_t i = 0; i < count; ++i) {
+        // A decoded image listed with other bytes shows only the bytes there are.
+        for (std::size_t i = 0; i < count && offset + i < length_; ++i) {
             hex += Format(i == 0 ? "%02X" : " %02X", bytes_[offset + i]);
         }
         const std::string nodes = headed ? NodesAt(static_cast<std::int64_t>(offset)) : "";
@@ -308,6 +312,7 @@ class Listing {
 
   private:
     const std::uint8_t* bytes_;
+    std::size_t length_;
     const std::vector<std::uint32_t>& nodeEntryOffsets_;
     std::string text_;
 };
@@ -353,7 +358,7 @@ std::string Meaning(const DecodedInstruction& instruction, const Listing& listin
 
 std::string RenderListing(const DecodedImage& image, const std::uint8_t* bytes, std::size_t length,
                           const std::vector<std::uint32_t>& nodeEntryOffsets) {
-    Listing listing(bytes, nodeEntryOffsets);
+    Listing listing(bytes, length, nodeEntryOffsets);
     std::size_t covered = 0;
     for (const DecodedInstruction& instruction : image.instructions) {
         listing.Line(instruction.offset, instruction.length, Meaning(instruction, listing));
@@ -365,10 +370,11 @@ std::string RenderListing(const DecodedImage& image, const std::uint8_t* bytes, 
                image.instructions[poseEntry].kind != InstructionKind::PoseEntry) {
             ++poseEntry;
         }
-        listing.Line(block.offset, 2,
-                     Format("pose block: %u words, of the pose entry at %u", block.wordCount,
-                            image.instructions[poseEntry].offset),
-                     false);
+        std::string meaning = Format("pose block: %u words", block.wordCount);
+        if (poseEntry < image.instructions.size()) {
+            meaning += Format(", of the pose entry at %u", image.instructions[poseEntry].offset);
+        }
+        listing.Line(block.offset, 2, meaning, false);
         const std::size_t first = block.offset + 2;
         for (std::size_t word = 0; word < block.words.size(); word += BYTES_PER_LINE / 2) {
             const std::size_t last = std::min(block.words.size(), word + BYTES_PER_LINE / 2) - 1;
