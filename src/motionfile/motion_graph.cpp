@@ -65,30 +65,63 @@ void AppendMotionNode(NodeList& list, MotionNode* node) {
 
 namespace {
 
+// A node whose position in the list is known.
+struct KnownPosition {
+    MotionNode* node;
+    int position;
+};
+
+// Where the walks of ResolveNodeLinks may start: the head, the node being
+// resolved, and the last target found.
+struct WalkStarts {
+    KnownPosition head;
+    KnownPosition current;
+    KnownPosition lastTarget;
+};
+
 // The node at `position`, counted from 0 at the head; null past the tail or
-// for a negative position.
-MotionNode* NodeAt(MotionNode* head, int position) {
+// for a negative position. The walk goes along listNext from the nearest
+// start at or before the position, so it ends at the node a walk from the
+// head ends at, without the steps up to that start. A node found becomes the
+// last target.
+MotionNode* NodeAt(WalkStarts& starts, int position) {
     if (position < 0) {
         return nullptr;
     }
-    MotionNode* node = head;
-    for (int i = 0; node != nullptr && i < position; ++i) {
+    KnownPosition from = starts.head;
+    for (const KnownPosition& start : {starts.current, starts.lastTarget}) {
+        if (start.position <= position && start.position > from.position) {
+            from = start;
+        }
+    }
+    MotionNode* node = from.node;
+    for (int i = from.position; node != nullptr && i < position; ++i) {
         node = node->listNext;
+    }
+    if (node != nullptr) {
+        starts.lastTarget = {node, position};
     }
     return node;
 }
 
 }  // namespace
 
+// Positions are found by walking the list; there is no table of them. A file
+// names mostly the node after the one being resolved, or one next to the
+// last target, so each walk starts from the nearest known node rather than
+// from the head, which keeps resolving such files linear.
 void ResolveNodeLinks(MotionNode* head) {
-    for (MotionNode* node = head; node != nullptr; node = node->listNext) {
+    WalkStarts starts{{head, 0}, {head, 0}, {head, 0}};
+    int position = 0;
+    for (MotionNode* node = head; node != nullptr; node = node->listNext, ++position) {
+        starts.current = {node, position};
         if (node->nextIndex != -1) {
-            if (MotionNode* target = NodeAt(head, node->nextIndex)) {
+            if (MotionNode* target = NodeAt(starts, node->nextIndex)) {
                 node->next = target;
             }
         }
         if (node->jumpIndex != -1) {
-            if (MotionNode* target = NodeAt(head, node->jumpIndex)) {
+            if (MotionNode* target = NodeAt(starts, node->jumpIndex)) {
                 node->jump = target;
             }
         }

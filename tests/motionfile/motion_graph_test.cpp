@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "motionfile/motion_graph.h"
@@ -103,6 +105,66 @@ TEST_F(MotionGraph, ResolveKeepsAPointerThatNoPositionNames) {
     EXPECT_EQ(nodes[0]->next, nodes[1]);
     EXPECT_EQ(nodes[0]->jump, nodes[0]);
     ResolveNodeLinks(nullptr);
+}
+
+// Resolving starts its walks from nodes whose positions it knows; every
+// pointer must still be the one a walk from the head finds. Random lists mix
+// links to neighbours, to the last target, far back and forward, past the
+// tail and below -1, over pointers already set.
+TEST_F(MotionGraph, ResolveFindsWhatAWalkFromTheHeadFinds) {
+    std::mt19937 random(20261222);
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        FreeMotionNodes(List().head);
+        List() = NodeList{};
+        const int count = static_cast<int>(random() % 41);
+        const std::vector<MotionNode*> nodes = MakeList(count);
+        auto pick = [&](int i, int last) -> int {
+            switch (random() % 7) {
+                case 0:
+                    return -1;
+                case 1:
+                    return i + 1;
+                case 2:
+                    return i - 1;
+                case 3:
+                    return last + static_cast<int>(random() % 3) - 1;
+                case 4:
+                    return static_cast<int>(random() % (count + 3)) - 3;  // -3 to count - 1
+                case 5:
+                    return count + static_cast<int>(random() % 3);  // past the tail
+                default:
+                    return static_cast<int>(random() % (count + 1));
+            }
+        };
+        auto anyNode = [&]() -> MotionNode* {
+            return count == 0 || random() % 3 == 0 ? nullptr : nodes[random() % count];
+        };
+        std::vector<MotionNode*> next(count), jump(count);
+        int last = 0;
+        for (int i = 0; i < count; ++i) {
+            nodes[i]->nextIndex = static_cast<std::int16_t>(pick(i, last));
+            nodes[i]->jumpIndex = static_cast<std::int16_t>(pick(i, last));
+            nodes[i]->next = next[i] = anyNode();
+            nodes[i]->jump = jump[i] = anyNode();
+            // What a walk from the head finds: the node at that position, or
+            // nothing, which leaves the pointer as it was.
+            for (auto [index, expected] : {std::pair{nodes[i]->nextIndex, &next[i]},
+                                           std::pair{nodes[i]->jumpIndex, &jump[i]}}) {
+                if (index >= 0 && index < count) {
+                    *expected = nodes[index];
+                    last = index;
+                }
+            }
+        }
+        ResolveNodeLinks(List().head);
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(nodes[i]->next, next[i]);
+            EXPECT_EQ(nodes[i]->jump, jump[i]);
+        }
+        ExpectChained(nodes);
+    }
 }
 
 TEST_F(MotionGraph, NodeIndexOf) {
