@@ -155,9 +155,12 @@ int ReadMotionLine(TextUnit* line, int limit, MotionFile file) {
             block[BLOCK_BYTES - 1] = 0;
             markBytes = 2;
         }
-        for (int i = 0; i < TEXT_UNITS; ++i) {
+        // Only the units up to the line's end can reach the line: the first
+        // zero unit, the first line feed, or the cut at the limit. The rest
+        // of the block is not taken, as the next call reads it again.
+        for (int i = 0; i < limit; ++i) {
             const auto unit = static_cast<TextUnit>(block[2 * i] | (block[2 * i + 1] << 8));
-            if (unit == 0) {
+            if (unit == 0 || unit == 0x000A) {
                 break;
             }
             text[i] = unit;

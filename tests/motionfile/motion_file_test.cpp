@@ -1,11 +1,14 @@
 // Opening motion files and reading them line by line, in both encodings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -152,6 +155,94 @@ TEST(MotionFileLines, AnAnsiLineBeyondTheBlockGoesOnInsideTheLine) {
     EXPECT_EQ(ReadFileLines(bytes, 4095, 3),
               (std::vector<LineRead>{
                   {4095, text(0, 4095), 8191}, {809, text(8191, 9000), 9001}, {0, u"", 9002}}));
+}
+
+// What a line read gives when the whole block is taken as text before it is
+// cut: the reader takes no more of the block than can reach the line, and
+// every line and position must come out as from the whole block.
+LineRead ReadFromWholeBlock(const Bytes& file, std::uint32_t position, int limit) {
+    const bool utf16 = file.size() >= 2 && file[0] == 0xFF && file[1] == 0xFE;
+    std::vector<std::uint8_t> block(8192, 0);
+    const std::size_t got =
+        position < file.size() ? std::min<std::size_t>(8190, file.size() - position) : 0;
+    std::copy_n(
+        file.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(position, file.size())),
+        got, block.begin());
+    std::vector<TextUnit> text(8192, 0);
+    std::uint32_t mark = 0;
+    if (utf16) {
+        if (block[0] == 0xFF && block[1] == 0xFE) {
+            block.erase(block.begin(), block.begin() + 2);
+            block.resize(8192, 0);
+            mark = 2;
+        }
+        for (std::size_t i = 0; i < 4096; ++i) {
+            const auto unit = static_cast<TextUnit>(block[2 * i] | (block[2 * i + 1] << 8));
+            if (unit == 0) {
+                break;
+            }
+            text[i] = unit;
+        }
+    } else {
+        platform::AnsiToUtf16(reinterpret_cast<const char*>(block.data()), text.data(), 8192);
+    }
+    text[static_cast<std::size_t>(limit)] = 0;
+    std::u16string line(text.data());
+    line = line.substr(0, line.find(u'\n'));
+    const auto length = static_cast<std::uint32_t>(line.size());
+    std::uint32_t after = position + mark + 2 * length + 2;
+    if (!utf16) {
+        std::uint32_t bytes = 0;
+        while (bytes < got && block[bytes] != 0x0A && block[bytes] != 0) {
+            ++bytes;
+        }
+        after = position + bytes + 1;
+    }
+    return {static_cast<int>(length), line, after};
+}
+
+TEST(MotionFileLines, EveryLineAndPositionAsFromTheWholeBlock) {
+    // Random files of both encodings: short and overlong lines, carriage
+    // returns, zero units, marks inside the file, text beyond ASCII.
+    std::mt19937 random(8190);
+    const char16_t units[] = {u'a', u'b', u'\r', u'\n', 0, 0xFEFF, 0x00E9, 0x4E2D, 0x0A0A};
+    const std::uint8_t bytes[] = {'a', 'b', '\r', '\n', 0, 0xFF, 0xFE, 0x80, 0x9F, 0xE9};
+    for (int round = 0; round < 48; ++round) {
+        SCOPED_TRACE(round);
+        const bool utf16 = round % 2 == 0;
+        Bytes file;
+        if (utf16) {
+            file = {0xFF, 0xFE};
+        }
+        const std::size_t size = random() % 12000;
+        while (file.size() < size) {
+            // Runs of one symbol make long lines as well as short ones.
+            const std::size_t run = random() % 4 == 0 ? random() % 5000 : 1 + random() % 8;
+            const std::size_t pick = random() % (utf16 ? std::size(units) : std::size(bytes));
+            for (std::size_t i = 0; i < run && file.size() < size; ++i) {
+                if (utf16) {
+                    file.push_back(static_cast<std::uint8_t>(units[pick] & 0xFF));
+                    file.push_back(static_cast<std::uint8_t>(units[pick] >> 8));
+                } else {
+                    file.push_back(bytes[pick]);
+                }
+            }
+        }
+        const int limits[] = {1, 2, 7, 300, 1024, 4095};
+        const int limit = limits[random() % std::size(limits)];
+        SCOPED_TRACE(limit);
+        TempDir dir;
+        MotionFile opened = Open(dir.Write("motion.txt", file));
+        ASSERT_NE(opened, nullptr);
+        std::uint32_t position = 0;
+        while (position <= file.size() + 2) {
+            const std::vector<LineRead> read = ReadLines(opened, limit, 1);
+            const LineRead expected = ReadFromWholeBlock(file, position, limit);
+            ASSERT_EQ(read.front(), expected) << "from position " << position;
+            position = read.front().position;
+        }
+        EXPECT_EQ(CloseMotionFile(opened), 0);
+    }
 }
 
 TEST(MotionFileLines, LimitsOutsideTheRangeTouchNothing) {
