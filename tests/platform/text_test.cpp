@@ -1,6 +1,7 @@
 // Conversion of 8-bit ANSI text to UTF-16.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "platform/platform.h"
@@ -55,6 +56,47 @@ TEST(AnsiText, IsWindows1252) {
             (byte >= 0x80 && byte <= 0x9F) ? high[byte - 0x80] : static_cast<char16_t>(byte);
         EXPECT_EQ(out[0], expected);
         EXPECT_EQ(out[1], 0);
+    }
+}
+
+// The conversion works in passes over the bytes; it must write and report
+// exactly what converting one byte after the other does, wherever the
+// terminator and the bytes 0x80 to 0x9F fall and whatever the capacity.
+TEST(AnsiText, AsOneByteAfterTheOther) {
+    auto oneByOne = [](const std::string& text, int capacity, std::u16string& out) {
+        for (int used = 0; used < capacity; ++used) {
+            const auto byte = static_cast<unsigned char>(text[static_cast<std::size_t>(used)]);
+            TextUnit unit = byte;
+            if (byte >= 0x80 && byte <= 0x9F) {
+                // Each byte alone is checked by IsWindows1252.
+                const char one[2] = {static_cast<char>(byte), 0};
+                TextUnit converted[2] = {};
+                AnsiToUtf16(one, converted, 2);
+                unit = converted[0];
+            }
+            out[static_cast<std::size_t>(used)] = unit;
+            if (byte == 0) {
+                return used + 1;
+            }
+        }
+        return 0;
+    };
+    std::mt19937 random(1252);
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t size = random() % 4 == 0 ? random() % 9000 : random() % 40;
+        std::string text(size + 1, '\0');
+        for (std::size_t i = 0; i < size; ++i) {
+            // Mostly ASCII, as motion files are, with every other byte too.
+            const unsigned value = random() % 3 == 0 ? random() % 256 : 0x20 + random() % 0x5F;
+            text[i] = static_cast<char>(value == 0 && random() % 4 != 0 ? 'x' : value);
+        }
+        const int capacity = 1 + static_cast<int>(random() % (size + 10));
+        std::u16string expected(static_cast<std::size_t>(capacity) + 2, u'#');
+        const int expectedResult = oneByOne(text, capacity, expected);
+        int result = -1;
+        EXPECT_EQ(Convert(text, capacity, &result), expected);
+        EXPECT_EQ(result, expectedResult);
     }
 }
 

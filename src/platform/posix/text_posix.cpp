@@ -1,5 +1,6 @@
 // ANSI text on POSIX, which has no ANSI code page: Windows-1252 stands in.
 #include <cstdint>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -22,14 +23,34 @@ int AnsiToUtf16(const char* text, TextUnit* out, int capacity) {
     if (text == nullptr || out == nullptr || capacity < 1) {
         return 0;
     }
-    for (int used = 0; used < capacity; ++used) {
-        const auto byte = static_cast<std::uint8_t>(text[used]);
-        out[used] = (byte >= 0x80 && byte <= 0x9F) ? WINDOWS_1252_HIGH[byte - 0x80] : byte;
-        if (byte == 0) {
-            return used + 1;
+    // The reader converts a whole block of 8 KiB for every line, so the
+    // conversion is done in passes the compiler can run in wide steps: find
+    // the terminator, widen every byte, then put the 0x80 to 0x9F bytes
+    // right, looking at eight bytes at a time for them.
+    const void* terminator = std::memchr(text, 0, static_cast<std::size_t>(capacity));
+    const int units = terminator != nullptr
+                          ? static_cast<int>(static_cast<const char*>(terminator) - text) + 1
+                          : capacity;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
+    for (int i = 0; i < units; ++i) {
+        out[i] = bytes[i];
+    }
+    constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
+    for (int i = 0; i < units; i += 8) {
+        if (i + 8 <= units) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, sizeof word);
+            if ((word & HIGH_BITS) == 0) {
+                continue;
+            }
+        }
+        for (int k = i; k < units && k < i + 8; ++k) {
+            if (bytes[k] >= 0x80 && bytes[k] <= 0x9F) {
+                out[k] = WINDOWS_1252_HIGH[bytes[k] - 0x80];
+            }
         }
     }
-    return 0;
+    return terminator != nullptr ? units : 0;
 }
 
 }  // namespace koltra2::platform
