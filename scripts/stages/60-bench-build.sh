@@ -1,0 +1,9 @@
+# The benchmarks build, and each runs once, briefly: a smoke check only. The
+# figures are not looked at, so a slow machine cannot fail it.
+set -euo pipefail
+source scripts/lib.sh
+stage "benchmarks build and run once"
+require_packages cmake ninja-build g++ libbenchmark-dev
+cmake --preset bench
+cmake --build --preset bench
+build/bench/bench/koltra2_bench --benchmark_min_time=0.01
