@@ -10,7 +10,7 @@ namespace {
 
 int Usage() {
     std::fputs(
-        "usage: koltra2_make_motion v1r4|wordn utf16|ansi NODES [forward|backward] OUT\n"
+        "usage: koltra2_make_motion v1r4|wordn utf16|ansi NODES [forward|backward|scattered] OUT\n"
         "Writes a motion file of NODES nodes whose poses give 62 axis values each.\n",
         stderr);
     return 64;
@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
             shape.links = LinkOrder::Forward;
         } else if (std::strcmp(argv[4], "backward") == 0) {
             shape.links = LinkOrder::Backward;
+        } else if (std::strcmp(argv[4], "scattered") == 0) {
+            shape.links = LinkOrder::Scattered;
         } else {
             return Usage();
         }

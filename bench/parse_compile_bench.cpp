@@ -174,6 +174,8 @@ BENCHMARK_CAPTURE(BM_Compile, v1r4_forward, FileFormat::V1R4, LinkOrder::Forward
     ->Apply(CompiledSizes);
 BENCHMARK_CAPTURE(BM_Compile, v1r4_backward, FileFormat::V1R4, LinkOrder::Backward)
     ->Apply(CompiledSizes);
+BENCHMARK_CAPTURE(BM_Compile, v1r4_scattered, FileFormat::V1R4, LinkOrder::Scattered)
+    ->Apply(CompiledSizes);
 BENCHMARK_CAPTURE(BM_Compile, wordn_forward, FileFormat::WordN, LinkOrder::Forward)
     ->Apply(CompiledSizes);
 BENCHMARK_CAPTURE(BM_Compile, wordn_backward, FileFormat::WordN, LinkOrder::Backward)
@@ -181,6 +183,7 @@ BENCHMARK_CAPTURE(BM_Compile, wordn_backward, FileFormat::WordN, LinkOrder::Back
 
 BENCHMARK_CAPTURE(BM_ResolveNodeLinks, forward, LinkOrder::Forward)->Apply(ParseSizes);
 BENCHMARK_CAPTURE(BM_ResolveNodeLinks, backward, LinkOrder::Backward)->Apply(ParseSizes);
+BENCHMARK_CAPTURE(BM_ResolveNodeLinks, scattered, LinkOrder::Scattered)->Apply(ParseSizes);
 
 }  // namespace
 }  // namespace koltra2::bench

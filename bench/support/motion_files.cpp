@@ -99,6 +99,18 @@ class GeneratedFiles {
     std::map<std::string, std::filesystem::path> written_;
 };
 
+const char* LinkOrderName(LinkOrder links) {
+    switch (links) {
+        case LinkOrder::Forward:
+            return "-forward";
+        case LinkOrder::Backward:
+            return "-backward";
+        case LinkOrder::Scattered:
+            break;
+    }
+    return "-scattered";
+}
+
 }  // namespace
 
 int NextPosition(int i, int count, LinkOrder links) {
@@ -107,6 +119,9 @@ int NextPosition(int i, int count, LinkOrder links) {
     }
     if (links == LinkOrder::Forward) {
         return i + 1 < count ? i + 1 : 1;
+    }
+    if (links == LinkOrder::Scattered) {
+        return static_cast<int>((7919LL * i + 1) % count);
     }
     if (i == 0) {
         return count - 1;
@@ -151,8 +166,7 @@ bool WriteMotionFile(const MotionFileShape& shape, const std::filesystem::path& 
 std::string MotionFileName(const MotionFileShape& shape) {
     return std::string(shape.format == FileFormat::V1R4 ? "v1r4" : "wordn") +
            (shape.encoding == FileEncoding::Utf16 ? "-utf16-" : "-ansi-") +
-           std::to_string(shape.nodes) +
-           (shape.links == LinkOrder::Forward ? "-forward" : "-backward") + ".motion";
+           std::to_string(shape.nodes) + LinkOrderName(shape.links) + ".motion";
 }
 
 std::filesystem::path GeneratedMotionFile(const MotionFileShape& shape) {

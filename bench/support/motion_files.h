@@ -24,6 +24,9 @@ enum class LinkOrder {
     // later node the one before it, and node 1 ends the motion. No node runs
     // its successor, so every link is a jump, and every target lies behind.
     Backward,
+    // Node i runs node (7919 i + 1) mod N: targets scattered over the file,
+    // none of them near the node or the target before it.
+    Scattered,
 };
 
 struct MotionFileShape {
