@@ -13,6 +13,7 @@
 
 #include "KOLTRA2_SDK.h"
 #include "cli.h"
+#include "offline.h"
 #include "zqsim.h"
 
 namespace koltra2::cli {
@@ -359,10 +360,18 @@ class BoardRun {
         const std::u16string name = Utf8ToUtf16(command.args[0]);
         Progress& progress = sink_.progress;
         const bool showProgress = options_.progress || (!options_.trace && isatty(STDERR_FILENO));
+        // The library reports a result code only: the same file compiled
+        // offline gives the image's length for the progress, and the reason
+        // for a refusal.
+        const tools::OfflineMotion offline = tools::CompileMotion(name);
         if (showProgress) {
             progress = Progress{};
             progress.enabled = true;
             progress.label = command.text;
+            if (offline.result == KOLTRA2_OK) {
+                const int length = static_cast<int>(offline.image.size());
+                progress.expectedChunks = (length + MOTION_CHUNK_SIZE - 1) / MOTION_CHUNK_SIZE;
+            }
         }
         const int result = KOLTRA2_LoadMotion(name.c_str());
         progress.Finish();
@@ -372,9 +381,13 @@ class BoardRun {
         }
         const CallTrace call = ReadCallTrace(TraceSince(traceStart));
         std::string reason;
-        if (result == KOLTRA2_ERR_COMM && call.imageChunks > 0 && !call.lastOpenFailed) {
-            reason = call.failure + "; the " + std::to_string(call.imageChunks) +
-                     " chunk(s) before it are on the board";
+        if (result == KOLTRA2_ERR_FORMAT && offline.result == KOLTRA2_ERR_FORMAT) {
+            reason = offline.reason;
+        } else if (result == KOLTRA2_ERR_COMM && call.imageChunks > 0 && !call.lastOpenFailed) {
+            reason = call.failure + (call.imageChunks == 1
+                                         ? "; chunk 1 is on the board"
+                                         : "; chunks 1 to " + std::to_string(call.imageChunks) +
+                                               " are on the board");
         } else if (result == KOLTRA2_BUSY) {
             reason = "a motion is running; nothing was loaded";
         } else if (result == KOLTRA2_ERR_FILE) {
