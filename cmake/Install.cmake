@@ -31,6 +31,10 @@ if(TARGET koltra2)
         set_target_properties(koltra2 PROPERTIES INSTALL_RPATH "$ORIGIN/${KOLTRA2_BIN_TO_LIB}")
     endif()
     install(TARGETS koltra2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # The tool's private helper, next to the SDK's library; no header, no package.
+    if(NOT WIN32)
+        install(TARGETS koltra2_offline LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    endif()
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
 
