@@ -63,11 +63,10 @@ std::string Plural(std::size_t n, const std::string& word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
+// The problems alone, when no listing (which ends with them) was printed.
 void PrintProblems(const tools::ImageReport& report) {
-    if (report.listing.find("problem") == std::string::npos) {
-        for (const std::string& problem : report.problems) {
-            std::printf("problem: %s\n", problem.c_str());
-        }
+    for (const std::string& problem : report.problems) {
+        std::printf("problem: %s\n", problem.c_str());
     }
 }
 
@@ -185,7 +184,6 @@ int RunDump(const Args& args) {
                 format.c_str());
     std::fputs(report.listing.c_str(), stdout);
     if (!report.problems.empty()) {
-        PrintProblems(report);
         return Fail("dump " + words.file + ": the image's structure is broken (" +
                     Plural(report.problems.size(), "problem") + ")");
     }

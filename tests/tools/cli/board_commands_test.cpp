@@ -271,7 +271,7 @@ TEST(Faults, NoReplyShowsInTheTraceAsPollsThatFindNothing) {
     const ToolRun run = RunTool({"--trace", "--no-reply", "status"});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.err.find("] zqReadExec(9) -> 0\n"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("-> 1\n[", run.err.find("zqReadExec")), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("zqReadExec(9) -> 1"), std::string::npos) << run.err;
 }
 
 // The command line is checked whole before anything runs.
