@@ -32,9 +32,8 @@ if(TARGET koltra2)
     endif()
     install(TARGETS koltra2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     # The tool's private helper, next to the SDK's library; no header, no package.
-    if(NOT WIN32)
-        install(TARGETS koltra2_offline LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-    endif()
+    install(TARGETS koltra2_offline RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+                                    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
 

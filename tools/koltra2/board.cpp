@@ -373,7 +373,9 @@ class BoardRun {
                 progress.expectedChunks = (length + MOTION_CHUNK_SIZE - 1) / MOTION_CHUNK_SIZE;
             }
         }
-        const int result = KOLTRA2_LoadMotion(name.c_str());
+        // The header's text type: char16_t, or wchar_t on Windows; 16 bits either way.
+        const std::basic_string<KOLTRA2_CHAR> libraryName(name.begin(), name.end());
+        const int result = KOLTRA2_LoadMotion(libraryName.c_str());
         progress.Finish();
         Print(command, ResultName(result));
         if (result == KOLTRA2_OK) {

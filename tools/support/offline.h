@@ -13,12 +13,24 @@
 #include <string>
 #include <vector>
 
+// The helper is a shared library of its own: on Windows its interface is
+// marked for export and import; elsewhere a version script exports it.
+#if defined(_WIN32)
+#if defined(KOLTRA2_OFFLINE_BUILD)
+#define KOLTRA2_OFFLINE_API __declspec(dllexport)
+#else
+#define KOLTRA2_OFFLINE_API __declspec(dllimport)
+#endif
+#else
+#define KOLTRA2_OFFLINE_API
+#endif
+
 namespace koltra2::tools {
 
 enum class ImageFormat { Unknown, V1R4, WordN };
 
 // "POSEDEF_V1R4", "POSEDEF_WORD_N", or "unknown format".
-std::string FormatName(ImageFormat format);
+KOLTRA2_OFFLINE_API std::string FormatName(ImageFormat format);
 
 struct OfflineMotion {
     // KOLTRA2_OK, or the result KOLTRA2_LoadMotion would return for the file
@@ -34,7 +46,7 @@ struct OfflineMotion {
 
 // Reads, parses and compiles the named motion file (UTF-16, as the library
 // takes it) through the library's own code.
-OfflineMotion CompileMotion(const std::u16string& fileName);
+KOLTRA2_OFFLINE_API OfflineMotion CompileMotion(const std::u16string& fileName);
 
 struct ImageReport {
     ImageFormat format = ImageFormat::Unknown;
@@ -45,12 +57,12 @@ struct ImageReport {
 };
 
 // Lists a compiled motion, with node numbers.
-ImageReport ListMotion(const OfflineMotion& motion);
+KOLTRA2_OFFLINE_API ImageReport ListMotion(const OfflineMotion& motion);
 // Lists and checks an image known only by its bytes, lying at 0x201A00. The
 // format is taken from its pose blocks' word count (64 for POSEDEF_V1R4, 62
 // for POSEDEF_WORD_N) unless `format` names one.
-ImageReport ListImage(const std::vector<std::uint8_t>& image,
-                      ImageFormat format = ImageFormat::Unknown);
+KOLTRA2_OFFLINE_API ImageReport ListImage(const std::vector<std::uint8_t>& image,
+                                          ImageFormat format = ImageFormat::Unknown);
 
 enum class Severity { Warning, Error };
 
@@ -69,7 +81,7 @@ struct CheckReport {
 // Reads the named motion file line by line as the library does and reports
 // what it accepts silently but an author almost surely did not mean, and why
 // it would refuse the file. A file the library refuses has at least one error.
-CheckReport CheckMotionFile(const std::u16string& fileName);
+KOLTRA2_OFFLINE_API CheckReport CheckMotionFile(const std::u16string& fileName);
 
 }  // namespace koltra2::tools
 
