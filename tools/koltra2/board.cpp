@@ -86,11 +86,8 @@ int CheckArguments(const Command& command) {
         if (command.args[0] != "on" && command.args[0] != "off") {
             return bad("say on or off");
         }
-    } else if (name == "load") {
-        if (command.args[0].empty()) {
-            return EXIT_OK;  // the library's own answer to an empty name is worth seeing
-        }
     }
+    // Any file name goes to the library, an empty one too: its answer is worth seeing.
     return EXIT_OK;
 }
 
