@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -84,12 +85,31 @@ std::string DataPath(const std::string& relative) {
     return std::string(KOLTRA2_TEST_DATA_DIR) + "/" + relative;
 }
 
-std::string TempDir() {
-    char name[] = "/tmp/koltra2_cli_dir_XXXXXX";
-    if (mkdtemp(name) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
+// The directories made for one test program, removed when it ends.
+class TempDirs {
+  public:
+    ~TempDirs() {
+        for (const std::string& dir : dirs_) {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
     }
-    return name;
+    std::string Make() {
+        char name[] = "/tmp/koltra2_cli_dir_XXXXXX";
+        if (mkdtemp(name) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        dirs_.emplace_back(name);
+        return name;
+    }
+
+  private:
+    std::vector<std::string> dirs_;
+};
+
+std::string TempDir() {
+    static TempDirs dirs;
+    return dirs.Make();
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {
