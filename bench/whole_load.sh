@@ -39,6 +39,13 @@ length=$(stat -c %s "$work/image.bin")
 transfers=$(( (length + 249) / 250 ))
 floor_ms=$(( transfers * 80 ))
 
+# The same process with a status request only: what starting the tool and
+# asking the board cost, apart from the load.
+start=$(date +%s%N)
+"$tool" status >/dev/null
+end=$(date +%s%N)
+status_us=$(( (end - start) / 1000 ))
+
 status=0
 start=$(date +%s%N)
 "$tool" load "$motion" >"$work/load.out" 2>&1 || status=$?
@@ -50,13 +57,16 @@ if [ "$status" -ne 0 ] || ! grep -q "KOLTRA2_OK" "$work/load.out"; then
 fi
 wall_us=$(( (end - start) / 1000 ))
 
-awk -v file="$(stat -c %s "$motion")" -v length="$length" -v transfers="$transfers" \
-    -v floor_ms="$floor_ms" -v wall_us="$wall_us" -v encoding="$encoding" 'BEGIN {
+awk -v file="$(stat -c %s "$motion")" -v image="$length" -v transfers="$transfers" \
+    -v floor_ms="$floor_ms" -v wall_us="$wall_us" -v status_us="$status_us" \
+    -v encoding="$encoding" 'BEGIN {
     wall_ms = wall_us / 1000
     printf "motion file:  V1R4, %s, 256 nodes, 62 axes, %d bytes\n", encoding, file
-    printf "image:        %d bytes, %d transfers of 250 bytes\n", length, transfers
-    printf "pause floor:  %d ms (ceil(%d / 250) x 80 ms)\n", floor_ms, length
+    printf "image:        %d bytes, %d transfers of 250 bytes\n", image, transfers
+    printf "pause floor:  %d ms (ceil(%d / 250) x 80 ms)\n", floor_ms, image
     printf "wall time:    %.1f ms (koltra2 load, the whole process)\n", wall_ms
     printf "wall / floor: %.4f (%.2f%% above the floor)\n", wall_ms / floor_ms,
            100 * (wall_ms - floor_ms) / floor_ms
+    printf "for scale:    %.1f ms for koltra2 status alone (process start and one status request)\n",
+           status_us / 1000
 }'
