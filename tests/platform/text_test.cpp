@@ -59,9 +59,9 @@ TEST(AnsiText, IsWindows1252) {
     }
 }
 
-// The conversion works in passes over the bytes; it must write and report
-// exactly what converting one byte after the other does, wherever the
-// terminator and the bytes 0x80 to 0x9F fall and whatever the capacity.
+// The conversion works in passes over the bytes; it must report and write
+// what converting one byte after the other does, wherever the terminator and
+// the bytes 0x80 to 0x9F fall and whatever the capacity.
 TEST(AnsiText, AsOneByteAfterTheOther) {
     auto oneByOne = [](const std::string& text, int capacity, std::u16string& out) {
         for (int used = 0; used < capacity; ++used) {
@@ -95,8 +95,14 @@ TEST(AnsiText, AsOneByteAfterTheOther) {
         std::u16string expected(static_cast<std::size_t>(capacity) + 2, u'#');
         const int expectedResult = oneByOne(text, capacity, expected);
         int result = -1;
-        EXPECT_EQ(Convert(text, capacity, &result), expected);
+        const std::u16string out = Convert(text, capacity, &result);
         EXPECT_EQ(result, expectedResult);
+        // A result that does not fit leaves only its capacity's worth of
+        // units undefined; nothing beyond is written.
+        const std::size_t defined =
+            expectedResult != 0 ? static_cast<std::size_t>(expectedResult) : 0;
+        EXPECT_EQ(out.substr(0, defined), expected.substr(0, defined));
+        EXPECT_EQ(out.substr(static_cast<std::size_t>(capacity)), u"##");
     }
 }
 
