@@ -14,7 +14,9 @@ constexpr std::uint32_t BLOCK_BYTES = 8192;
 // Each read leaves the block's last two bytes zero, so the block always ends
 // as text, in either encoding.
 constexpr std::uint32_t READ_BYTES = 8190;
+// The working text of a line: a line, cut at its limit, always fits.
 constexpr int TEXT_UNITS = 4096;
+static_assert(MAX_LINE_UNITS < TEXT_UNITS);
 // An ANSI block converts to at most one unit per byte.
 constexpr int CONVERTED_UNITS = BLOCK_BYTES;
 // Positions are handed to the platform as signed 32-bit distances from the
