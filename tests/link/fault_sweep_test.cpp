@@ -278,9 +278,6 @@ class FaultSweep : public BoardTest, public ::testing::WithParamInterface<SweptC
 
 void FaultSweep::Sweep(const SweptCall& call) {
     const Run clean = RunCall(call, nullptr);
-    if (call.chunks > 0 && clean.result == KOLTRA2_ERR_FILE && Count(clean.trace, "zqOpen(") <= 1) {
-        GTEST_SKIP() << "KOLTRA2_LoadMotion is still the stub that loads nothing";
-    }
     ASSERT_EQ(clean.result, call.clean) << "the clean run";
     ExpectLinkDiscipline(clean.trace);
     ExpectTagStepsPerReadBack(clean.trace);
