@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -46,6 +47,9 @@ const std::string& TempPath() {
         (std::filesystem::temp_directory_path() /
          ("koltra2_fuzz_" + std::to_string(static_cast<long long>(::getpid())) + ".mot"))
             .string();
+    // Registered once the path stands, so the file goes before the path does.
+    static const bool removedAtExit = std::atexit([] { std::remove(path.c_str()); }) == 0;
+    (void)removedAtExit;
     return path;
 }
 
@@ -69,13 +73,12 @@ std::uint32_t Position(motionfile::MotionFile file) {
     return platform::SetFilePosition(file, 0, platform::SeekOrigin::Current);
 }
 
-// What one ReadMotionLine from `start` must do: where the position goes, and
-// for a UTF-16 file the line itself. An ANSI line's units depend on the code
-// page, so only its greatest length is known.
+// What one ReadMotionLine from `start` must give: the line, and where the
+// position goes. An ANSI line is converted by the platform's own conversion,
+// which is not what is checked here.
 struct ExpectedLine {
     std::uint32_t position;
-    std::optional<std::u16string> line;
-    std::size_t longest;
+    std::u16string line;
 };
 
 ExpectedLine ExpectLine(const std::uint8_t* file, std::size_t size, std::uint32_t start, int limit,
@@ -83,28 +86,31 @@ ExpectedLine ExpectLine(const std::uint8_t* file, std::size_t size, std::uint32_
     // The block: up to 8190 bytes from the position, zeros after them.
     const std::size_t read = start < size ? std::min<std::size_t>(BLOCK_BYTES, size - start) : 0;
     auto byte = [&](std::size_t i) -> std::uint8_t { return i < read ? file[start + i] : 0; };
+    const auto longest = static_cast<std::size_t>(limit);
 
     ExpectedLine expected{};
     if (utf16) {
         const std::size_t mark = byte(0) == 0xFF && byte(1) == 0xFE ? 2 : 0;
-        std::u16string line;
         for (std::size_t i = mark; i < read; i += 2) {
             const auto unit = static_cast<TextUnit>(byte(i) | byte(i + 1) << 8);
-            if (unit == 0 || unit == LINE_FEED || line.size() == static_cast<std::size_t>(limit)) {
+            if (unit == 0 || unit == LINE_FEED || expected.line.size() == longest) {
                 break;
             }
-            line.push_back(unit);
+            expected.line.push_back(unit);
         }
-        expected.position = start + static_cast<std::uint32_t>(mark + 2 * line.size() + 2);
-        expected.longest = line.size();
-        expected.line = std::move(line);
+        expected.position = start + static_cast<std::uint32_t>(mark + 2 * expected.line.size() + 2);
     } else {
-        std::size_t bytes = 0;
-        while (bytes < read && byte(bytes) != 0x0A && byte(bytes) != 0) {
-            ++bytes;
+        // Up to the line feed or a zero byte; the rest of a line cut at the
+        // limit is skipped.
+        std::string bytes;
+        while (bytes.size() < read && byte(bytes.size()) != 0x0A && byte(bytes.size()) != 0) {
+            bytes.push_back(static_cast<char>(byte(bytes.size())));
         }
-        expected.position = start + static_cast<std::uint32_t>(bytes + 1);
-        expected.longest = std::min<std::size_t>(bytes, static_cast<std::size_t>(limit));
+        expected.position = start + static_cast<std::uint32_t>(bytes.size() + 1);
+        std::vector<TextUnit> text(bytes.size() + 1, 0);
+        platform::AnsiToUtf16(bytes.c_str(), text.data(), static_cast<int>(text.size()));
+        expected.line.assign(text.data());
+        expected.line.resize(std::min(expected.line.size(), longest));
     }
     return expected;
 }
@@ -172,13 +178,8 @@ std::string CheckEveryLine(motionfile::MotionFile file, int limit, const std::ui
         if (end != expected.position) {
             return Describe("position after the line", end, expected.position) + at;
         }
-        if (units > expected.longest) {
-            return Describe("line longer than the file's text", length,
-                            static_cast<long long>(expected.longest)) +
-                   at;
-        }
-        if (expected.line && std::u16string(line.get(), units) != *expected.line) {
-            return "the UTF-16 line is not the file's text" + at;
+        if (std::u16string(line.get(), units) != expected.line) {
+            return "the line is not the file's text" + at;
         }
         if (start >= size) {
             return {};  // that call read past the end: reading has ended
@@ -415,9 +416,31 @@ std::string CheckList(const MotionNode* head, int count, const MotionNode*& tail
     return {};
 }
 
-// Both compilers on one parsed list: each gives a sound image or refuses it
-// for a reason the list shows.
+// What the WORD_N compiler accepts: every nextIndex -1, the node's own
+// position + 1 or a position of the list; every jumpIndex -1 or a position.
+struct WordNIndices {
+    bool badNext = false;
+    bool badJump = false;
+};
+
+WordNIndices CheckWordNIndices(const MotionNode* head, int count) {
+    WordNIndices found;
+    int position = 0;
+    for (const MotionNode* node = head; node != nullptr; node = node->listNext, ++position) {
+        const int next = node->nextIndex;
+        const int jump = node->jumpIndex;
+        found.badNext =
+            found.badNext || (next != -1 && next != position + 1 && (next < 0 || next >= count));
+        found.badJump = found.badJump || (jump != -1 && (jump < 0 || jump >= count));
+    }
+    return found;
+}
+
+// Both compilers on one parsed list: each gives a sound image, or refuses
+// the list exactly when the list is one it cannot describe, and says why.
 std::string CheckCompilers(const MotionNode* head, int count, const char* parsed) {
+    const bool tooMany = count > compile::MAX_COMPILED_NODES;
+    const WordNIndices indices = CheckWordNIndices(head, count);
     for (const bool v1r4 : {true, false}) {
         const std::string what =
             std::string(parsed) + (v1r4 ? " list, V1R4 compiler" : " list, WORD_N compiler");
@@ -428,19 +451,20 @@ std::string CheckCompilers(const MotionNode* head, int count, const char* parsed
                                               TIME_SCALE, &error)
                  : compile::CompileMotionWordN(MOTION_IMAGE_BASE, &length, head, WORD_N_POSE_WORDS,
                                                TIME_SCALE, &error);
+        const bool refusable = tooMany || (!v1r4 && (indices.badNext || indices.badJump));
+        bool rightReason = error == CompileError::TooManyNodes;
+        if (!tooMany) {
+            rightReason = (error == CompileError::BadNextIndex && indices.badNext) ||
+                          (error == CompileError::BadJumpIndex && indices.badJump);
+        }
         std::string failure;
-        if (image == nullptr) {
-            const bool tooMany = count > compile::MAX_COMPILED_NODES;
-            const bool reasonable =
-                tooMany ? error == CompileError::TooManyNodes
-                : v1r4  ? false
-                       : error == CompileError::BadNextIndex || error == CompileError::BadJumpIndex;
-            if (!reasonable || length != 0) {
-                failure = what + ": refused without a reason the list shows";
-            }
-        } else if (error != CompileError::None) {
+        if (image == nullptr && (!refusable || !rightReason || length != 0)) {
+            failure = what + ": refused for a reason the list does not show";
+        } else if (image != nullptr && refusable) {
+            failure = what + ": compiled a list it cannot describe";
+        } else if (image != nullptr && error != CompileError::None) {
             failure = what + ": an image and an error";
-        } else {
+        } else if (image != nullptr) {
             failure =
                 CheckImage(image, length, v1r4 ? V1R4_POSE_WORDS : WORD_N_POSE_WORDS, what.c_str());
         }
@@ -452,9 +476,343 @@ std::string CheckCompilers(const MotionNode* head, int count, const char* parsed
     return {};
 }
 
+// The lines a parser reads, as ReadMotionLine must give them: from the
+// second line (the first is read with the limit of 1024) up to the first line
+// of length 0.
+std::vector<std::u16string> ParserLines(const std::uint8_t* data, std::size_t size) {
+    const bool utf16 = size >= 2 && data[0] == 0xFF && data[1] == 0xFE;
+    std::vector<std::u16string> lines;
+    std::uint32_t position =
+        ExpectLine(data, size, 0, motionfile::FIRST_LINE_LIMIT, utf16).position;
+    for (;;) {
+        ExpectedLine line = ExpectLine(data, size, position, MAX_LIMIT, utf16);
+        if (line.line.empty()) {
+            return lines;
+        }
+        position = line.position;
+        lines.push_back(std::move(line.line));
+    }
+}
+
+bool Has(const std::u16string& line, const char16_t* keyword) {
+    return line.find(keyword) != std::u16string::npos;
+}
+
+// The bracketed fields of a line in order, taken one after the other from its
+// start; a field that is missing, and every one after it, reads as empty.
+struct LineFields {
+    std::vector<std::u16string> fields;
+
+    explicit LineFields(const std::u16string& line) {
+        for (ExpectedField field = FindField(line.c_str(), 0, false); field.found;
+             field = FindField(line.c_str(), field.after, false)) {
+            fields.push_back(line.substr(field.begin, field.end - field.begin));
+        }
+    }
+    std::u16string operator[](std::size_t k) const { return k < fields.size() ? fields[k] : u""; }
+    std::int32_t Number(std::size_t k) const {
+        return motionfile::ParseDecimal((*this)[k].c_str());
+    }
+};
+
+// The items of a value list, cut at each ','; false when an item is shorter
+// than the two units passed over before its digits, a case the format leaves
+// open.
+bool ValueItems(const std::u16string& list, std::vector<std::u16string>& items) {
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = list.find(u',', from);
+        items.push_back(list.substr(from, comma == std::u16string::npos ? comma : comma - from));
+        if (items.back().size() < 2) {
+            return false;
+        }
+        if (comma == std::u16string::npos) {
+            return true;
+        }
+        from = comma + 1;
+    }
+}
+
+// The value list of a pose into axisValues: one value per item, at most
+// `axisCount`, at least one. False for an item shorter than two units.
+bool StoreValues(const std::u16string& list, int axisCount, std::uint16_t* axisValues) {
+    std::vector<std::u16string> items;
+    if (!ValueItems(list, items)) {
+        return false;
+    }
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        axisValues[k] = static_cast<std::uint16_t>(motionfile::ParseHexWord(items[k].c_str() + 2));
+        if (static_cast<int>(k) + 1 >= axisCount) {
+            break;
+        }
+    }
+    return true;
+}
+
+// The WORD_N list a file makes, node by node, read by the format's rules
+// from the lines alone: a node per _POSE line, _ENABLE_AXIS setting how many
+// values a pose line gives (62 or more give 61). False where the rules leave
+// the outcome open.
+bool ReferenceWordN(const std::vector<std::u16string>& lines, std::vector<MotionNode>& nodes) {
+    int axisCount = 0;
+    for (const std::u16string& line : lines) {
+        const LineFields fields(line);
+        if (Has(line, u"_ENABLE_AXIS:")) {
+            axisCount = std::min(fields.Number(0), motionfile::AXIS_COUNT - 1);
+        }
+        if (!Has(line, u"_POSE:")) {
+            continue;
+        }
+        MotionNode node{};
+        node.poseTime = static_cast<std::uint16_t>(fields.Number(0));
+        if (!StoreValues(fields[1], axisCount, node.axisValues)) {
+            return false;
+        }
+        node.nextIndex = static_cast<std::int16_t>(fields.Number(2));
+        node.jumpIndex = static_cast<std::int16_t>(fields.Number(3));
+        nodes.push_back(node);
+    }
+    return true;
+}
+
+std::string CompareWordN(const MotionNode* head, const std::vector<MotionNode>& expected) {
+    std::size_t position = 0;
+    for (const MotionNode* node = head; node != nullptr; node = node->listNext, ++position) {
+        const std::string at = "WORD_N parser: node " + std::to_string(position);
+        if (position >= expected.size()) {
+            return at + " is one the file does not make";
+        }
+        const MotionNode& want = expected[position];
+        if (node->kind != NodeKind::Pose || node->name[0] != 0 || node->flags != 0 ||
+            node->next != nullptr || node->jump != nullptr ||
+            std::any_of(std::begin(node->layout), std::end(node->layout),
+                        [](std::int32_t value) { return value != 0; })) {
+            return at + " carries more than a pose";
+        }
+        if (node->poseTime != want.poseTime ||
+            !std::equal(std::begin(node->axisValues), std::end(node->axisValues),
+                        std::begin(want.axisValues))) {
+            return at + ": pose differs from the file";
+        }
+        if (node->nextIndex != want.nextIndex || node->jumpIndex != want.jumpIndex) {
+            return at + ": links differ from the file";
+        }
+    }
+    return position == expected.size() ? std::string() : "WORD_N parser: nodes missing";
+}
+
+// A V1R4 record as the format's rules make it; the links are record
+// positions, -1 for none.
+struct ReferenceRecord {
+    MotionNode node{};
+    int next = -1;
+    int jump = -1;
+};
+
+// A V1R4 _POSE line on `node`. False where the rules leave it open.
+bool ReferenceV1R4Pose(const std::u16string& line, int axisCount, MotionNode& node) {
+    const TextUnit* text = line.c_str();
+    const ExpectedField time = FindField(text, 0, false);
+    node.poseTime = time.found ? static_cast<std::uint16_t>(motionfile::ParseDecimal(
+                                     line.substr(time.begin, time.end - time.begin).c_str()))
+                               : 0;
+    const ExpectedField list = time.found ? FindField(text, time.after, false) : ExpectedField{};
+    if (!list.found ||
+        !StoreValues(line.substr(list.begin, list.end - list.begin), axisCount, node.axisValues)) {
+        return false;  // an empty or missing value list
+    }
+    std::size_t from = list.after;
+    const std::u16string rest = line.substr(from);
+    if (Has(rest, u"[[") && Has(rest, u"]]")) {
+        const ExpectedField name = FindField(text, from, true);
+        if (!name.found) {
+            return true;  // a name field that is not closed ends the line
+        }
+        from = name.after;
+    }
+    const ExpectedField flags = FindField(text, from, false);
+    if (!flags.found) {
+        return true;
+    }
+    for (std::size_t k = 0; k < 30; ++k) {
+        const TextUnit unit = k < flags.end - flags.begin ? text[flags.begin + k] : 0;
+        const std::uint32_t bit = std::uint32_t{1} << k;
+        node.flags = unit == '1' ? node.flags | bit : node.flags & ~bit;
+        if (unit == 0 || unit == '\r' || unit == LINE_FEED) {
+            break;
+        }
+    }
+    return true;
+}
+
+// The V1R4 list a file makes, record by record, read by the format's rules
+// from the lines alone. False where the rules leave the outcome open (a value
+// list item shorter than two units, a name longer than 287 units).
+bool ReferenceV1R4(const std::vector<std::u16string>& lines,
+                   std::vector<ReferenceRecord>& records) {
+    int axisCount = 0;
+    int current = -1;
+    bool startSeen = false;
+    for (const std::u16string& line : lines) {
+        const LineFields fields(line);
+        if (Has(line, u"_ENABLE_AXIS:")) {
+            axisCount = std::min(fields.Number(0), motionfile::AXIS_COUNT);
+        }
+        if (Has(line, u"_MOTION_INFO:")) {
+            ReferenceRecord record;
+            const ExpectedField name = FindField(line.c_str(), 0, true);
+            std::vector<std::int32_t> numbers;
+            if (name.found) {
+                if (name.end - name.begin >=
+                    static_cast<std::size_t>(motionfile::NODE_NAME_UNITS)) {
+                    return false;
+                }
+                std::copy(line.begin() + static_cast<std::ptrdiff_t>(name.begin),
+                          line.begin() + static_cast<std::ptrdiff_t>(name.end), record.node.name);
+                const LineFields after(line.substr(name.after));
+                for (std::size_t k = 0; k < 6; ++k) {
+                    numbers.push_back(after.Number(k));
+                }
+            }
+            numbers.resize(6, 0);
+            record.node.layout[0] = numbers[0];
+            record.node.layout[1] = numbers[1];
+            record.node.layout[6] = numbers[2];
+            record.node.layout[7] = numbers[3];
+            record.node.nextIndex = static_cast<std::int16_t>(numbers[4]);
+            record.node.jumpIndex = static_cast<std::int16_t>(numbers[5]);
+            records.push_back(record);
+            current = static_cast<int>(records.size()) - 1;
+        }
+        if (current < 0) {
+            continue;
+        }
+        MotionNode& node = records[static_cast<std::size_t>(current)].node;
+        if (Has(line, u"_MIF:")) {
+            node.kind = NodeKind::Mif;
+            node.mifArg1 = static_cast<std::uint8_t>(fields.Number(0));
+            node.mifArg2 = static_cast<std::uint8_t>(fields.Number(1));
+            node.mifArg3 = static_cast<std::uint16_t>(fields.Number(2));
+        }
+        if (Has(line, u"_VARCON:")) {
+            node.kind = NodeKind::VarCon;
+            node.leftVar = static_cast<std::uint8_t>(fields.Number(0));
+            node.operation = static_cast<std::uint8_t>(fields.Number(1));
+            node.rightConst = static_cast<std::int16_t>(fields.Number(2));
+        }
+        if (Has(line, u"_VARVAR:")) {
+            node.kind = NodeKind::VarVar;
+            node.leftVar = static_cast<std::uint8_t>(fields.Number(0));
+            node.operation = static_cast<std::uint8_t>(fields.Number(1));
+            node.rightVar = static_cast<std::uint8_t>(fields.Number(2));
+        }
+        if (Has(line, u"_OLDLOOP:")) {
+            node.kind = NodeKind::OldLoop;
+        }
+        if (Has(line, u"_ENDMOT:")) {
+            node.kind = NodeKind::EndMot;
+        }
+        if (Has(line, u"_STARTMOT:") && !startSeen) {
+            node.kind = NodeKind::StartMot;
+            startSeen = true;
+        }
+        if (Has(line, u"_POSE:")) {
+            node.kind = NodeKind::Pose;
+            if (!ReferenceV1R4Pose(line, axisCount, node)) {
+                return false;
+            }
+        }
+    }
+
+    // Links by the positions of the file.
+    const int count = static_cast<int>(records.size());
+    for (ReferenceRecord& record : records) {
+        const int next = record.node.nextIndex;
+        const int jump = record.node.jumpIndex;
+        record.next = next >= 0 && next < count ? next : -1;
+        record.jump = jump >= 0 && jump < count ? jump : -1;
+    }
+    if (!startSeen) {
+        // A default start node in front, its next the first node; the others
+        // move down one place and their layout over by 25.
+        for (ReferenceRecord& record : records) {
+            record.next = record.next < 0 ? -1 : record.next + 1;
+            record.jump = record.jump < 0 ? -1 : record.jump + 1;
+            for (int value : {1, 3}) {
+                record.node.layout[value] = static_cast<std::int32_t>(
+                    static_cast<std::uint32_t>(record.node.layout[value]) + 25u);
+            }
+        }
+        ReferenceRecord start;
+        start.node.kind = NodeKind::StartMot;
+        start.node.layout[0] = 50;
+        start.node.layout[1] = 10;
+        start.node.layout[6] = 6;
+        start.next = records.empty() ? -1 : 1;
+        records.insert(records.begin(), start);
+    } else if (records.front().node.kind != NodeKind::StartMot) {
+        // The first start node's contents and the head's change places; the
+        // links travel with the contents.
+        const auto start = std::find_if(records.begin(), records.end(), [](const auto& record) {
+            return record.node.kind == NodeKind::StartMot;
+        });
+        if (start != records.end()) {
+            std::swap(*start, records.front());
+        }
+    }
+    return true;
+}
+
+std::string CompareV1R4(const MotionNode* head, const std::vector<ReferenceRecord>& expected) {
+    std::vector<const MotionNode*> records;
+    for (const MotionNode* node = head; node != nullptr; node = node->listNext) {
+        records.push_back(node);
+    }
+    if (records.size() != expected.size()) {
+        return Describe("V1R4 parser: node count", static_cast<long long>(records.size()),
+                        static_cast<long long>(expected.size()));
+    }
+    auto position = [&](const MotionNode* node) {
+        const auto found = std::find(records.begin(), records.end(), node);
+        return node == nullptr ? -1 : static_cast<int>(found - records.begin());
+    };
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const MotionNode& got = *records[i];
+        const MotionNode& want = expected[i].node;
+        const std::string at = "V1R4 parser: node " + std::to_string(i);
+        if (got.kind != want.kind) {
+            return Describe((at + ": kind").c_str(), static_cast<int>(got.kind),
+                            static_cast<int>(want.kind));
+        }
+        if (std::u16string(got.name) != std::u16string(want.name)) {
+            return at + ": name differs from the file";
+        }
+        if (!std::equal(std::begin(got.layout), std::end(got.layout), std::begin(want.layout))) {
+            return at + ": layout differs from the file";
+        }
+        if (got.nextIndex != want.nextIndex || got.jumpIndex != want.jumpIndex ||
+            position(got.next) != expected[i].next || position(got.jump) != expected[i].jump) {
+            return at + ": links differ from the file";
+        }
+        if (got.poseTime != want.poseTime || got.flags != want.flags ||
+            !std::equal(std::begin(got.axisValues), std::end(got.axisValues),
+                        std::begin(want.axisValues))) {
+            return at + ": pose differs from the file";
+        }
+        if (got.operation != want.operation || got.leftVar != want.leftVar ||
+            got.rightVar != want.rightVar || got.rightConst != want.rightConst ||
+            got.mifArg1 != want.mifArg1 || got.mifArg2 != want.mifArg2 ||
+            got.mifArg3 != want.mifArg3) {
+            return at + ": step fields differ from the file";
+        }
+    }
+    return {};
+}
+
 // Each parser on the file from its second line, whatever its first line
-// names, and both compilers on each list.
-std::string CheckEveryParse() {
+// names, checked against what the lines make, and both compilers on each list.
+std::string CheckEveryParse(const std::uint8_t* data, std::size_t size) {
+    const std::vector<std::u16string> lines = ParserLines(data, size);
     for (const bool v1r4 : {true, false}) {
         const char* what = v1r4 ? "V1R4 parser" : "WORD_N parser";
         motionfile::MotionFile file = motionfile::OpenMotionFile(TempName().c_str(), u"r");
@@ -496,6 +854,14 @@ std::string CheckEveryParse() {
                 }
             }
         }
+        std::vector<ReferenceRecord> records;
+        if (failure.empty() && v1r4 && ReferenceV1R4(lines, records)) {
+            failure = CompareV1R4(head, records);
+        }
+        std::vector<MotionNode> poses;
+        if (failure.empty() && !v1r4 && ReferenceWordN(lines, poses)) {
+            failure = CompareWordN(head, poses);
+        }
         if (failure.empty()) {
             failure = CheckCompilers(head, count, v1r4 ? "V1R4" : "WORD_N");
         }
@@ -505,6 +871,28 @@ std::string CheckEveryParse() {
         }
     }
     return {};
+}
+
+// The format the first line names, read from the file's bytes: the line as
+// ReadMotionLine gives it with the limit of 1024, the keyword anywhere in it,
+// and the tag in its first bracketed field, WORD_N looked for first.
+compile::MotionFormat ReferenceFormat(const std::uint8_t* data, std::size_t size) {
+    const bool utf16 = size >= 2 && data[0] == 0xFF && data[1] == 0xFE;
+    const std::u16string line = ExpectLine(data, size, 0, motionfile::FIRST_LINE_LIMIT, utf16).line;
+    const std::size_t open = line.find(u'[');
+    const std::size_t close = open == std::u16string::npos ? open : line.find(u']', open + 1);
+    if (line.find(u"_MOTION_FORMAT:") == std::u16string::npos || close == std::u16string::npos ||
+        close == open + 1) {
+        return compile::MotionFormat::None;
+    }
+    const std::u16string field = line.substr(open + 1, close - open - 1);
+    if (field.find(u"POSEDEF_WORD_N") != std::u16string::npos) {
+        return compile::MotionFormat::WordN;
+    }
+    if (field.find(u"POSEDEF_V1R4") != std::u16string::npos) {
+        return compile::MotionFormat::V1R4;
+    }
+    return compile::MotionFormat::None;
 }
 
 // KOLTRA2_LoadMotion against the offline compile of the same file.
@@ -632,7 +1020,12 @@ std::string CheckMotionLoad(const std::uint8_t* data, std::size_t size) {
     compile::CompiledMotion offline;
     const int compiled = compile::CompileMotionFile(TempName().c_str(), offline);
     std::string failure;
-    if (compiled == KOLTRA2_OK) {
+    const compile::MotionFormat format = ReferenceFormat(data, size);
+    if (offline.format != format ||
+        (format == compile::MotionFormat::None && compiled != KOLTRA2_ERR_FORMAT)) {
+        failure = Describe("the format the first line names", static_cast<int>(offline.format),
+                           static_cast<int>(format));
+    } else if (compiled == KOLTRA2_OK) {
         failure = CheckImage(
             offline.image, offline.length,
             offline.format == compile::MotionFormat::V1R4 ? V1R4_POSE_WORDS : WORD_N_POSE_WORDS,
@@ -648,7 +1041,7 @@ std::string CheckMotionLoad(const std::uint8_t* data, std::size_t size) {
         compile::ReleaseCompiledMotion(offline);
     }
     if (failure.empty()) {
-        failure = CheckEveryParse();
+        failure = CheckEveryParse(data, size);
     }
     return failure;
 }

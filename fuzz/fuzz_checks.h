@@ -14,10 +14,10 @@ namespace koltra2::fuzz {
 // The input is a line limit (its first two bytes, a signed 16-bit value, low
 // byte first) and the contents of a motion file (the rest). The file is read
 // line by line with ReadMotionLine until it ends. For every call: the result
-// is at most the limit and the line is that long and zero-terminated; the file
-// position only moves forward, to just after the line; a UTF-16 line is the
-// file's own text. A limit above 4095 leaves the position and the buffer
-// alone. Reading ends.
+// is at most the limit and the line is that long and zero-terminated; the
+// file position only moves forward, to just after the line; the line is the
+// file's own text (ANSI text as the platform converts it). A limit above 4095
+// leaves the position and the buffer alone. Reading ends.
 std::string CheckMotionLines(const std::uint8_t* data, std::size_t size);
 
 // The input is UTF-16LE text (up to its first zero unit). ExtractField and
@@ -28,11 +28,15 @@ std::string CheckMotionLines(const std::uint8_t* data, std::size_t size);
 std::string CheckFields(const std::uint8_t* data, std::size_t size);
 
 // The input is the contents of a motion file, loaded onto the simulated
-// board. Compiling offline and KOLTRA2_LoadMotion agree on the result; every
+// board. The offline compile finds the format its first line names, and
+// KOLTRA2_LoadMotion gives the same result as the offline compile; every
 // image that compiles is structurally sound; after a successful load board
 // memory holds the image, sent in chunks of 250 bytes with a pause after each;
-// a refused file sends nothing but the status request. Each parser's list is
-// also compiled by both compilers, and every image they give is sound.
+// a refused file sends nothing but the status request. Each parser also reads
+// the file whatever its first line names, and its list must be the one the
+// file's lines make by the format's rules (where those rules decide it);
+// both compilers then compile that list to a sound image, or refuse it
+// exactly when it is one they cannot describe.
 std::string CheckMotionLoad(const std::uint8_t* data, std::size_t size);
 
 }  // namespace koltra2::fuzz
