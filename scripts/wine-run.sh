@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs a cross-built Windows program under Wine: the test runner of the mingw
+# build (CMAKE_CROSSCOMPILING_EMULATOR).
+#
+#   wine-run.sh PREFIX PROGRAM [ARGS...]
+#   wine-run.sh PREFIX              (only makes the prefix)
+#
+# PREFIX is the Wine prefix of the build tree, made on first use. Wine runs
+# headless: console programs need no display, and the overrides keep wineboot
+# from offering to install Mono or Gecko. Carriage returns that the Windows C
+# runtime puts before each line feed are dropped, so test listings read the
+# same as on Linux.
+set -uo pipefail
+
+prefix=$(realpath -m "$1")
+shift
+
+export WINEPREFIX=$prefix
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+if [ ! -f "$prefix/.koltra2-ready" ]; then
+    mkdir -p "$prefix"
+    (
+        flock 9
+        if [ ! -f "$prefix/.koltra2-ready" ]; then
+            wineboot -i >/dev/null 2>&1 || { echo "wine-run: wineboot failed in $prefix" >&2; exit 1; }
+            wineserver -w
+            touch "$prefix/.koltra2-ready"
+        fi
+    ) 9>"$prefix.lock" || exit 1
+fi
+
+[ $# -eq 0 ] && exit 0
+wine "$@" | tr -d '\r'
+exit "${PIPESTATUS[0]}"
