@@ -19,6 +19,10 @@ export WINEPREFIX=$prefix
 export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine takes the ANSI code page from the locale: C.UTF-8 gives 1252, the code
+# page the Linux build reads 8-bit motion files in, whatever the machine's
+# own locale.
+export LC_ALL=C.UTF-8
 
 if [ ! -f "$prefix/.koltra2-ready" ]; then
     mkdir -p "$prefix"
