@@ -1,12 +1,21 @@
-// The two compilers from node lists to motion images. Each returns a buffer
-// of MOTION_IMAGE_CAPACITY zero-filled bytes holding the image at its start,
-// and stores the image's length through `length` when it is not null. The
-// caller releases the buffer with FreeMotionImage.
+// The two compilers from node lists to motion images (see motion_image.h for
+// the format). Each works in two passes over the list, which it only reads:
+// the first emits the instruction stream in list order and records each node's
+// entry offset, the second appends one pose block per pose entry and fills in
+// the pose addresses and relative targets.
 //
-// A list that cannot be compiled into a correct image is refused: the result
-// is null and `error` (when not null) says why. The image's instructions
-// carry 8-bit node positions, so a list of more than 256 nodes is refused;
-// so are POSEDEF_WORD_N links that name no node.
+// On success each returns a buffer of MOTION_IMAGE_CAPACITY bytes holding the
+// image at its start, every byte after the image 0; it stores the image's
+// length through `length` and CompileError::None through `error`, each when
+// not null. The caller releases the buffer with FreeMotionImage.
+//
+// A list that cannot be compiled into a correct image is refused, before
+// anything is obtained or written: the image's instructions carry 8-bit node
+// positions, so a list of more than MAX_COMPILED_NODES nodes is refused, and so
+// are POSEDEF_WORD_N indices that name no node. When the image or the entry
+// offsets cannot be obtained, whatever was obtained is released. A refused
+// compile returns null, stores 0 through `length` and the reason through
+// `error`, each when not null.
 #ifndef KOLTRA2_COMPILE_COMPILERS_H
 #define KOLTRA2_COMPILE_COMPILERS_H
 
@@ -23,16 +32,28 @@ inline constexpr int MAX_COMPILED_NODES = 256;
 
 enum class CompileError {
     None,
-    TooManyNodes,   // more than MAX_COMPILED_NODES
-    BadNextIndex,   // a WORD_N nextIndex naming no node
-    BadJumpIndex,   // a WORD_N jumpIndex naming no node
-    OutOfMemory,    // the image or the compiler's tables could not be obtained
+    TooManyNodes,  // more than MAX_COMPILED_NODES
+    BadNextIndex,  // a WORD_N nextIndex that is not -1, the node's position + 1 or a position
+    BadJumpIndex,  // a WORD_N jumpIndex that is not -1 or a position
+    OutOfMemory,   // the image or the compiler's tables could not be obtained
 };
 
+// POSEDEF_V1R4: follows `next` and `jump`, never nextIndex or jumpIndex. `base`
+// is the board address of the image (pose entries hold base + offset, cut to 24
+// bits); the low 8 bits of `poseWords` become byte 1 of every pose block, which
+// always holds the 62 axis values and the 32-bit flags. `timeScale` is the
+// percentage applied to every poseTime.
 std::uint8_t* CompileMotionV1R4(std::uint32_t base, std::int32_t* length, const MotionNode* head,
                                 int poseWords, int timeScale, CompileError* error = nullptr);
+
+// POSEDEF_WORD_N: every node is a pose, whatever its kind; follows nextIndex
+// and jumpIndex, never the pointers. `poseWords` is byte 1 of every pose block
+// and the number of axis values copied into it (none when 0 or less, never
+// more than the 62 a node holds).
 std::uint8_t* CompileMotionWordN(std::uint32_t base, std::int32_t* length, const MotionNode* head,
                                  int poseWords, int timeScale, CompileError* error = nullptr);
+
+// Releases an image from either compiler; null releases nothing.
 void FreeMotionImage(std::uint8_t* image);
 
 }  // namespace koltra2::compile

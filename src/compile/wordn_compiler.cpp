@@ -1,0 +1,92 @@
+// CompileMotionWordN: a POSEDEF_WORD_N node list, linked by positions, into a
+// motion image. Every node is a pose; a jump becomes an OpLoop right after the
+// pose entry, and the pose blocks carry axis values only.
+#include "compile/compile_memory.h"
+#include "compile/compilers.h"
+#include "compile/motion_image.h"
+
+namespace koltra2::compile {
+
+namespace {
+
+using motionfile::AXIS_COUNT;
+
+constexpr std::int16_t NO_NODE = -1;
+
+bool NamesNode(std::int16_t index, int count) {
+    return index >= 0 && index < count;
+}
+
+// A nextIndex of the node's own position + 1 names the successor, even after
+// the last node: the final end mark then follows directly.
+bool IsSuccessor(std::int16_t nextIndex, int position) {
+    return nextIndex == position + 1;
+}
+
+}  // namespace
+
+std::uint8_t* CompileMotionWordN(std::uint32_t base, std::int32_t* length, const MotionNode* head,
+                                 int poseWords, int timeScale, CompileError* error) {
+    const int count = CountNodes(head);
+    if (count > MAX_COMPILED_NODES) {
+        return RefuseCompile(CompileError::TooManyNodes, length, error);
+    }
+    // An index that names no node would put a target into the image that the
+    // carried byte cannot resolve; such a list is refused before anything is
+    // obtained or written.
+    int position = 0;
+    for (const MotionNode* node = head; node != nullptr; node = node->listNext, ++position) {
+        if (node->nextIndex != NO_NODE && !IsSuccessor(node->nextIndex, position) &&
+            !NamesNode(node->nextIndex, count)) {
+            return RefuseCompile(CompileError::BadNextIndex, length, error);
+        }
+        if (node->jumpIndex != NO_NODE && !NamesNode(node->jumpIndex, count)) {
+            return RefuseCompile(CompileError::BadJumpIndex, length, error);
+        }
+    }
+    CompileWork work;
+    if (!ObtainCompileWork(work)) {
+        return RefuseCompile(CompileError::OutOfMemory, length, error);
+    }
+    ImageWriter image{work.image, 0};
+
+    // First pass: pose entries, loops and links, each target's position
+    // carried in its reserved bytes.
+    position = 0;
+    for (const MotionNode* node = head; node != nullptr; node = node->listNext, ++position) {
+        work.entryOffsets[position] = static_cast<std::uint16_t>(image.position);
+        EmitPoseEntry(image, TimeByte(node->poseTime, timeScale));
+        if (node->jumpIndex != NO_NODE) {
+            EmitTargeted(image, ImageOpcode::OpLoop, static_cast<std::uint8_t>(node->jumpIndex));
+        }
+        if (node->nextIndex == NO_NODE) {
+            EmitEnd(image);
+        } else if (!IsSuccessor(node->nextIndex, position)) {
+            EmitTargeted(image, ImageOpcode::OpJump, static_cast<std::uint8_t>(node->nextIndex));
+        }
+    }
+    EmitEnd(image);
+
+    // Second pass: addresses and targets filled, one pose block per node. A
+    // node holds AXIS_COUNT values, and no more are ever read from it.
+    const int copiedWords = poseWords < 0 ? 0 : (poseWords > AXIS_COUNT ? AXIS_COUNT : poseWords);
+    position = 0;
+    for (const MotionNode* node = head; node != nullptr; node = node->listNext, ++position) {
+        std::int32_t next = work.entryOffsets[position];
+        FillPoseAddress(image, next, base);
+        next += POSE_ENTRY_LENGTH;
+        if (node->jumpIndex != NO_NODE) {
+            next += OP_LOOP_LENGTH;
+            FillRelativeTarget(image, next, work.entryOffsets[CarriedPosition(image, next)]);
+        }
+        if (node->nextIndex != NO_NODE && !IsSuccessor(node->nextIndex, position)) {
+            next += OP_JUMP_LENGTH;
+            FillRelativeTarget(image, next, work.entryOffsets[CarriedPosition(image, next)]);
+        }
+        AppendPoseBlockHeader(image, static_cast<std::uint8_t>(poseWords));
+        AppendWords(image, node->axisValues, copiedWords);
+    }
+    return FinishCompile(work, image.position, length, error);
+}
+
+}  // namespace koltra2::compile

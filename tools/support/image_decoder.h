@@ -1,0 +1,125 @@
+// A decoder and structural checker for motion images, for tools, fuzzers and
+// tests; not part of the shipped library, and written from the image format
+// alone (standard C++ only), so that it checks the compilers rather than
+// repeating them.
+//
+// An image is an instruction stream closed by the final end mark (0xFF),
+// followed by one pose block per pose entry, in pose-entry order:
+//
+//   first byte  instruction   length  operands
+//   1..239      pose entry    4       24-bit board address of its pose block
+//   0xFA        OpVarVar      4       operation, left variable, right variable
+//   0xFB        OpVarCon      5       operation, left variable, 16-bit constant
+//   0xFC        OpMif         7       three arguments (8, 8, 16 bits), target
+//   0xFD        OpLoop        3       target
+//   0xFE        OpJump        3       target
+//   0xFF        OpEnd         1       -
+//
+// A target is 16-bit two's complement, relative to the byte after its
+// instruction. A pose block is 0x00, the word count, then the words; all
+// values are little-endian.
+//
+// Usage:
+//
+//   DecodedImage decoded = DecodeImage(bytes, length, 0x201A00, 64);
+//   if (!decoded.problems.empty()) { ... }
+//   std::string text = RenderListing(decoded, bytes, length);
+#ifndef KOLTRA2_TOOLS_SUPPORT_IMAGE_DECODER_H
+#define KOLTRA2_TOOLS_SUPPORT_IMAGE_DECODER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace koltra2::tools {
+
+enum class InstructionKind { PoseEntry, VarVar, VarCon, Mif, Loop, Jump, End };
+
+struct DecodedInstruction {
+    std::uint32_t offset = 0;  // from the image's first byte
+    std::uint32_t length = 0;  // in bytes, first byte included
+    InstructionKind kind = InstructionKind::End;
+
+    // Pose entry.
+    std::uint8_t timeByte = 0;
+    std::uint32_t poseAddress = 0;  // absolute board address, 24 bits
+    std::uint32_t poseOffset = 0;   // poseAddress less the base, in 24 bits
+
+    // OpVarVar, OpVarCon.
+    std::uint8_t operation = 0;
+    std::uint8_t leftVar = 0;
+    std::uint8_t rightVar = 0;
+    std::int16_t rightConst = 0;
+
+    // OpMif.
+    std::uint8_t mifArg1 = 0;
+    std::uint8_t mifArg2 = 0;
+    std::uint16_t mifArg3 = 0;
+
+    // OpMif, OpLoop, OpJump.
+    bool hasTarget = false;
+    std::int16_t relativeTarget = 0;
+    std::int64_t targetOffset = 0;  // offset + length + relativeTarget
+
+    // OpEnd: the one that closes the stream.
+    bool finalEndMark = false;
+};
+
+struct DecodedPoseBlock {
+    std::uint32_t offset = 0;
+    std::uint8_t marker = 0;     // 0 in a sound image
+    std::uint8_t wordCount = 0;  // as the block's byte 1 says
+    std::vector<std::uint16_t> words;
+};
+
+struct DecodedImage {
+    std::uint32_t base = 0;
+    int poseWords = 0;
+    // Length of the instruction stream, the final end mark included; 0 when
+    // the stream could not be decoded to its end.
+    std::uint32_t streamLength = 0;
+    std::vector<DecodedInstruction> instructions;  // in stream order
+    std::vector<DecodedPoseBlock> poseBlocks;      // in image order
+    // One sentence per fault, each beginning with the offset it concerns;
+    // empty when the image is structurally sound.
+    std::vector<std::string> problems;
+};
+
+// Decodes `length` bytes of an image that lies at board address `base`, whose
+// pose blocks hold `poseWords` words each (64 for POSEDEF_V1R4, 62 for
+// POSEDEF_WORD_N), and checks its structure:
+//  - the stream is a sequence of whole instructions ending with the final end
+//    mark, and no instruction begins with 0 or 240 to 249;
+//  - the stream ends where the first pose entry's block begins (at the image's
+//    end when it has no pose entry);
+//  - every target lands on the first byte of an instruction of the stream;
+//  - every pose entry points at its own pose block: the blocks follow the
+//    final end mark in pose-entry order, back to back, each 0x00, the word
+//    count poseWords, and poseWords words;
+//  - nothing follows the last pose block.
+// Decoding stops at the first instruction it cannot read; what was decoded up
+// to there is kept.
+DecodedImage DecodeImage(const std::uint8_t* bytes, std::size_t length, std::uint32_t base,
+                         int poseWords);
+
+// An annotated listing of the decoded image, one line per instruction and
+// eight bytes per line of a pose block:
+//
+//       0  1E 12 1A 20              pose entry: time 30, pose block at 0x201A12
+//       9  FC 0A 02 05 00 F0 FF     OpMif 10, 2, 5; target 16 - 16 = 0
+//      18  00 40                    pose block: 64 words
+//      20  00 08 01 08 02 08 03 08    words 0 to 3
+//
+// `bytes` and `length` are those given to DecodeImage. Node numbers cannot be
+// known from the bytes alone: when `nodeEntryOffsets` is not empty (the entry
+// offset of node 0, 1, ...), each line that begins a node's bytes is headed by
+// "node N:" (or "nodes N, M:"), and a target that lands on a node's entry says
+// so. Bytes the decoder could not read are listed as "not decoded", and the
+// problems follow at the end.
+std::string RenderListing(const DecodedImage& image, const std::uint8_t* bytes, std::size_t length,
+                          const std::vector<std::uint32_t>& nodeEntryOffsets = {});
+
+}  // namespace koltra2::tools
+
+#endif  // KOLTRA2_TOOLS_SUPPORT_IMAGE_DECODER_H
