@@ -3,6 +3,7 @@
 #include "compile/compile_memory.h"
 #include "compile/compilers.h"
 #include "compile/motion_image.h"
+#include "motionfile/motion_graph.h"
 
 namespace koltra2::compile {
 
@@ -14,14 +15,7 @@ using motionfile::NodeKind;
 // The position of `node` in the list from `head`, as the carried byte holds
 // it; 0 for a node that is not in the list, the same as for the head.
 std::uint8_t PositionOf(const MotionNode* node, const MotionNode* head) {
-    int position = 0;
-    for (const MotionNode* walk = head; walk != nullptr; walk = walk->listNext) {
-        if (walk == node) {
-            return static_cast<std::uint8_t>(position);
-        }
-        ++position;
-    }
-    return 0;
+    return static_cast<std::uint8_t>(motionfile::NodeIndexOf(node, head));
 }
 
 // An EndMot node ends the motion whatever its next says.

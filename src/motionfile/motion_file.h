@@ -15,14 +15,27 @@ inline constexpr int LINE_BUFFER_UNITS = 4096;  // line and field buffers
 inline constexpr int MAX_LINE_UNITS = 4095;     // the longest limit
 inline constexpr int FIRST_LINE_LIMIT = 1024;   // limit for the format line
 
-// Opens `name` (UTF-16, or 8-bit ANSI text in its place) with a mode such as
-// "r". Null when it cannot be opened.
+// Opens `name`, zero-terminated UTF-16, with a mode string. The mode is
+// folded to lower case and must begin with 'r' (open an existing file) or
+// 'w' (create it or empty it, then write the mark FF FE so that it begins as
+// UTF-16LE); '+' anywhere adds the other access, 'b' anywhere is refused, and
+// every other unit is ignored ("rt" and "R" are "r"). When a read mode fails
+// to open the file, `name` is read once more as zero-terminated 8-bit ANSI
+// text, which a caller may pass in its place, and tried a second time.
+// Null when the file cannot be opened, when `name` or `mode` is null, when the
+// name has more than 519 units (or its ANSI reading converts to more), and
+// when the mode has more than 63.
 MotionFile OpenMotionFile(const TextUnit* name, const TextUnit* mode);
-// 0 when the platform closed the file, -1 when it did not.
+// 0 when the platform closed the file, -1 when it did not (or `file` is null).
 int CloseMotionFile(MotionFile file);
-// Reads the next line, at most `limit` units (1 to 4095), into `line` (room
-// for limit + 1 units), without its line feed. Returns its length; 0 at the
-// end of the file, for an empty line, and for a bad file or limit.
+// Reads the line at the file's position and moves the position to the next
+// line; the encoding is taken from the file's first two bytes at every call.
+// `line` (room for limit + 1 units) gets its first `limit` units cleared and
+// then the line, without its line feed, cut to `limit` units (1 to 4095),
+// and a zero unit. Returns the line's length: 0 at the end of the file, for
+// an empty line, and for a line whose first unit or byte is zero. A null
+// file or line, a limit outside 1 to 4095, or a position of 2 GiB or more
+// returns 0 and touches neither the line nor the position.
 int ReadMotionLine(TextUnit* line, int limit, MotionFile file);
 
 }  // namespace koltra2::motionfile

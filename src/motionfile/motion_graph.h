@@ -34,11 +34,11 @@ struct MotionNode {
     std::int16_t nextIndex;  // position of the node that runs next; -1 for none
     std::int16_t jumpIndex;  // position a loop or condition jumps to; -1 for none
     std::uint32_t flags;
-    MotionNode* prev;      // list order
-    MotionNode* listNext;  // list order
+    MotionNode* prev;                    // list order
+    MotionNode* listNext;                // list order
     std::int32_t layout[LAYOUT_VALUES];  // editor values, never sent to the board
-    MotionNode* next;  // resolved from nextIndex
-    MotionNode* jump;  // resolved from jumpIndex
+    MotionNode* next;                    // resolved from nextIndex
+    MotionNode* jump;                    // resolved from jumpIndex
     NodeKind kind;
     std::uint8_t operation;
     std::uint8_t rightVar;
@@ -59,17 +59,22 @@ struct NodeList {
 // A zero-filled record, or null when memory cannot be obtained.
 MotionNode* AllocateMotionNode();
 
-// Appends `node` at the tail of `list`.
+// Appends `node`, a record not in any list, at the tail of `list`.
 void AppendMotionNode(NodeList& list, MotionNode* node);
 // Sets `next` and `jump` of every node from `nextIndex` and `jumpIndex`; a
 // position that names no node leaves the pointer as it is.
 void ResolveNodeLinks(MotionNode* head);
-// Puts a new StartMot node in front of `head` and returns it; null, with the
-// list unchanged, when the record cannot be allocated.
+// Puts a new StartMot node in front of `head` (which may be null) and returns
+// it: layout values 0, 1 and 6 as given, next and listNext the old head,
+// nextIndex and jumpIndex 0. When spacing is above 0, every old node's
+// layout[1] and layout[3] grow by spacing + 20 (wrapping in 32 bits). Null,
+// with the list unchanged, when the record cannot be allocated.
 MotionNode* InsertDefaultStartNode(MotionNode* head, std::int32_t layout0, std::int32_t layout1,
                                    std::int32_t layout6, std::int32_t spacing);
-// Exchanges the contents of the head and of the first StartMot node, keeping
-// every record's prev and listNext.
+// Exchanges the contents of the head and of the first StartMot node after
+// it, every field but prev and listNext: the records keep their places, and
+// no next or jump is changed to follow the moved contents. Nothing changes
+// when the head is the start node or there is none.
 void MoveStartNodeToHead(MotionNode* head);
 // Position of `node` in the list from `head`; 0 when it is not in it.
 int NodeIndexOf(const MotionNode* node, const MotionNode* head);

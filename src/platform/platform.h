@@ -24,31 +24,58 @@ inline constexpr std::uint32_t FILE_ATTRIBUTES_NORMAL = 0x80u;
 inline constexpr std::uint32_t FILE_CREATE_ALWAYS = 2u;
 inline constexpr std::uint32_t FILE_OPEN_EXISTING = 3u;
 
+// What SetFilePosition returns when it cannot move the position.
+inline constexpr std::uint32_t FILE_POSITION_INVALID = 0xFFFFFFFFu;
+
 enum class SeekOrigin : std::uint32_t { Begin = 0, Current = 1 };
 
-// Opens or creates the file named by zero-terminated UTF-16 text with the
-// given access, share mode, disposition and attributes. Null on failure.
+// Opens or creates the file named by zero-terminated UTF-16 text. Returns an
+// opaque non-null handle, or null when the file cannot be opened.
+// - access: FILE_ACCESS_READ, FILE_ACCESS_WRITE, or both.
+// - shareMode: what others may do while the file is open (FILE_SHARE_READ_ONLY
+//   lets them read, not write or delete). Windows enforces it; POSIX has no
+//   such locks and ignores it.
+// - disposition: FILE_OPEN_EXISTING opens an existing file and fails when
+//   there is none; FILE_CREATE_ALWAYS creates the file, or empties an
+//   existing one.
+// - attributes: FILE_ATTRIBUTES_NORMAL; POSIX ignores it.
+// The library passes no other values, and they need not be supported.
+// Only regular files open: a directory or a device gives null. An opened
+// file's position is 0. A name that the platform cannot represent (on POSIX,
+// UTF-16 with an unpaired surrogate, which has no UTF-8 form) gives null.
 FileHandle OpenFile(const TextUnit* name, std::uint32_t access, std::uint32_t shareMode,
                     std::uint32_t disposition, std::uint32_t attributes);
 
-// Reads up to `count` bytes at the current position. Returns the number read;
-// a failed read returns 0 and leaves `buffer` unchanged.
+// Reads up to `count` bytes at the current position and moves the position
+// past them. Returns the number read, fewer than `count` only at the end of
+// the file or when the read fails part way; a read that fails at once (or a
+// null file) returns 0 and leaves `buffer` unchanged.
 std::uint32_t ReadFile(FileHandle file, void* buffer, std::uint32_t count);
 
-// Writes `count` bytes at the current position. Returns the number written.
+// Writes `count` bytes at the current position and moves the position past
+// them. Returns the number written; 0 for a null file.
 std::uint32_t WriteFile(FileHandle file, const void* data, std::uint32_t count);
 
-// Moves the position by a signed 32-bit distance from the origin and returns
-// the new position (a 32-bit byte offset).
+// Moves the position by a signed 32-bit distance from the start of the file
+// or from the current position, and returns the new position. A move to
+// before the start of the file, or beyond 0xFFFFFFFE, fails: it returns
+// FILE_POSITION_INVALID and leaves the position where it was. A position
+// beyond the end of the file is allowed; reading there reads nothing.
 std::uint32_t SetFilePosition(FileHandle file, std::int32_t distance, SeekOrigin origin);
 
-// Closes the file. True when the platform closed it.
+// Closes the file. True when the platform closed it; false for a null file.
 bool CloseFile(FileHandle file);
 
 // Converts zero-terminated 8-bit text in the system's ANSI code page, its
-// terminator included, into at most `capacity` UTF-16 units. Returns the units
-// written, terminator included; 0 when the output does not fit or the text
-// cannot be converted (the output may then hold a partial result).
+// terminator included, into at most `capacity` UTF-16 units. Returns the
+// units written, terminator included. Returns 0 when the whole result does
+// not fit (the output then holds an unspecified part of it), when `capacity`
+// is below 1, when `text` or `out` is null, or when the text cannot be
+// converted. No ANSI code page gives more units than the text has bytes, so
+// a capacity of the text's length in bytes plus one always fits.
+// POSIX has no ANSI code page and stands in Windows-1252, with the five bytes
+// that code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) mapped to
+// the code points of the same value, as Windows maps them.
 int AnsiToUtf16(const char* text, TextUnit* out, int capacity);
 
 // Pauses the calling thread for at least `milliseconds`.
