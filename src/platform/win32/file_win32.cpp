@@ -12,6 +12,7 @@ static_assert(FILE_ATTRIBUTES_NORMAL == FILE_ATTRIBUTE_NORMAL);
 static_assert(FILE_CREATE_ALWAYS == CREATE_ALWAYS && FILE_OPEN_EXISTING == OPEN_EXISTING);
 static_assert(static_cast<DWORD>(SeekOrigin::Begin) == FILE_BEGIN &&
               static_cast<DWORD>(SeekOrigin::Current) == FILE_CURRENT);
+static_assert(FILE_POSITION_INVALID == INVALID_SET_FILE_POINTER);
 
 FileHandle OpenFile(const TextUnit* name, std::uint32_t access, std::uint32_t shareMode,
                     std::uint32_t disposition, std::uint32_t attributes) {
