@@ -37,5 +37,25 @@ if [ ! -f "$prefix/.koltra2-ready" ]; then
 fi
 
 [ $# -eq 0 ] && exit 0
-wine "$@" | tr -d '\r'
-exit "${PIPESTATUS[0]}"
+
+# The program's output goes through files, not straight to our caller: the
+# Wine services that the first program of a session starts inherit its
+# standard handles and live on for seconds after it, and a caller reading a
+# pipe (CTest listing the tests) would wait for them.
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+
+# Wine 8's loader now and then dies of SIGSEGV itself when several programs
+# start at once while its services come up. That is Wine's fault, not the
+# program's: a crash inside the program ends it with a Windows exception code
+# instead. Such a run is made again, once, and says so.
+for attempt in 1 2; do
+    wine "$@" </dev/null >"$out" 2>"$err"
+    status=$?
+    [ "$status" -ne 139 ] || [ "$attempt" -eq 2 ] && break
+    echo "wine-run: Wine crashed (SIGSEGV) running $1; running it again" >&2
+done
+tr -d '\r' <"$out"
+tr -d '\r' <"$err" >&2
+exit "$status"
