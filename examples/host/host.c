@@ -1,0 +1,67 @@
+/*
+ * A host program on the KOLTRA2 SDK: loads a motion file onto the board,
+ * switches servo power on, plays the motion, asks for the status, sets and
+ * reads a variable, and cancels the motion. Each call's result is printed; the
+ * program fails when one is not what it expects.
+ *
+ * It runs on the simulated board that the SDK installs (libzqlib with the
+ * back door zqsim.h), and reads board memory back through that back door to
+ * show what arrived. With a real board's zqlib, leave out the zqsim calls.
+ *
+ * Build against an installed SDK:
+ *   cmake -S examples/host -B build/host -DCMAKE_PREFIX_PATH=/where/it/is
+ *   cmake --build build/host && build/host/koltra2_host examples/wave.txt
+ * or with pkg-config:
+ *   cc host.c $(pkg-config --cflags --libs koltra2-sdk koltra2-zqsim)
+ */
+#include <stdio.h>
+
+#include "KOLTRA2_SDK.h"
+#include "zqsim.h"
+
+static int failures = 0;
+
+/* Prints a call's result and counts it when it is not the one expected. */
+static void expect(const char* call, int result, int expected) {
+    printf("%-26s -> %d%s\n", call, result, result == expected ? "" : "  (unexpected)");
+    if (result != expected) {
+        ++failures;
+    }
+}
+
+int main(int argc, char** argv) {
+    KOLTRA2_CHAR name[520];
+    unsigned char image[4];
+    unsigned char servo[2];
+    size_t i;
+
+    if (argc != 2) {
+        fprintf(stderr, "usage: %s MOTION_FILE\n", argv[0]);
+        return 2;
+    }
+    /* The library takes UTF-16 file names; this copies plain ASCII. */
+    for (i = 0; argv[1][i] != '\0' && i + 1 < sizeof name / sizeof name[0]; ++i) {
+        name[i] = (KOLTRA2_CHAR)(unsigned char)argv[1][i];
+    }
+    name[i] = 0;
+
+    expect("KOLTRA2_LoadMotion", KOLTRA2_LoadMotion(name), KOLTRA2_OK);
+    expect("KOLTRA2_ServoPower(1)", KOLTRA2_ServoPower(1), KOLTRA2_OK);
+    expect("KOLTRA2_PlayMotion(1)", KOLTRA2_PlayMotion(1), KOLTRA2_OK);
+    expect("KOLTRA2_GetStatus", KOLTRA2_GetStatus(), KOLTRA2_BUSY);
+    expect("KOLTRA2_SetValue(10, -5)", KOLTRA2_SetValue(10, -5), KOLTRA2_OK);
+    expect("KOLTRA2_GetValue(10)", KOLTRA2_GetValue(10), -5);
+    expect("KOLTRA2_SetValue(256, 1)", KOLTRA2_SetValue(256, 1), KOLTRA2_ERR_RANGE);
+    expect("KOLTRA2_CancelMotion", KOLTRA2_CancelMotion(), KOLTRA2_OK);
+    expect("KOLTRA2_GetStatus", KOLTRA2_GetStatus(), KOLTRA2_OK);
+
+    /* The simulated board's back door: what board memory now holds. */
+    zqsimReadBoard(0x201A00, image, sizeof image);
+    zqsimReadBoard(0x2009F8, servo, sizeof servo);
+    printf("board 0x201A00: %02X %02X %02X %02X; servo power (variable 252): %d\n", image[0],
+           image[1], image[2], image[3], servo[0] | servo[1] << 8);
+    if (image[0] == 0 || servo[0] != 1) {
+        ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,197 @@
+// koltra2 check, run as a user runs it: one small fixture per diagnostic in
+// tests/data/check/, each with the exact report and exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tool_runner.h"
+
+namespace koltra2::clitest {
+namespace {
+
+struct CheckCase {
+    std::string fixture;  // under tests/data/check/
+    int status;
+    std::vector<std::string> report;  // stdout, after "FILE:"
+};
+
+void PrintTo(const CheckCase& c, std::ostream* out) {
+    *out << c.fixture;
+}
+
+class Check : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(Check, ReportsWithFileLineAndMessage) {
+    const CheckCase& c = GetParam();
+    const std::string file = "tests/data/check/" + c.fixture;
+    const ToolRun run = RunTool({"check", file});
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    std::vector<std::string> expected;
+    for (const std::string& line : c.report) {
+        expected.push_back(file + line);
+    }
+    EXPECT_EQ(Lines(run.out), expected);
+    if (c.status == 0) {
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_EQ(Lines(run.err).size(), 1U) << run.err;
+    }
+}
+
+const std::vector<CheckCase> CASES = {
+    CheckCase{"clean.txt", 0, {}}, CheckCase{"clean_wordn.txt", 0, {}},
+    CheckCase{"no_format.txt",
+              2,
+              {":1: error: the first line lacks \"_MOTION_FORMAT:\", so it names no format; "
+               "the library refuses the file (KOLTRA2_ERR_FORMAT)"}},
+    CheckCase{"unknown_format.txt",
+              2,
+              {":1: error: the first line's first field 'POSEDEF_V2' names no known format "
+               "(POSEDEF_V1R4 or POSEDEF_WORD_N); the library refuses the file "
+               "(KOLTRA2_ERR_FORMAT)"}},
+    CheckCase{"format_not_exact.txt",
+              1,
+              {":1: warning: the format field 'MY_POSEDEF_V1R4_B' is not exactly "
+               "POSEDEF_V1R4; the library takes it as POSEDEF_V1R4 because it contains that "
+               "name"}},
+    // The empty line hides the end node, so the pose's link names no node.
+    CheckCase{"empty_line_stops.txt",
+              1,
+              {":5: warning: _MOTION_INFO: nextIndex 2 of node 1 names no node (the nodes "
+               "are 0 to 1); the motion ends after this node",
+               ":7: warning: line 7 is empty, and the library stops reading there: the 2 "
+               "line(s) of text after it are ignored"}},
+    CheckCase{"cut_first_line.txt",
+              1,
+              {":1: warning: line 1 has 1129 characters; the library reads only the first "
+               "1024, the rest of the line is skipped"}},
+    CheckCase{"cut_line.txt",
+              1,
+              {":5: warning: line 5 has 4140 characters; the library reads only the first "
+               "4095, the rest of the line is skipped"}},
+    CheckCase{"cut_line_utf16.txt",
+              1,
+              {":5: warning: line 5 has 4141 characters; the library reads only the first "
+               "4095, the character after them is skipped and the rest is read as a line "
+               "of its own"}},
+    CheckCase{"keyword_before_node.txt",
+              1,
+              {":3: warning: _POSE comes before the first node (_MOTION_INFO); the library "
+               "ignores the line"}},
+    CheckCase{
+        "no_keyword.txt", 1, {":5: warning: the line holds no keyword; the library ignores it"}},
+    CheckCase{"link_no_node.txt",
+              1,
+              {":5: warning: _MOTION_INFO: nextIndex 5 of node 1 names no node (the nodes "
+               "are 0 to 2); the motion ends after this node"}},
+    CheckCase{"wordn_link_no_node.txt",
+              2,
+              {":3: error: _POSE: pose 0's nextIndex 7 names no pose (the poses are 0 to 1); "
+               "the library refuses the file (KOLTRA2_ERR_FORMAT)"}},
+    CheckCase{"second_startmot.txt",
+              1,
+              {":6: warning: a second _STARTMOT (the first is on line 4); the library "
+               "ignores it"}},
+    CheckCase{"start_turned.txt",
+              1,
+              {":5: warning: this line turns the start node (line 4) into a pose: the "
+               "motion then has no start node, the library adds none, and it begins at the "
+               "first node"}},
+    CheckCase{"start_not_first.txt",
+              1,
+              {":6: warning: the start node is node 1 (line 5), not the first node: the "
+               "library moves it to the head by exchanging its contents with node 0's (line "
+               "3), so links that named either node now lead to the other (node 1's next)"}},
+    CheckCase{"too_many_values.txt",
+              1,
+              {":6: warning: _POSE: the value list has 4 values but the axis count is 2; the "
+               "last 2 are ignored"}},
+    CheckCase{"axis_count_zero.txt",
+              1,
+              {":5: warning: the axis count is 0 here (no _ENABLE_AXIS line comes before "
+               "it), so this pose line and every one after it up to the next _ENABLE_AXIS "
+               "store only their first value"}},
+    CheckCase{"bad_values.txt",
+              1,
+              {":6: warning: _POSE: value 2 ' 0x0800' is not two characters and four "
+               "hexadecimal digits (such as 0x0800); it reads as 0x1080"}},
+    CheckCase{
+        "missing_field.txt", 1, {":6: warning: _VARCON: the constant is missing; it reads as 0"}},
+    CheckCase{"missing_name.txt",
+              1,
+              {":5: warning: _MOTION_INFO: the name field [[...]] is missing; it and every "
+               "field after it read as empty, so all six numbers read 0"}},
+    CheckCase{"wide_field.txt",
+              1,
+              {":6: warning: _VARCON: the left variable 300 does not fit in 8 bits; the "
+               "library keeps its low 8 bits, 44"}},
+    CheckCase{"wide_pose_time.txt",
+              1,
+              {":6: warning: _POSE: the pose time 300 is above 239, the longest the board "
+               "takes; the time byte is its low 8 bits held within 1 to 239: 44"}}};
+
+INSTANTIATE_TEST_SUITE_P(Diagnostics, Check, ::testing::ValuesIn(CASES));
+
+// Every fixture: check finds an error exactly when the library refuses the
+// file, as compile (the library's own parse and compile) tells.
+TEST(Check, ErrorsAreExactlyTheLibrarysRefusals) {
+    for (const CheckCase& c : CASES) {
+        const ToolRun compile = RunTool({"compile", "tests/data/check/" + c.fixture});
+        EXPECT_EQ(compile.status != 0, c.status == 2) << c.fixture << ": " << compile.err;
+    }
+}
+
+TEST(Check, EveryExampleIsClean) {
+    for (const char* example : {"examples/wave.txt", "examples/bow_utf16.txt",
+                                "examples/steps_wordn.txt", "examples/sway_wordn_utf16.txt"}) {
+        const ToolRun run = RunTool({"check", example});
+        EXPECT_EQ(run.status, 0) << example;
+        EXPECT_EQ(run.out, "") << example;
+        EXPECT_EQ(run.err, "") << example;
+    }
+}
+
+// More nodes than an image holds; a V1R4 file without _STARTMOT gets a start
+// node of the library's own, which counts.
+TEST(Check, TooManyNodesIsARefusal) {
+    std::string v1r4 = "_MOTION_FORMAT:[POSEDEF_V1R4]\n_ENABLE_AXIS:[1]\n";
+    for (int i = 0; i < 256; ++i) {
+        v1r4 += "_MOTION_INFO:[[n]][0][0][0][0][-1][-1]\n_POSE:[1][0x0000]\n";
+    }
+    std::string wordN = "_MOTION_FORMAT:[POSEDEF_WORD_N]\n_ENABLE_AXIS:[1]\n";
+    for (int i = 0; i < 257; ++i) {
+        wordN += "_POSE:[1][0x0000][-1][-1]\n";
+    }
+    const std::string dir = TempDir();
+    WriteText(dir + "/v1r4.txt", v1r4);
+    WriteText(dir + "/wordn.txt", wordN);
+
+    ToolRun run = RunTool({"check", dir + "/v1r4.txt"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(Lines(run.out),
+              std::vector<std::string>({dir + "/v1r4.txt:513: error: node 255 is one "
+                                              "more than an image holds: the motion "
+                                              "has 257 nodes with the start node the "
+                                              "library adds, at most 256 fit, and the "
+                                              "library refuses the file "
+                                              "(KOLTRA2_ERR_FORMAT)"}));
+    run = RunTool({"check", dir + "/wordn.txt"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(Lines(run.out),
+              std::vector<std::string>({dir + "/wordn.txt:259: error: pose 256 is one more than "
+                                              "an image holds: the motion has 257 poses, at most "
+                                              "256 fit, and the library refuses the file "
+                                              "(KOLTRA2_ERR_FORMAT)"}));
+}
+
+TEST(Check, AFileThatCannotBeOpenedIsARefusal) {
+    const ToolRun run = RunTool({"check", "tests/data/check/missing.txt"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out,
+              "tests/data/check/missing.txt: error: the file cannot be opened "
+              "(KOLTRA2_ERR_FILE)\n");
+}
+
+}  // namespace
+}  // namespace koltra2::clitest

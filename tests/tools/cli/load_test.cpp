@@ -1,0 +1,162 @@
+// koltra2 load, run as a user runs it: what reaches the board, and how a
+// failed load is reported.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tool_runner.h"
+
+namespace koltra2::clitest {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr unsigned MOTION_IMAGE_BASE = 0x201A00;
+constexpr std::size_t CHUNK = 250;
+
+Bytes CompiledImage(const std::string& file) {
+    const std::string image = TempDir() + "/image.img";
+    const ToolRun run = RunTool({"compile", file, "-o", image});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return ReadBytes(image);
+}
+
+std::size_t Chunks(std::size_t length) {
+    return (length + CHUNK - 1) / CHUNK;
+}
+
+// Board memory after a load equals the offline compile's image; the rest of
+// the last transfer carries the mirror's bytes, zero on a fresh board.
+TEST(Load, PutsOnTheBoardExactlyTheImageCompileWrites) {
+    for (const char* example :
+         {"examples/wave.txt", "examples/bow_utf16.txt", "examples/steps_wordn.txt",
+          "examples/sway_wordn_utf16.txt", "tests/data/tool/worked_v1r4.txt"}) {
+        const Bytes image = CompiledImage(example);
+        ASSERT_FALSE(image.empty()) << example;
+        const std::size_t span = Chunks(image.size()) * CHUNK;
+        const ToolRun run =
+            RunTool({"load", example, "--board-dump", "0x201A00", std::to_string(span + 1)});
+        ASSERT_EQ(run.status, 0) << example << ": " << run.err;
+        EXPECT_EQ(Lines(run.out)[0], std::string("load ") + example + ": KOLTRA2_OK");
+        Bytes expected = image;
+        expected.resize(span + 1, 0);
+        EXPECT_EQ(DumpedBytes(run.out, MOTION_IMAGE_BASE), expected) << example;
+    }
+}
+
+TEST(Load, ThenPlayRunsTheMotion) {
+    const ToolRun run =
+        RunTool({"load", "examples/wave.txt", "play", "1", "status", "cancel", "status"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "load examples/wave.txt: KOLTRA2_OK\n"
+              "play 1: KOLTRA2_OK\n"
+              "status: KOLTRA2_BUSY\n"
+              "cancel: KOLTRA2_OK\n"
+              "status: KOLTRA2_OK\n");
+    EXPECT_EQ(run.err, "");
+}
+
+struct LoadFailure {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+};
+
+void PrintTo(const LoadFailure& c, std::ostream* out) {
+    for (const std::string& arg : c.args) {
+        *out << arg << " ";
+    }
+}
+
+class LoadFailures : public ::testing::TestWithParam<LoadFailure> {};
+
+TEST_P(LoadFailures, PrintTheResultAndTheReason) {
+    const LoadFailure& c = GetParam();
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+}
+
+const std::string NO_FORMAT = "tests/data/check/no_format.txt";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadFailures,
+    ::testing::Values(
+        LoadFailure{{"load", NO_FORMAT},
+                    "load " + NO_FORMAT + ": KOLTRA2_ERR_FORMAT\n",
+                    "koltra2: load " + NO_FORMAT +
+                        ": KOLTRA2_ERR_FORMAT: the first line names no known format: it needs "
+                        "\"_MOTION_FORMAT:\" and, in its first bracketed field, POSEDEF_V1R4 or "
+                        "POSEDEF_WORD_N\n"},
+        LoadFailure{{"load", "tests/data/tool/missing.txt"},
+                    "load tests/data/tool/missing.txt: KOLTRA2_ERR_FILE\n",
+                    "koltra2: load tests/data/tool/missing.txt: KOLTRA2_ERR_FILE: cannot open the "
+                    "file: No such file or directory\n"},
+        LoadFailure{{"load", ""},
+                    "load : KOLTRA2_ERR_FILE\n",
+                    "koltra2: load : KOLTRA2_ERR_FILE: the file name is empty\n"},
+        LoadFailure{{"play", "1", "load", "examples/wave.txt"},
+                    "play 1: KOLTRA2_OK\nload examples/wave.txt: KOLTRA2_BUSY\n",
+                    "koltra2: load examples/wave.txt: KOLTRA2_BUSY: a motion is running; nothing "
+                    "was loaded\n"},
+        // The status read-back is the first open and the first write transfer.
+        LoadFailure{{"--fail-open", "2", "load", "examples/wave.txt"},
+                    "load examples/wave.txt: KOLTRA2_ERR_COMM\n",
+                    "koltra2: load examples/wave.txt: KOLTRA2_ERR_COMM: the link did not open\n"},
+        LoadFailure{{"--fail-write", "2", "load", "examples/wave.txt"},
+                    "load examples/wave.txt: KOLTRA2_ERR_COMM\n",
+                    "koltra2: load examples/wave.txt: KOLTRA2_ERR_COMM: the write transfer of "
+                    "image chunk 1 failed\n"},
+        LoadFailure{{"--fail-write", "4", "load", "examples/wave.txt"},
+                    "load examples/wave.txt: KOLTRA2_ERR_COMM\n",
+                    "koltra2: load examples/wave.txt: KOLTRA2_ERR_COMM: the write transfer of "
+                    "image chunk 3 failed; chunks 1 to 2 are on the board\n"}));
+
+TEST(Load, AFailedTransferLeavesTheChunksBeforeItOnTheBoard) {
+    const Bytes image = CompiledImage("examples/wave.txt");
+    ASSERT_GT(image.size(), 2 * CHUNK);
+    const ToolRun run = RunTool({"--fail-write", "3", "load", "examples/wave.txt", "--board-dump",
+                                 "0x201A00", std::to_string(2 * CHUNK)});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "koltra2: load examples/wave.txt: KOLTRA2_ERR_COMM: the write transfer of image "
+              "chunk 2 failed; chunk 1 is on the board\n");
+    Bytes expected(image.begin(), image.begin() + CHUNK);
+    expected.resize(2 * CHUNK, 0);
+    EXPECT_EQ(DumpedBytes(run.out, MOTION_IMAGE_BASE), expected);
+}
+
+TEST(Load, AStatusThatCannotBeReadDoesNotStopIt) {
+    const ToolRun run = RunTool({"--fail-open", "1", "load", "examples/sway_wordn_utf16.txt"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "load examples/sway_wordn_utf16.txt: KOLTRA2_OK\n");
+}
+
+TEST(Load, ShowsProgressOneTransferAtATime) {
+    const std::size_t chunks = Chunks(CompiledImage("examples/wave.txt").size());
+    ASSERT_EQ(chunks, 3U);
+    const ToolRun run = RunTool({"--progress", "load", "examples/wave.txt"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "\rload examples/wave.txt: 1/3 transfers, 0.2 s left "
+              "\rload examples/wave.txt: 2/3 transfers, 0.1 s left "
+              "\rload examples/wave.txt: 3/3 transfers, 0.0 s left \n");
+    // Not on a terminal, and not asked for: none.
+    EXPECT_EQ(RunTool({"load", "examples/wave.txt"}).err, "");
+}
+
+TEST(Load, TraceShowsEachChunkPushed) {
+    const ToolRun run = RunTool({"--trace", "load", "examples/wave.txt"});
+    EXPECT_EQ(run.status, 0);
+    for (const char* push : {"] zqWritePush(0x201A00, 250) ", "] zqWritePush(0x201AFA, 250) ",
+                             "] zqWritePush(0x201BF4, 250) "}) {
+        EXPECT_NE(run.err.find(push), std::string::npos) << push;
+    }
+    EXPECT_EQ(run.err.find("zqWritePush(0x201CEE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace koltra2::clitest

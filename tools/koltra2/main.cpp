@@ -1,0 +1,32 @@
+// koltra2: the SDK's command-line tool. Board commands run the SDK's calls on
+// the simulated board; compile, check and dump work on files offline.
+#include <string>
+
+#include "cli.h"
+
+int main(int argc, char** argv) {
+    using namespace koltra2::cli;
+    const Args args(argv + 1, argv + argc);
+    if (args.empty()) {
+        return UsageError("no command given");
+    }
+    const std::string& first = args[0];
+    const Args rest(args.begin() + 1, args.end());
+    if (first == "help") {
+        const std::string topic = rest.empty() ? "" : rest[0];
+        if (!PrintHelp(topic)) {
+            return UsageError("no help for '" + topic + "'");
+        }
+        return EXIT_OK;
+    }
+    if (first == "compile") {
+        return RunCompile(rest);
+    }
+    if (first == "check") {
+        return RunCheck(rest);
+    }
+    if (first == "dump") {
+        return RunDump(rest);
+    }
+    return RunBoard(args);
+}

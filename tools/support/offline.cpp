@@ -1,0 +1,193 @@
+// Offline compiling and listing through the library's own code.
+#include "offline.h"
+
+#include <algorithm>
+
+#include "KOLTRA2_SDK.h"
+#include "compile/compilers.h"
+#include "compile/load_motion.h"
+#include "image_decoder.h"
+#include "motionfile/motion_graph.h"
+
+namespace koltra2::tools {
+
+namespace {
+
+using compile::CompileError;
+using compile::MotionFormat;
+using motionfile::MotionNode;
+using motionfile::NodeKind;
+
+constexpr std::uint32_t MOTION_IMAGE_BASE = 0x201A00;
+constexpr int V1R4_POSE_WORDS = 64;
+constexpr int WORDN_POSE_WORDS = 62;
+
+ImageFormat FromLibrary(MotionFormat format) {
+    switch (format) {
+        case MotionFormat::V1R4:
+            return ImageFormat::V1R4;
+        case MotionFormat::WordN:
+            return ImageFormat::WordN;
+        default:
+            return ImageFormat::Unknown;
+    }
+}
+
+int PoseWords(ImageFormat format) {
+    return format == ImageFormat::WordN ? WORDN_POSE_WORDS : V1R4_POSE_WORDS;
+}
+
+// Why CompileMotionFile refused a file, in the words of someone who wrote it.
+std::string RefusalReason(int result, const compile::CompiledMotion& compiled,
+                          const std::u16string& fileName) {
+    if (result == KOLTRA2_ERR_FILE) {
+        return fileName.empty() ? "the file name is empty" : "the file cannot be opened";
+    }
+    switch (compiled.error) {
+        case CompileError::TooManyNodes:
+            return "the motion has more than " + std::to_string(compile::MAX_COMPILED_NODES) +
+                   " nodes, the most an image can hold";
+        case CompileError::BadNextIndex:
+            return "a nextIndex names no node (POSEDEF_WORD_N takes -1, the following position "
+                   "or the position of a node)";
+        case CompileError::BadJumpIndex:
+            return "a jumpIndex names no node (POSEDEF_WORD_N takes -1 or the position of a "
+                   "node)";
+        case CompileError::OutOfMemory:
+            return "memory for the nodes or the image could not be obtained";
+        case CompileError::None:
+            break;
+    }
+    return "the first line names no known format: it needs \"_MOTION_FORMAT:\" and, in its "
+           "first bracketed field, POSEDEF_V1R4 or POSEDEF_WORD_N";
+}
+
+// The offset at which each node's bytes begin: what the compilers' first pass
+// emits for each node, summed in list order.
+std::vector<std::uint32_t> EntryOffsets(const MotionNode* head, ImageFormat format) {
+    std::vector<std::uint32_t> offsets;
+    std::uint32_t offset = 0;
+    int position = 0;
+    for (const MotionNode* node = head; node != nullptr; node = node->listNext, ++position) {
+        offsets.push_back(offset);
+        if (format == ImageFormat::WordN) {
+            offset += 4;
+            if (node->jumpIndex != -1) {
+                offset += 3;
+            }
+            if (node->nextIndex == -1) {
+                offset += 1;
+            } else if (node->nextIndex != position + 1) {
+                offset += 3;
+            }
+            continue;
+        }
+        switch (node->kind) {
+            case NodeKind::Pose:
+            case NodeKind::VarVar:
+                offset += 4;
+                break;
+            case NodeKind::VarCon:
+                offset += 5;
+                break;
+            case NodeKind::Mif:
+                offset += 7;
+                break;
+            case NodeKind::OldLoop:
+                offset += 3;
+                break;
+            case NodeKind::StartMot:
+            case NodeKind::EndMot:
+                break;
+        }
+        if (node->next == nullptr || node->kind == NodeKind::EndMot) {
+            offset += 1;
+        } else if (node->next != node->listNext) {
+            offset += 3;
+        }
+    }
+    return offsets;
+}
+
+ImageReport Report(const std::vector<std::uint8_t>& image, ImageFormat format,
+                   const std::vector<std::uint32_t>& nodeEntryOffsets) {
+    const DecodedImage decoded =
+        DecodeImage(image.data(), image.size(), MOTION_IMAGE_BASE, PoseWords(format));
+    ImageReport report;
+    report.format = format;
+    report.streamLength = decoded.streamLength;
+    report.poseBlocks = static_cast<int>(decoded.poseBlocks.size());
+    report.listing = RenderListing(decoded, image.data(), image.size(), nodeEntryOffsets);
+    report.problems = decoded.problems;
+    return report;
+}
+
+}  // namespace
+
+std::string FormatName(ImageFormat format) {
+    switch (format) {
+        case ImageFormat::V1R4:
+            return "POSEDEF_V1R4";
+        case ImageFormat::WordN:
+            return "POSEDEF_WORD_N";
+        default:
+            return "unknown format";
+    }
+}
+
+OfflineMotion CompileMotion(const std::u16string& fileName) {
+    OfflineMotion motion;
+    compile::CompiledMotion compiled;
+    motion.result = compile::CompileMotionFile(fileName.c_str(), compiled);
+    motion.format = FromLibrary(compiled.format);
+    if (motion.result != KOLTRA2_OK) {
+        motion.reason = RefusalReason(motion.result, compiled, fileName);
+        return motion;
+    }
+    motion.image.assign(compiled.image, compiled.image + compiled.length);
+    motion.nodeEntryOffsets = EntryOffsets(compiled.nodes, motion.format);
+    motion.nodeCount = static_cast<int>(motion.nodeEntryOffsets.size());
+    compile::ReleaseCompiledMotion(compiled);
+    return motion;
+}
+
+ImageReport ListMotion(const OfflineMotion& motion) {
+    // Node numbers only where each node's entry offset lands on an
+    // instruction: a listing must not put a node where its bytes are not.
+    const DecodedImage decoded = DecodeImage(motion.image.data(), motion.image.size(),
+                                             MOTION_IMAGE_BASE, PoseWords(motion.format));
+    std::vector<std::uint32_t> starts;
+    for (const DecodedInstruction& instruction : decoded.instructions) {
+        starts.push_back(instruction.offset);
+    }
+    const bool placed = std::all_of(
+        motion.nodeEntryOffsets.begin(), motion.nodeEntryOffsets.end(), [&](std::uint32_t offset) {
+            return std::find(starts.begin(), starts.end(), offset) != starts.end();
+        });
+    return Report(motion.image, motion.format,
+                  placed ? motion.nodeEntryOffsets : std::vector<std::uint32_t>{});
+}
+
+ImageReport ListImage(const std::vector<std::uint8_t>& image, ImageFormat format) {
+    if (format != ImageFormat::Unknown) {
+        return Report(image, format, {});
+    }
+    // The bytes do not say which format they were compiled from; the pose
+    // blocks' word count does. An image without pose blocks reads the same
+    // either way.
+    const ImageReport v1r4 = Report(image, ImageFormat::V1R4, {});
+    if (v1r4.problems.empty()) {
+        ImageReport report = v1r4;
+        if (report.poseBlocks == 0) {
+            report.format = ImageFormat::Unknown;
+        }
+        return report;
+    }
+    ImageReport wordN = Report(image, ImageFormat::WordN, {});
+    if (wordN.problems.empty() || wordN.problems.size() < v1r4.problems.size()) {
+        return wordN;
+    }
+    return v1r4;
+}
+
+}  // namespace koltra2::tools
