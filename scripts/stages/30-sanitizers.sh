@@ -1,0 +1,10 @@
+# Every suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer:
+# any out-of-bounds access, use after free, double free, leak or undefined
+# behaviour stops the test that caused it and fails the stage.
+set -euo pipefail
+source scripts/lib.sh
+stage "sanitizer build and tests (ASan + UBSan)"
+require_packages cmake ninja-build g++ libgtest-dev libgmock-dev pkg-config
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan
