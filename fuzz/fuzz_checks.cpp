@@ -22,6 +22,7 @@
 #include "motionfile/parsers.h"
 #include "platform/platform.h"
 #include "support/image_decoder.h"
+#include "support/sdk_text.h"
 #include "support/test_clock.h"
 #include "zqsim.h"
 
@@ -898,7 +899,7 @@ compile::MotionFormat ReferenceFormat(const std::uint8_t* data, std::size_t size
 // KOLTRA2_LoadMotion against the offline compile of the same file.
 std::string CheckLoad(int compiled, const compile::CompiledMotion& offline) {
     const int violations = zqsimViolations();
-    const int loaded = KOLTRA2_LoadMotion(TempName().c_str());
+    const int loaded = KOLTRA2_LoadMotion(testing::SdkText(TempName()));
     const std::vector<std::string> trace = TraceLines();
     if (loaded != compiled) {
         return Describe("KOLTRA2_LoadMotion and the offline compile disagree", loaded, compiled);

@@ -14,6 +14,9 @@ require_packages() {
     echo "== installing missing packages: ${missing[*]}"
     if [ "$(id -u)" -ne 0 ]; then
         echo "error: these Debian packages are missing and installing them needs root: ${missing[*]}" >&2
+        if [[ " ${missing[*]}" == *:i386* ]]; then
+            echo "       run: sudo dpkg --add-architecture i386 && sudo apt-get update" >&2
+        fi
         echo "       run: sudo apt-get install ${missing[*]}" >&2
         exit 1
     fi

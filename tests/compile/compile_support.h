@@ -176,24 +176,21 @@ inline Bytes Join(std::initializer_list<Bytes> parts) {
 }
 
 // Counting memory in the compilers' place: every obtain and release is
-// counted, and the k-th obtain can be made to fail. After each test nothing
-// may still be held.
-class CountedMemoryTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
+// counted, and the k-th obtain can be made to fail.
+struct CountedCompileMemory {
+    // Puts the counting memory in place, all counts at 0; `failing` is the
+    // obtain that fails (1 for the first, 0 for none).
+    static void Install(int failing = 0) {
         obtained = 0;
         held = 0;
-        failingObtain = 0;
+        failingObtain = failing;
         compile::SetCompileMemory(&COUNTED);
     }
-    void TearDown() override {
-        compile::SetCompileMemory(nullptr);
-        EXPECT_EQ(held, 0) << "memory obtained by a compiler was not released";
-    }
+    static void Remove() { compile::SetCompileMemory(nullptr); }
 
     static inline int obtained = 0;
     static inline int held = 0;
-    static inline int failingObtain = 0;  // 1 for the first obtain; 0 for none
+    static inline int failingObtain = 0;
 
   private:
     static void* Obtain(std::size_t count, std::size_t size) {
@@ -204,10 +201,21 @@ class CountedMemoryTest : public ::testing::Test {
         return std::calloc(count, size);
     }
     static void Release(void* block) {
-        --held;
+        held -= block != nullptr;
         std::free(block);
     }
     static constexpr compile::CompileMemory COUNTED = {&Obtain, &Release};
+};
+
+// A fixture with the counting memory in place; after each test nothing may
+// still be held.
+class CountedMemoryTest : public ::testing::Test, protected CountedCompileMemory {
+  protected:
+    void SetUp() override { Install(); }
+    void TearDown() override {
+        Remove();
+        EXPECT_EQ(held, 0) << "memory obtained by a compiler was not released";
+    }
 };
 
 }  // namespace koltra2::testing

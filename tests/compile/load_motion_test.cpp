@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "KOLTRA2_SDK.h"
-#include "compile/compile_memory.h"
 #include "compile/load_motion.h"
+#include "compile_support.h"
 #include "link/zqlib.h"
 #include "motionfile/allocation_seam.h"
 #include "support/board_fixture.h"
@@ -217,37 +216,15 @@ TEST_F(LoadMotion, NoMemoryForNodesSendsNothing) {
     }
 }
 
-// The compilers' memory, failing at the k-th request and counting what is held.
-struct FailingCompileMemory {
-    static inline int requests = 0;
-    static inline int failing = 0;
-    static inline int held = 0;
-    static void* Obtain(std::size_t count, std::size_t size) {
-        if (++requests == failing) {
-            return nullptr;
-        }
-        ++held;
-        return std::calloc(count, size);
-    }
-    static void Release(void* block) {
-        held -= block != nullptr;
-        std::free(block);
-    }
-};
-
 TEST_F(LoadMotion, NoMemoryForTheImageSendsNothing) {
     const std::string path = Write("memory.txt", V1R4Motion(2, 0));
-    const compile::CompileMemory memory = {&FailingCompileMemory::Obtain,
-                                           &FailingCompileMemory::Release};
     for (int failing = 1; failing <= 2; ++failing) {  // the image, then the entry table
         SCOPED_TRACE(failing);
         Restart();
-        FailingCompileMemory::requests = 0;
-        FailingCompileMemory::failing = failing;
-        compile::SetCompileMemory(&memory);
+        CountedCompileMemory::Install(failing);
         EXPECT_EQ(Load(path), KOLTRA2_ERR_FORMAT);
-        compile::SetCompileMemory(nullptr);
-        EXPECT_EQ(FailingCompileMemory::held, 0);
+        CountedCompileMemory::Remove();
+        EXPECT_EQ(CountedCompileMemory::held, 0);
         EXPECT_EQ(motionfile::seam::LiveMotionNodes(), 0);
         EXPECT_EQ(CountLines(Trace(), "zqOpen"), 1);
     }

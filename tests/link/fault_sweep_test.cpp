@@ -21,6 +21,7 @@
 #include "KOLTRA2_SDK.h"
 #include "link/board_link.h"
 #include "support/board_fixture.h"
+#include "support/sdk_text.h"
 #include "zqsim.h"
 
 namespace koltra2::testing {
@@ -95,10 +96,10 @@ const SweptCall CALLS[] = {
     {"ServoPower", Nothing, [] { return KOLTRA2_ServoPower(1); }, KOLTRA2_OK, KOLTRA2_ERR_COMM,
      KOLTRA2_OK, false, 0},
     {"LoadMotion WORD_N, three chunks", PresetMotionArea,
-     [] { return KOLTRA2_LoadMotion(WordNFile().c_str()); }, KOLTRA2_OK, KOLTRA2_ERR_COMM,
+     [] { return KOLTRA2_LoadMotion(SdkText(WordNFile())); }, KOLTRA2_OK, KOLTRA2_ERR_COMM,
      KOLTRA2_OK, true, 3},
     {"LoadMotion V1R4, two chunks", PresetMotionArea,
-     [] { return KOLTRA2_LoadMotion(V1R4File().c_str()); }, KOLTRA2_OK, KOLTRA2_ERR_COMM,
+     [] { return KOLTRA2_LoadMotion(SdkText(V1R4File())); }, KOLTRA2_OK, KOLTRA2_ERR_COMM,
      KOLTRA2_OK, true, 2},
 };
 

@@ -56,7 +56,11 @@ std::uint16_t Word(const std::uint8_t* at) {
     return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
 }
 
-#if defined(__GNUC__)
+// MinGW checks "printf" formats by the older Windows runtime, which lacks
+// %zu; the Windows build uses MinGW's C99 printf, checked as gnu_printf.
+#if defined(__MINGW32__)
+std::string Format(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+#elif defined(__GNUC__)
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 #endif
 std::string Format(const char* format, ...) {

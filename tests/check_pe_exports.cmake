@@ -1,0 +1,41 @@
+# Checks a Windows DLL's tables with objdump -p: the names it exports must be
+# exactly those in EXPECTED, and every DLL it imports must be one of those in
+# IMPORTS (compared without regard to case).
+#   cmake -DOBJDUMP=... -DLIBRARY=... -DEXPECTED=... -DIMPORTS="a.dll;b.dll" -P this
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} -p failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${dump}")
+
+set(names "")
+set(imported "")
+set(inNameTable FALSE)
+foreach(line IN LISTS lines)
+    if(line MATCHES "^\\[Ordinal/Name Pointer\\] Table")
+        set(inNameTable TRUE)
+    elseif(inNameTable AND line MATCHES "^[ \t]*\\[ *[0-9]+\\] (.+)$")
+        list(APPEND names ${CMAKE_MATCH_1})
+    elseif(inNameTable)
+        set(inNameTable FALSE)
+    endif()
+    if(line MATCHES "^[ \t]*DLL Name: (.+)$")
+        string(TOLOWER "${CMAKE_MATCH_1}" dll)
+        list(APPEND imported ${dll})
+    endif()
+endforeach()
+
+list(SORT names)
+file(STRINGS ${EXPECTED} expected)
+list(SORT expected)
+if(NOT names STREQUAL expected)
+    message(FATAL_ERROR "exported: ${names}\nexpected: ${expected}")
+endif()
+
+string(TOLOWER "${IMPORTS}" allowed)
+foreach(dll IN LISTS imported)
+    if(NOT dll IN_LIST allowed)
+        message(FATAL_ERROR "${LIBRARY} imports ${dll}; allowed: ${allowed}")
+    endif()
+endforeach()

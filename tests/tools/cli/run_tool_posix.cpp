@@ -1,0 +1,77 @@
+// Starts the tool with POSIX calls: fork, the output in unlinked temporary
+// files, stdin from /dev/null, then exec in the source tree's root.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "tool_runner.h"
+
+namespace koltra2::clitest {
+
+namespace {
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    lseek(fd, 0, SEEK_SET);
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+int TempFile() {
+    char name[] = "/tmp/koltra2_cli_XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) {
+        throw std::runtime_error("mkstemp failed");
+    }
+    unlink(name);
+    return fd;
+}
+
+}  // namespace
+
+ToolRun RunTool(const std::vector<std::string>& args, bool merged) {
+    const int outFd = TempFile();
+    const int errFd = TempFile();
+    std::vector<std::string> words = {KOLTRA2_TOOL};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(outFd, STDOUT_FILENO);
+        dup2(merged ? outFd : errFd, STDERR_FILENO);
+        const int nullFd = open("/dev/null", O_RDONLY);
+        dup2(nullFd, STDIN_FILENO);
+        if (chdir(KOLTRA2_SOURCE_DIR) != 0) {
+            _exit(126);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ToolRun run;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        run.status = WEXITSTATUS(status);
+    }
+    run.out = ReadAll(outFd);
+    run.err = ReadAll(errFd);
+    close(outFd);
+    close(errFd);
+    return run;
+}
+
+}  // namespace koltra2::clitest

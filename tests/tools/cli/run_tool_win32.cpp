@@ -1,0 +1,128 @@
+// Starts the tool with Windows calls: CreateProcessW with the output in
+// temporary files that go away when closed, stdin from NUL, in the source
+// tree's root. The tool writes its text through the C runtime in text mode,
+// which puts CR before every LF; the runner hands back the text as the tool
+// meant it, with LF alone, as on Linux.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "tool_runner.h"
+
+namespace koltra2::clitest {
+
+namespace {
+
+std::wstring Widen(const std::string& text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int units =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), units);
+    return wide;
+}
+
+// One argument as the C runtime splits a command line: in quotes, with the
+// backslashes before a quote doubled and the quote escaped.
+void AppendArgument(std::wstring& line, const std::wstring& argument) {
+    line += L'"';
+    std::size_t backslashes = 0;
+    for (wchar_t unit : argument) {
+        if (unit == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(unit == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += unit;
+    }
+    line.append(2 * backslashes, L'\\');
+    line += L'"';
+}
+
+HANDLE TempFile() {
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"k2c", 0, name) == 0) {
+        throw std::runtime_error("no temporary file");
+    }
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        throw std::runtime_error("no temporary file");
+    }
+    return file;
+}
+
+std::string ReadAll(HANDLE file) {
+    std::string text;
+    char buffer[4096];
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        text.append(buffer, got);
+    }
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            lines += text[i];
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+ToolRun RunTool(const std::vector<std::string>& args, bool merged) {
+    const HANDLE out = TempFile();
+    const HANDLE err = merged ? out : TempFile();
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherited, OPEN_EXISTING, 0, nullptr);
+
+    std::wstring line;
+    AppendArgument(line, Widen(KOLTRA2_TOOL));
+    for (const std::string& arg : args) {
+        line += L' ';
+        AppendArgument(line, Widen(arg));
+    }
+    const std::wstring folder = Widen(KOLTRA2_SOURCE_DIR);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    ToolRun run;
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
+                       &startup, &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        // An exception code in place of an exit status: the tool did not
+        // end by itself.
+        if (GetExitCodeProcess(process.hProcess, &code) && code < 0xC0000000u) {
+            run.status = static_cast<int>(code);
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    run.out = ReadAll(out);
+    run.err = merged ? std::string() : ReadAll(err);
+    CloseHandle(in);
+    CloseHandle(out);
+    if (!merged) {
+        CloseHandle(err);
+    }
+    return run;
+}
+
+}  // namespace koltra2::clitest
