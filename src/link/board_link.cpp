@@ -11,7 +11,9 @@ bool OpenLink() {
     return zqOpen(LINK_OPEN_ARGS[0], LINK_OPEN_ARGS[1], LINK_OPEN_ARGS[2], LINK_OPEN_ARGS[3]) != 0;
 }
 
-void CloseLink() { zqClose(); }
+void CloseLink() {
+    zqClose();
+}
 
 void StoreLittleEndian(std::uint32_t address, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
@@ -70,6 +72,8 @@ bool ReadBack(std::uint32_t address, std::int32_t length) {
     return true;
 }
 
-void Pause(std::uint32_t milliseconds) { platform::SleepMilliseconds(milliseconds); }
+void Pause(std::uint32_t milliseconds) {
+    platform::SleepMilliseconds(milliseconds);
+}
 
 }  // namespace koltra2::link

@@ -5,7 +5,9 @@ using namespace koltra2::link;
 
 namespace {
 
-std::uint32_t VariableAddress(std::uint32_t number) { return VARIABLE_TABLE + 2 * number; }
+std::uint32_t VariableAddress(std::uint32_t number) {
+    return VARIABLE_TABLE + 2 * number;
+}
 
 }  // namespace
 

@@ -76,8 +76,8 @@ TEST_F(Status, IdleBoardSendsOneRequestAndPollsOnce) {
 }
 
 TEST_F(Status, AnyNonZeroByteOfTheMotionPointerIsBusy) {
-    const Bytes pointers[] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 0x80},
-                              {0x00, 0x1A, 0x20, 0x00}};
+    const Bytes pointers[] = {
+        {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 0x80}, {0x00, 0x1A, 0x20, 0x00}};
     for (const Bytes& pointer : pointers) {
         PresetBoard(0x200080, pointer);
         EXPECT_EQ(KOLTRA2_GetStatus(), KOLTRA2_BUSY);
@@ -94,8 +94,12 @@ TEST_F(Status, NoReplyDecidesFromTheMirror) {
     link::StoreLittleEndian(0x200080, 0x00000100, 4);
     PresetBoard(0x200080, {0, 0, 0, 0});
     EXPECT_EQ(KOLTRA2_GetStatus(), KOLTRA2_BUSY);
-    EXPECT_EQ(Trace(), Concat({{OPEN}, ReadBackLines(0x200080, 4, 9, {0}), {CLOSE},
-                               {OPEN}, ReadBackLines(0x200080, 4, 17, {0}), {CLOSE}}));
+    EXPECT_EQ(Trace(), Concat({{OPEN},
+                               ReadBackLines(0x200080, 4, 9, {0}),
+                               {CLOSE},
+                               {OPEN},
+                               ReadBackLines(0x200080, 4, 17, {0}),
+                               {CLOSE}}));
 }
 
 TEST_F(Status, LateReplyWithinTheBudgetStillCounts) {

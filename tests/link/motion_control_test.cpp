@@ -17,9 +17,13 @@ class MotionControl : public BoardTest {};
 
 TEST_F(MotionControl, PlaySendsNumberThenPointerWithPauses) {
     EXPECT_EQ(KOLTRA2_PlayMotion(5), KOLTRA2_OK);
-    EXPECT_EQ(Trace(), Concat({{OPEN}, ReadBackLines(0x200080, 4, 9, {1}), {CLOSE, OPEN},
-                               TransferLines(0x200090, {0x05, 0x00}), {SleepLine(80)},
-                               TransferLines(0x200080, START), {SleepLine(32), CLOSE}}));
+    EXPECT_EQ(Trace(), Concat({{OPEN},
+                               ReadBackLines(0x200080, 4, 9, {1}),
+                               {CLOSE, OPEN},
+                               TransferLines(0x200090, {0x05, 0x00}),
+                               {SleepLine(80)},
+                               TransferLines(0x200080, START),
+                               {SleepLine(32), CLOSE}}));
     EXPECT_EQ(BoardBytes(0x200080, 4), START);
 }
 
@@ -56,18 +60,29 @@ TEST_F(MotionControl, PlayFailurePoints) {
     const Case cases[] = {
         // A status that fails to open does not stop the start.
         {"status open fails", [] { zqsimFailOpen(1); },
-         Concat({{OPEN_FAILS, OPEN}, TransferLines(0x200090, {5, 0}), {SleepLine(80)},
-                 TransferLines(0x200080, START), {SleepLine(32), CLOSE}})},
+         Concat({{OPEN_FAILS, OPEN},
+                 TransferLines(0x200090, {5, 0}),
+                 {SleepLine(80)},
+                 TransferLines(0x200080, START),
+                 {SleepLine(32), CLOSE}})},
         {"status request fails", [] { zqsimFailWriteExec(1); },
-         Concat({{OPEN}, ReadBackLines(0x200080, 4, 9, {}, false), {CLOSE, OPEN},
-                 TransferLines(0x200090, {5, 0}), {SleepLine(80)},
-                 TransferLines(0x200080, START), {SleepLine(32), CLOSE}})},
+         Concat({{OPEN},
+                 ReadBackLines(0x200080, 4, 9, {}, false),
+                 {CLOSE, OPEN},
+                 TransferLines(0x200090, {5, 0}),
+                 {SleepLine(80)},
+                 TransferLines(0x200080, START),
+                 {SleepLine(32), CLOSE}})},
         {"own open fails", [] { zqsimFailOpen(2); }, Concat({status, {OPEN_FAILS}})},
         {"number write fails", [] { zqsimFailWriteExec(2); },
          Concat({status, {OPEN}, TransferLines(0x200090, {5, 0}, false), {CLOSE}})},
         {"pointer write fails", [] { zqsimFailWriteExec(3); },
-         Concat({status, {OPEN}, TransferLines(0x200090, {5, 0}), {SleepLine(80)},
-                 TransferLines(0x200080, START, false), {CLOSE}})},
+         Concat({status,
+                 {OPEN},
+                 TransferLines(0x200090, {5, 0}),
+                 {SleepLine(80)},
+                 TransferLines(0x200080, START, false),
+                 {CLOSE}})},
     };
     const int results[] = {KOLTRA2_OK, KOLTRA2_OK, KOLTRA2_ERR_COMM, KOLTRA2_ERR_COMM,
                            KOLTRA2_ERR_COMM};
@@ -98,8 +113,11 @@ TEST_F(MotionControl, StopWritesNumberZeroWithoutAskingTheStatus) {
 TEST_F(MotionControl, CancelMakesTwoTransfersWithAPauseBetween) {
     PresetBoard(0x200080, START);
     EXPECT_EQ(KOLTRA2_CancelMotion(), KOLTRA2_OK);
-    EXPECT_EQ(Trace(), Concat({{OPEN}, TransferLines(0x200080, {0, 0, 0, 0}), {SleepLine(16)},
-                               TransferLines(0x200184, {1, 0}), {CLOSE}}));
+    EXPECT_EQ(Trace(), Concat({{OPEN},
+                               TransferLines(0x200080, {0, 0, 0, 0}),
+                               {SleepLine(16)},
+                               TransferLines(0x200184, {1, 0}),
+                               {CLOSE}}));
     EXPECT_EQ(BoardBytes(0x200080, 4), (Bytes{0, 0, 0, 0}));
     EXPECT_EQ(BoardBytes(0x200184, 2), (Bytes{1, 0}));
     EXPECT_EQ(KOLTRA2_GetStatus(), KOLTRA2_OK);
@@ -121,8 +139,11 @@ TEST_F(MotionControl, CancelFailurePoints) {
     PresetBoard(0x200080, START);
     zqsimFailWriteExec(2);
     EXPECT_EQ(KOLTRA2_CancelMotion(), KOLTRA2_ERR_COMM);
-    EXPECT_EQ(Trace(), Concat({{OPEN}, TransferLines(0x200080, {0, 0, 0, 0}), {SleepLine(16)},
-                               TransferLines(0x200184, {1, 0}, false), {CLOSE}}));
+    EXPECT_EQ(Trace(), Concat({{OPEN},
+                               TransferLines(0x200080, {0, 0, 0, 0}),
+                               {SleepLine(16)},
+                               TransferLines(0x200184, {1, 0}, false),
+                               {CLOSE}}));
     EXPECT_EQ(BoardBytes(0x200080, 4), (Bytes{0, 0, 0, 0}));  // the pointer stays cleared
 }
 

@@ -19,10 +19,9 @@ TEST_F(Variables, SetStoresTheLowSixteenBitsLowByteFirst) {
         std::uint32_t address;
         Bytes stored;
     };
-    for (const Case& c : {Case{0, 256, 0x200800, {0x00, 0x01}},
-                          Case{10, 65536 + 1, 0x200814, {0x01, 0x00}},
-                          Case{255, -1, 0x2009FE, {0xFF, 0xFF}},
-                          Case{252, 1, 0x2009F8, {0x01, 0x00}}}) {
+    for (const Case& c :
+         {Case{0, 256, 0x200800, {0x00, 0x01}}, Case{10, 65536 + 1, 0x200814, {0x01, 0x00}},
+          Case{255, -1, 0x2009FE, {0xFF, 0xFF}}, Case{252, 1, 0x2009F8, {0x01, 0x00}}}) {
         SCOPED_TRACE(c.number);
         Restart();
         EXPECT_EQ(KOLTRA2_SetValue(c.number, c.value), KOLTRA2_OK);

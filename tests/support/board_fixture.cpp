@@ -8,7 +8,9 @@
 
 namespace koltra2::testing {
 
-void BoardTest::SetUp() { Restart(); }
+void BoardTest::SetUp() {
+    Restart();
+}
 
 void BoardTest::Restart() {
     zqsimReset();
@@ -64,7 +66,9 @@ std::string PushLine(std::uint32_t address, const Bytes& bytes) {
 
 }  // namespace
 
-std::string SleepLine(std::uint32_t ms) { return "Sleep(" + std::to_string(ms) + ")"; }
+std::string SleepLine(std::uint32_t ms) {
+    return "Sleep(" + std::to_string(ms) + ")";
+}
 
 Lines TransferLines(std::uint32_t address, const Bytes& bytes, bool succeeds) {
     return {"zqWriteInit()", PushLine(address, bytes), "zqWriteEnd()",
@@ -74,14 +78,11 @@ Lines TransferLines(std::uint32_t address, const Bytes& bytes, bool succeeds) {
 Lines ReadBackLines(std::uint32_t address, int length, int tag, const std::vector<int>& polls,
                     bool sendSucceeds) {
     // The simulated board lays a one-range request out as tag, count, address, length.
-    const Bytes request = {static_cast<std::uint8_t>(tag),
-                           1,
-                           static_cast<std::uint8_t>(address),
-                           static_cast<std::uint8_t>(address >> 8),
-                           static_cast<std::uint8_t>(address >> 16),
-                           static_cast<std::uint8_t>(address >> 24),
-                           static_cast<std::uint8_t>(length),
-                           static_cast<std::uint8_t>(length >> 8)};
+    const Bytes request = {
+        static_cast<std::uint8_t>(tag),           1,
+        static_cast<std::uint8_t>(address),       static_cast<std::uint8_t>(address >> 8),
+        static_cast<std::uint8_t>(address >> 16), static_cast<std::uint8_t>(address >> 24),
+        static_cast<std::uint8_t>(length),        static_cast<std::uint8_t>(length >> 8)};
     Lines lines = {"zqReadInit(0x200B00, " + std::to_string(tag) + ")",
                    "zqReadPush(" + Hex(address) + ", " + std::to_string(length) + ")",
                    "zqReadEnd() -> 8",

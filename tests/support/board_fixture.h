@@ -19,7 +19,7 @@ using Lines = std::vector<std::string>;
 using Bytes = std::vector<std::uint8_t>;
 
 class BoardTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

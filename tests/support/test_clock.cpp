@@ -18,8 +18,12 @@ std::vector<std::uint32_t>& Pauses() {
 
 namespace testing {
 
-const std::vector<std::uint32_t>& RecordedPauses() { return Pauses(); }
-void ClearPauses() { Pauses().clear(); }
+const std::vector<std::uint32_t>& RecordedPauses() {
+    return Pauses();
+}
+void ClearPauses() {
+    Pauses().clear();
+}
 std::uint64_t PausedMilliseconds() {
     return std::accumulate(Pauses().begin(), Pauses().end(), std::uint64_t{0});
 }

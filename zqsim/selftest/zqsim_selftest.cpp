@@ -12,7 +12,7 @@
 namespace {
 
 class SimulatedBoard : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { zqsimReset(); }
     static std::vector<std::string> Trace() {
         std::vector<std::string> lines;
@@ -60,10 +60,10 @@ TEST_F(SimulatedBoard, StoresWhatATransferBringsAndTracesIt) {
     EXPECT_EQ(Write(0x200090, {0x05, 0x00}), 1);
     zqClose();
     EXPECT_EQ(Board(0x200090, 2), (std::vector<unsigned char>{0x05, 0x00}));
-    EXPECT_EQ(Trace(), (std::vector<std::string>{
-                           "zqOpen(6498, 4096, 256, 511) -> 1", "zqWriteInit()",
-                           "zqWritePush(0x200090, 2) 05 00", "zqWriteEnd()",
-                           "zqWriteExec() -> 1", "zqClose()"}));
+    EXPECT_EQ(Trace(),
+              (std::vector<std::string>{"zqOpen(6498, 4096, 256, 511) -> 1", "zqWriteInit()",
+                                        "zqWritePush(0x200090, 2) 05 00", "zqWriteEnd()",
+                                        "zqWriteExec() -> 1", "zqClose()"}));
     EXPECT_EQ(zqsimViolations(), 0);
 }
 
@@ -150,10 +150,10 @@ TEST_F(SimulatedBoard, ReportedRequestLength) {
 }
 
 TEST_F(SimulatedBoard, CountsCallsOutOfTurn) {
-    zqClose();          // link not open
-    zqWriteInit();      // link not open
+    zqClose();      // link not open
+    zqWriteInit();  // link not open
     EXPECT_EQ(Open(), 1);
-    zqWriteExec();      // no transfer was ended
+    zqWriteExec();         // no transfer was ended
     EXPECT_EQ(Open(), 1);  // already open
     zqClose();
     EXPECT_EQ(zqsimViolations(), 4);
@@ -161,9 +161,11 @@ TEST_F(SimulatedBoard, CountsCallsOutOfTurn) {
 
 TEST_F(SimulatedBoard, TraceSinkGetsTimedLines) {
     std::vector<std::string> seen;
-    zqsimSetTraceSink([](const char* line, void* context) {
-        static_cast<std::vector<std::string>*>(context)->emplace_back(line);
-    }, &seen);
+    zqsimSetTraceSink(
+        [](const char* line, void* context) {
+            static_cast<std::vector<std::string>*>(context)->emplace_back(line);
+        },
+        &seen);
     zqsimTraceNote("hello");
     zqsimSetTraceSink(nullptr, nullptr);
     ASSERT_EQ(seen.size(), 1u);

@@ -125,7 +125,9 @@ std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
     return out;
 }
 
-std::string Signed(int value) { return std::to_string(value); }
+std::string Signed(int value) {
+    return std::to_string(value);
+}
 
 // Every call but zqOpen needs an open link.
 void RequireOpenLink() {
@@ -191,8 +193,8 @@ ZQLIB_FUNCTION int zqOpen(int a, int b, int c, int d) {
         board.writeState = WriteState::Idle;
         board.readState = ReadState::Idle;
     }
-    Trace("zqOpen(" + Signed(a) + ", " + Signed(b) + ", " + Signed(c) + ", " + Signed(d) +
-          ") -> " + Signed(result));
+    Trace("zqOpen(" + Signed(a) + ", " + Signed(b) + ", " + Signed(c) + ", " + Signed(d) + ") -> " +
+          Signed(result));
     return result;
 }
 
@@ -232,7 +234,8 @@ ZQLIB_FUNCTION int zqWritePush(int address, int length) {
     if (fit > 0) {
         range.bytes.assign(zqMemory + range.address, zqMemory + range.address + fit);
     }
-    Trace("zqWritePush(" + Hex(range.address) + ", " + Signed(length) + ")" + HexBytes(range.bytes));
+    Trace("zqWritePush(" + Hex(range.address) + ", " + Signed(length) + ")" +
+          HexBytes(range.bytes));
     board.pushed.push_back(std::move(range));
     return 1;
 }
@@ -262,7 +265,8 @@ ZQLIB_FUNCTION int zqWriteExec(void) {
     if (!fail) {
         for (const PushedRange& range : board.pushed) {
             std::copy(range.bytes.begin(), range.bytes.end(), board.memory.begin() + range.address);
-            const std::uint32_t end = range.address + static_cast<std::uint32_t>(range.bytes.size());
+            const std::uint32_t end =
+                range.address + static_cast<std::uint32_t>(range.bytes.size());
             if (range.address < READ_REQUEST_POINTER + 4 && end > READ_REQUEST_POINTER) {
                 requestPointerWritten = true;
             }
@@ -385,14 +389,28 @@ ZQSIM_API size_t zqsimWriteBoard(unsigned int address, const void* data, size_t 
     return fit;
 }
 
-ZQSIM_API void zqsimFailAllOpens(int on) { TheBoard().failAllOpens = on != 0; }
-ZQSIM_API void zqsimFailOpen(int k) { TheBoard().failOpenCountdown = std::max(k, 0); }
-ZQSIM_API void zqsimFailWriteExec(int k) { TheBoard().failWriteCountdown = std::max(k, 0); }
-ZQSIM_API void zqsimSetReplyAfter(int k) { TheBoard().replyAfter = k < 0 ? ZQSIM_NEVER : k; }
-ZQSIM_API void zqsimSetReadEndLength(int length) { TheBoard().readEndLength = length; }
+ZQSIM_API void zqsimFailAllOpens(int on) {
+    TheBoard().failAllOpens = on != 0;
+}
+ZQSIM_API void zqsimFailOpen(int k) {
+    TheBoard().failOpenCountdown = std::max(k, 0);
+}
+ZQSIM_API void zqsimFailWriteExec(int k) {
+    TheBoard().failWriteCountdown = std::max(k, 0);
+}
+ZQSIM_API void zqsimSetReplyAfter(int k) {
+    TheBoard().replyAfter = k < 0 ? ZQSIM_NEVER : k;
+}
+ZQSIM_API void zqsimSetReadEndLength(int length) {
+    TheBoard().readEndLength = length;
+}
 
-ZQSIM_API int zqsimLinkOpen(void) { return TheBoard().linkOpen ? 1 : 0; }
-ZQSIM_API int zqsimViolations(void) { return TheBoard().violations; }
+ZQSIM_API int zqsimLinkOpen(void) {
+    return TheBoard().linkOpen ? 1 : 0;
+}
+ZQSIM_API int zqsimViolations(void) {
+    return TheBoard().violations;
+}
 
 ZQSIM_API void zqsimClearTrace(void) {
     Board& board = TheBoard();
@@ -400,7 +418,9 @@ ZQSIM_API void zqsimClearTrace(void) {
     board.traceStart = std::chrono::steady_clock::now();
 }
 
-ZQSIM_API size_t zqsimTraceCount(void) { return TheBoard().trace.size(); }
+ZQSIM_API size_t zqsimTraceCount(void) {
+    return TheBoard().trace.size();
+}
 
 ZQSIM_API const char* zqsimTraceLine(size_t i) {
     const Board& board = TheBoard();
@@ -412,7 +432,9 @@ ZQSIM_API double zqsimTraceTime(size_t i) {
     return i < board.trace.size() ? board.trace[i].ms : 0.0;
 }
 
-ZQSIM_API void zqsimTraceNote(const char* text) { Trace(text != nullptr ? text : ""); }
+ZQSIM_API void zqsimTraceNote(const char* text) {
+    Trace(text != nullptr ? text : "");
+}
 
 ZQSIM_API void zqsimSetTraceSink(zqsimTraceSink sink, void* context) {
     TheBoard().sink = sink;
