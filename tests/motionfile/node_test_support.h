@@ -26,12 +26,19 @@ class NodeTest : public ::testing::Test {
         liveAtStart_ = motionfile::seam::LiveMotionNodes();
     }
     void TearDown() override {
+        for (MotionNode* head : heads_) {
+            motionfile::FreeMotionNodes(head);
+        }
         motionfile::seam::FailNodeAllocationsAfter(-1);
         EXPECT_EQ(motionfile::seam::LiveMotionNodes(), liveAtStart_) << "node records lost";
     }
 
+    // Frees the list from `head` when the test ends.
+    void FreeAtEnd(MotionNode* head) { heads_.push_back(head); }
+
   private:
     int liveAtStart_ = 0;
+    std::vector<MotionNode*> heads_;
 };
 
 // The records of a list in list order.

@@ -45,7 +45,7 @@ class V1R4Parser : public NodeTest {
             ParseMotionFileV1R4(&parsed.head, &parsed.last, &parsed.current, &parsed.count, file);
         EXPECT_EQ(motionfile::CloseMotionFile(file), 0);
         if (parsed.head != UNSET) {
-            heads_.push_back(parsed.head);
+            FreeAtEnd(parsed.head);
             parsed.nodes = Nodes(parsed.head);
         }
         return parsed;
@@ -62,16 +62,6 @@ class V1R4Parser : public NodeTest {
         ADD_FAILURE() << "no node of that name";
         return nullptr;
     }
-
-    void TearDown() override {
-        for (MotionNode* head : heads_) {
-            motionfile::FreeMotionNodes(head);
-        }
-        NodeTest::TearDown();
-    }
-
-  private:
-    std::vector<MotionNode*> heads_;
 };
 
 TEST_F(V1R4Parser, AFileOfTheFormatLineOnlyIsOneStartNode) {

@@ -47,20 +47,11 @@ class WordNParser : public NodeTest {
         p.result = ParseMotionFileWordN(&p.head, &p.last, &p.first, &p.count, &p.zero, file);
         EXPECT_EQ(motionfile::CloseMotionFile(file), 0);
         if (p.head != UNSET) {
-            heads_.push_back(p.head);
+            FreeAtEnd(p.head);
             p.nodes = Nodes(p.head);
         }
         return p;
     }
-    void TearDown() override {
-        for (MotionNode* head : heads_) {
-            motionfile::FreeMotionNodes(head);
-        }
-        NodeTest::TearDown();
-    }
-
-  private:
-    std::vector<MotionNode*> heads_;
 };
 
 TEST_F(WordNParser, AFileOfTheFormatLineOnlyIsAnEmptyList) {
