@@ -15,15 +15,15 @@
 
 #include "KOLTRA2_SDK.h"
 #include "compile/compilers.h"
-#include "compile/load_motion.h"
-#include "link/zqlib.h"
+#include "compile/motion_file_compile.h"
+#include "image_decoder.h"
 #include "motionfile/fields.h"
 #include "motionfile/motion_file.h"
 #include "motionfile/parsers.h"
 #include "platform/platform.h"
-#include "support/image_decoder.h"
 #include "support/sdk_text.h"
 #include "support/test_clock.h"
+#include "zqlib.h"
 #include "zqsim.h"
 
 namespace koltra2::fuzz {
@@ -383,8 +383,8 @@ std::string CheckImage(const std::uint8_t* image, std::int32_t length, int poseW
     if (length < 1 || length > compile::MOTION_IMAGE_CAPACITY) {
         return Describe((std::string(what) + ": image length").c_str(), length, 1);
     }
-    const tools::DecodedImage decoded =
-        tools::DecodeImage(image, static_cast<std::size_t>(length), MOTION_IMAGE_BASE, poseWords);
+    const decoder::DecodedImage decoded =
+        decoder::DecodeImage(image, static_cast<std::size_t>(length), MOTION_IMAGE_BASE, poseWords);
     if (!decoded.problems.empty()) {
         return std::string(what) + ": unsound image: " + decoded.problems.front();
     }

@@ -1,6 +1,6 @@
 // CompileMotionV1R4: a POSEDEF_V1R4 node list, linked by pointers, into a
 // motion image with 64-word pose blocks (62 axis values and the flags).
-#include "compile/compile_memory.h"
+#include "compile/compile_work.h"
 #include "compile/compilers.h"
 #include "compile/motion_image.h"
 #include "motionfile/motion_graph.h"
@@ -32,7 +32,8 @@ bool NeedsJump(const MotionNode& node) {
 }  // namespace
 
 std::uint8_t* CompileMotionV1R4(std::uint32_t base, std::int32_t* length, const MotionNode* head,
-                                int poseWords, int timeScale, CompileError* error) {
+                                int poseWords, int timeScale, CompileError* error,
+                                EntryOffsets* entries) {
     if (CountNodes(head) > MAX_COMPILED_NODES) {
         return RefuseCompile(CompileError::TooManyNodes, length, error);
     }
@@ -118,7 +119,7 @@ std::uint8_t* CompileMotionV1R4(std::uint32_t base, std::int32_t* length, const 
             FillRelativeTarget(image, next, work.entryOffsets[CarriedPosition(image, next)]);
         }
     }
-    return FinishCompile(work, image.position, length, error);
+    return FinishCompile(work, position, image.position, length, error, entries);
 }
 
 }  // namespace koltra2::compile

@@ -1,7 +1,7 @@
 // CompileMotionWordN: a POSEDEF_WORD_N node list, linked by positions, into a
 // motion image. Every node is a pose; a jump becomes an OpLoop right after the
 // pose entry, and the pose blocks carry axis values only.
-#include "compile/compile_memory.h"
+#include "compile/compile_work.h"
 #include "compile/compilers.h"
 #include "compile/motion_image.h"
 
@@ -25,8 +25,17 @@ bool IsSuccessor(std::int16_t nextIndex, int position) {
 
 }  // namespace
 
+bool WordNNextIndexNamesNode(std::int16_t nextIndex, int position, int count) {
+    return nextIndex == NO_NODE || IsSuccessor(nextIndex, position) || NamesNode(nextIndex, count);
+}
+
+bool WordNJumpIndexNamesNode(std::int16_t jumpIndex, int count) {
+    return jumpIndex == NO_NODE || NamesNode(jumpIndex, count);
+}
+
 std::uint8_t* CompileMotionWordN(std::uint32_t base, std::int32_t* length, const MotionNode* head,
-                                 int poseWords, int timeScale, CompileError* error) {
+                                 int poseWords, int timeScale, CompileError* error,
+                                 EntryOffsets* entries) {
     const int count = CountNodes(head);
     if (count > MAX_COMPILED_NODES) {
         return RefuseCompile(CompileError::TooManyNodes, length, error);
@@ -36,11 +45,10 @@ std::uint8_t* CompileMotionWordN(std::uint32_t base, std::int32_t* length, const
     // obtained or written.
     int position = 0;
     for (const MotionNode* node = head; node != nullptr; node = node->listNext, ++position) {
-        if (node->nextIndex != NO_NODE && !IsSuccessor(node->nextIndex, position) &&
-            !NamesNode(node->nextIndex, count)) {
+        if (!WordNNextIndexNamesNode(node->nextIndex, position, count)) {
             return RefuseCompile(CompileError::BadNextIndex, length, error);
         }
-        if (node->jumpIndex != NO_NODE && !NamesNode(node->jumpIndex, count)) {
+        if (!WordNJumpIndexNamesNode(node->jumpIndex, count)) {
             return RefuseCompile(CompileError::BadJumpIndex, length, error);
         }
     }
@@ -86,7 +94,7 @@ std::uint8_t* CompileMotionWordN(std::uint32_t base, std::int32_t* length, const
         AppendPoseBlockHeader(image, static_cast<std::uint8_t>(poseWords));
         AppendWords(image, node->axisValues, copiedWords);
     }
-    return FinishCompile(work, image.position, length, error);
+    return FinishCompile(work, position, image.position, length, error, entries);
 }
 
 }  // namespace koltra2::compile

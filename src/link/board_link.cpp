@@ -1,7 +1,9 @@
 #include "link/board_link.h"
 
-#include "link/zqlib.h"
+#include <cstring>
+
 #include "platform/platform.h"
+#include "zqlib.h"
 
 namespace koltra2::link {
 
@@ -13,6 +15,12 @@ bool OpenLink() {
 
 void CloseLink() {
     zqClose();
+}
+
+void StoreBytes(std::uint32_t address, const std::uint8_t* data, std::int32_t length) {
+    if (length > 0) {
+        std::memcpy(zqMemory + address, data, static_cast<std::size_t>(length));
+    }
 }
 
 void StoreLittleEndian(std::uint32_t address, std::uint32_t value, int bytes) {

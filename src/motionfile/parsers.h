@@ -9,6 +9,38 @@
 
 namespace koltra2::motionfile {
 
+// The keywords of a motion file. A line is searched for each anywhere in it,
+// inside a field or not, and every keyword found acts.
+inline constexpr const TextUnit* KEYWORD_ENABLE_AXIS = u"_ENABLE_AXIS:";
+inline constexpr const TextUnit* KEYWORD_MOTION_INFO = u"_MOTION_INFO:";
+inline constexpr const TextUnit* KEYWORD_MIF = u"_MIF:";
+inline constexpr const TextUnit* KEYWORD_VARCON = u"_VARCON:";
+inline constexpr const TextUnit* KEYWORD_VARVAR = u"_VARVAR:";
+inline constexpr const TextUnit* KEYWORD_OLDLOOP = u"_OLDLOOP:";
+inline constexpr const TextUnit* KEYWORD_ENDMOT = u"_ENDMOT:";
+inline constexpr const TextUnit* KEYWORD_STARTMOT = u"_STARTMOT:";
+inline constexpr const TextUnit* KEYWORD_POSE = u"_POSE:";
+
+// The keywords of POSEDEF_V1R4 files, in the order the parser tests them;
+// POSEDEF_WORD_N files know only _ENABLE_AXIS and _POSE.
+inline constexpr const TextUnit* V1R4_KEYWORDS[] = {
+    KEYWORD_ENABLE_AXIS, KEYWORD_MOTION_INFO, KEYWORD_MIF,      KEYWORD_VARCON, KEYWORD_VARVAR,
+    KEYWORD_OLDLOOP,     KEYWORD_ENDMOT,      KEYWORD_STARTMOT, KEYWORD_POSE};
+
+// The most axis values a pose line gives: an _ENABLE_AXIS field above it is
+// taken as the most. A POSEDEF_WORD_N pose gives one fewer than a node holds,
+// so its last axis stays 0.
+inline constexpr int V1R4_MAX_AXES = AXIS_COUNT;
+inline constexpr int WORD_N_MAX_AXES = AXIS_COUNT - 1;
+// The axis count an _ENABLE_AXIS line's number gives, in each format: the
+// number itself up to the most (which a number of 62 or more gives).
+std::int32_t V1R4AxisCount(std::int32_t field);
+std::int32_t WordNAxisCount(std::int32_t field);
+
+// A V1R4 flag string sets bits 0 to FLAG_CHARACTERS - 1 of a pose's flags,
+// one character each; bits 30 and 31 are never changed.
+inline constexpr int FLAG_CHARACTERS = 30;
+
 // POSEDEF_V1R4: a node per _MOTION_INFO line, its kind and payload from the
 // lines after it. Links are resolved on the file's positions, then the list
 // is given a start node at its head: a default one in front when the file has

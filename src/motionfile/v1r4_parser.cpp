@@ -15,8 +15,6 @@ constexpr std::int32_t DEFAULT_START_LAYOUT1 = 10;
 constexpr std::int32_t DEFAULT_START_LAYOUT6 = 6;
 constexpr std::int32_t DEFAULT_START_SPACING = 5;
 
-constexpr int FLAG_CHARACTERS = 30;  // bits 0 to 29; bits 30 and 31 are never changed
-
 struct ParseState {
     int axisCount = 0;
     MotionNode* current = nullptr;
@@ -69,12 +67,11 @@ void ReadPose(const TextUnit* line, TextUnit* field, int axisCount, MotionNode& 
 
 // One line; false when a node record could not be allocated.
 bool ProcessLine(const TextUnit* line, TextUnit* field, ParseState& state) {
-    if (HasKeyword(line, u"_ENABLE_AXIS:")) {
+    if (HasKeyword(line, KEYWORD_ENABLE_AXIS)) {
         LineFields fields(line, field);
-        const std::int32_t count = fields.NextNumber();
-        state.axisCount = count >= AXIS_COUNT ? AXIS_COUNT : count;
+        state.axisCount = V1R4AxisCount(fields.NextNumber());
     }
-    if (HasKeyword(line, u"_MOTION_INFO:")) {
+    if (HasKeyword(line, KEYWORD_MOTION_INFO)) {
         MotionNode* node = AllocateMotionNode();
         if (node == nullptr) {
             return false;
@@ -95,39 +92,39 @@ bool ProcessLine(const TextUnit* line, TextUnit* field, ParseState& state) {
     if (node == nullptr) {
         return true;
     }
-    if (HasKeyword(line, u"_MIF:")) {
+    if (HasKeyword(line, KEYWORD_MIF)) {
         node->kind = NodeKind::Mif;
         LineFields fields(line, field);
         node->mifArg1 = static_cast<std::uint8_t>(fields.NextNumber());
         node->mifArg2 = static_cast<std::uint8_t>(fields.NextNumber());
         node->mifArg3 = static_cast<std::uint16_t>(fields.NextNumber());
     }
-    if (HasKeyword(line, u"_VARCON:")) {
+    if (HasKeyword(line, KEYWORD_VARCON)) {
         node->kind = NodeKind::VarCon;
         LineFields fields(line, field);
         node->leftVar = static_cast<std::uint8_t>(fields.NextNumber());
         node->operation = static_cast<std::uint8_t>(fields.NextNumber());
         node->rightConst = static_cast<std::int16_t>(fields.NextNumber());
     }
-    if (HasKeyword(line, u"_VARVAR:")) {
+    if (HasKeyword(line, KEYWORD_VARVAR)) {
         node->kind = NodeKind::VarVar;
         LineFields fields(line, field);
         node->leftVar = static_cast<std::uint8_t>(fields.NextNumber());
         node->operation = static_cast<std::uint8_t>(fields.NextNumber());
         node->rightVar = static_cast<std::uint8_t>(fields.NextNumber());
     }
-    if (HasKeyword(line, u"_OLDLOOP:")) {
+    if (HasKeyword(line, KEYWORD_OLDLOOP)) {
         node->kind = NodeKind::OldLoop;
     }
-    if (HasKeyword(line, u"_ENDMOT:")) {
+    if (HasKeyword(line, KEYWORD_ENDMOT)) {
         node->kind = NodeKind::EndMot;
     }
     // Only the first start mark counts; a motion has one start.
-    if (!state.startSeen && HasKeyword(line, u"_STARTMOT:")) {
+    if (!state.startSeen && HasKeyword(line, KEYWORD_STARTMOT)) {
         node->kind = NodeKind::StartMot;
         state.startSeen = true;
     }
-    if (HasKeyword(line, u"_POSE:")) {
+    if (HasKeyword(line, KEYWORD_POSE)) {
         node->kind = NodeKind::Pose;
         ReadPose(line, field, state.axisCount, *node);
     }
@@ -153,6 +150,10 @@ int Fail(MotionNode* built, MotionNode** head, MotionNode** last, MotionNode** c
 }
 
 }  // namespace
+
+std::int32_t V1R4AxisCount(std::int32_t field) {
+    return field >= V1R4_MAX_AXES ? V1R4_MAX_AXES : field;
+}
 
 int ParseMotionFileV1R4(MotionNode** head, MotionNode** last, MotionNode** current, int* count,
                         MotionFile file) {

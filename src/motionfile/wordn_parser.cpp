@@ -8,10 +8,6 @@
 namespace koltra2::motionfile {
 namespace {
 
-// A POSEDEF_WORD_N pose gives at most 61 axis values: an axis count of 62 or
-// more is 61, and the last axis stays 0.
-constexpr int WORD_N_MAX_AXES = AXIS_COUNT - 1;
-
 void StoreOut(MotionNode** out, MotionNode* value) {
     if (out != nullptr) {
         *out = value;
@@ -26,6 +22,12 @@ void StoreOut(int* out, int value) {
 
 }  // namespace
 
+// A field of 62 or more gives 61, not 62: the last axis of a POSEDEF_WORD_N
+// pose stays 0.
+std::int32_t WordNAxisCount(std::int32_t field) {
+    return field >= AXIS_COUNT ? WORD_N_MAX_AXES : field;
+}
+
 int ParseMotionFileWordN(MotionNode** head, MotionNode** last, MotionNode** first, int* count,
                          int* zero, MotionFile file) {
     TextUnit line[LINE_BUFFER_UNITS] = {};
@@ -35,12 +37,11 @@ int ParseMotionFileWordN(MotionNode** head, MotionNode** last, MotionNode** firs
     bool failed = false;
     while (!failed && ReadMotionLine(line, MAX_LINE_UNITS, file) != 0) {
         std::memset(field, 0, sizeof field);
-        if (HasKeyword(line, u"_ENABLE_AXIS:")) {
+        if (HasKeyword(line, KEYWORD_ENABLE_AXIS)) {
             LineFields fields(line, field);
-            const std::int32_t axes = fields.NextNumber();
-            axisCount = axes >= AXIS_COUNT ? WORD_N_MAX_AXES : axes;
+            axisCount = WordNAxisCount(fields.NextNumber());
         }
-        if (HasKeyword(line, u"_POSE:")) {
+        if (HasKeyword(line, KEYWORD_POSE)) {
             MotionNode* node = AllocateMotionNode();
             if (node == nullptr) {
                 failed = true;

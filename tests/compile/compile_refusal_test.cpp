@@ -126,7 +126,7 @@ TEST_F(CompileRefusal, OutParametersMayBeNull) {
     NodeListBuilder one;
     one.AddPose(1);
     for (auto* compile : {&compile::CompileMotionV1R4, &compile::CompileMotionWordN}) {
-        std::uint8_t* image = compile(BASE, nullptr, one.Head(), 62, 100, nullptr);
+        std::uint8_t* image = compile(BASE, nullptr, one.Head(), 62, 100, nullptr, nullptr);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image[0], 1);
         compile::FreeMotionImage(image);

@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-#include "compile/compile_memory.h"
+#include "compile/compile_work.h"
 #include "compile/compilers.h"
 #include "image_decoder.h"
 #include "motionfile/motion_graph.h"
@@ -111,8 +111,8 @@ struct Compiled {
         const auto decoded = Decode();
         return Bytes(image.get(), image.get() + decoded.streamLength);
     }
-    tools::DecodedImage Decode() const {
-        return tools::DecodeImage(image.get(), static_cast<std::size_t>(length), base, poseWords);
+    decoder::DecodedImage Decode() const {
+        return decoder::DecodeImage(image.get(), static_cast<std::size_t>(length), base, poseWords);
     }
 };
 
@@ -152,9 +152,9 @@ inline void ExpectSoundImage(const Compiled& compiled) {
         }
     }
     EXPECT_EQ(firstNonZero, -1) << "a byte after the image is not 0";
-    const tools::DecodedImage decoded = compiled.Decode();
+    const decoder::DecodedImage decoded = compiled.Decode();
     EXPECT_TRUE(decoded.problems.empty())
-        << tools::RenderListing(decoded, image, static_cast<std::size_t>(compiled.length));
+        << decoder::RenderListing(decoded, image, static_cast<std::size_t>(compiled.length));
 }
 
 // Bytes `words` times over, each low byte first.

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "KOLTRA2_SDK.h"
-#include "compile/load_motion.h"
+#include "compile/motion_file_compile.h"
 #include "compile_support.h"
-#include "link/zqlib.h"
 #include "motionfile/allocation_seam.h"
 #include "support/board_fixture.h"
 #include "support/temp_files.h"
+#include "zqlib.h"
 #include "zqsim.h"
 
 namespace koltra2::testing {

@@ -232,15 +232,15 @@ TEST(V1R4Compiler, CompilesTheLargestListExactly) {
     const Compiled compiled = CompileV1R4(list.Head());
     ExpectSoundImage(compiled);
     ASSERT_EQ(compiled.length, 10 * COUNT + 1);
-    const tools::DecodedImage decoded = compiled.Decode();
+    const decoder::DecodedImage decoded = compiled.Decode();
     ASSERT_EQ(decoded.instructions.size(), 2u * COUNT + 1);
     for (int i = 0; i < COUNT; ++i) {
         SCOPED_TRACE(i);
-        const tools::DecodedInstruction& mif = decoded.instructions[2 * i];
-        const tools::DecodedInstruction& jump = decoded.instructions[2 * i + 1];
-        EXPECT_EQ(mif.kind, tools::InstructionKind::Mif);
+        const decoder::DecodedInstruction& mif = decoded.instructions[2 * i];
+        const decoder::DecodedInstruction& jump = decoded.instructions[2 * i + 1];
+        EXPECT_EQ(mif.kind, decoder::InstructionKind::Mif);
         EXPECT_EQ(mif.targetOffset, 10 * (COUNT - 1 - i));
-        EXPECT_EQ(jump.kind, tools::InstructionKind::Jump);
+        EXPECT_EQ(jump.kind, decoder::InstructionKind::Jump);
         EXPECT_EQ(jump.targetOffset, 10 * ((i + 2) % COUNT));
     }
 }

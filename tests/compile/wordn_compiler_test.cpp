@@ -154,7 +154,7 @@ TEST(WordNCompiler, CompilesTheLargestListExactly) {
     }
     const Compiled compiled = CompileWordN(list.Head());
     ExpectSoundImage(compiled);
-    const tools::DecodedImage decoded = compiled.Decode();
+    const decoder::DecodedImage decoded = compiled.Decode();
     ASSERT_EQ(decoded.instructions.size(), 3u * COUNT + 1);
     ASSERT_EQ(decoded.poseBlocks.size(), static_cast<std::size_t>(COUNT));
     for (int i = 0; i < COUNT; ++i) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "link/board_link.h"
-#include "link/zqlib.h"
+#include "zqlib.h"
 #include "zqsim.h"
 
 namespace koltra2::testing {

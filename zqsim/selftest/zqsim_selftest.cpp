@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "link/zqlib.h"
+#include "zqlib.h"
 #include "zqsim.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "link/zqlib.h"
+#include "zqlib.h"
 #include "zqsim.h"
 
 ZQLIB_DATA unsigned char zqMemory[ZQ_MEMORY_SIZE];

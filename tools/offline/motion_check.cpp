@@ -10,7 +10,7 @@
 
 #include "KOLTRA2_SDK.h"
 #include "compile/compilers.h"
-#include "compile/load_motion.h"
+#include "compile/motion_file_compile.h"
 #include "motionfile/fields.h"
 #include "motionfile/motion_file.h"
 #include "offline.h"

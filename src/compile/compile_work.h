@@ -1,11 +1,12 @@
-// Memory and working state shared by the two compilers.
+// The compilers' shared working kit: their memory, the working state of one
+// compile, and how a compile ends.
 //
 // The compilers obtain their memory through the functions below rather than
 // from calloc and free directly, so that tests can make any allocation fail
 // and check that every path releases what it obtained. The shipped library
 // never changes them; nothing here is exported.
-#ifndef KOLTRA2_COMPILE_COMPILE_MEMORY_H
-#define KOLTRA2_COMPILE_COMPILE_MEMORY_H
+#ifndef KOLTRA2_COMPILE_COMPILE_WORK_H
+#define KOLTRA2_COMPILE_COMPILE_WORK_H
 
 #include <cstddef>
 #include <cstdint>
@@ -57,11 +58,12 @@ int CountNodes(const MotionNode* head);
 // `error`, each when not null. Returns null.
 std::uint8_t* RefuseCompile(CompileError why, std::int32_t* length, CompileError* error);
 
-// The end of a successful compile: stores the length and CompileError::None,
-// releases the entry offsets and hands the image over.
-std::uint8_t* FinishCompile(CompileWork& work, std::int32_t imageLength, std::int32_t* length,
-                            CompileError* error);
+// The end of a successful compile of `nodeCount` nodes: stores the length,
+// CompileError::None and the entry offsets, releases the working table and
+// hands the image over.
+std::uint8_t* FinishCompile(CompileWork& work, int nodeCount, std::int32_t imageLength,
+                            std::int32_t* length, CompileError* error, EntryOffsets* entries);
 
 }  // namespace koltra2::compile
 
-#endif  // KOLTRA2_COMPILE_COMPILE_MEMORY_H
+#endif  // KOLTRA2_COMPILE_COMPILE_WORK_H

@@ -5,8 +5,9 @@
 
 #include "KOLTRA2_SDK.h"
 #include "compile/compilers.h"
-#include "compile/load_motion.h"
+#include "compile/motion_file_compile.h"
 #include "image_decoder.h"
+#include "link/register_map.h"
 #include "motionfile/motion_graph.h"
 
 namespace koltra2::tools {
@@ -15,12 +16,12 @@ namespace {
 
 using compile::CompileError;
 using compile::MotionFormat;
-using motionfile::MotionNode;
-using motionfile::NodeKind;
+using decoder::DecodedImage;
+using decoder::DecodedInstruction;
+using decoder::DecodeImage;
+using decoder::RenderListing;
 
-constexpr std::uint32_t MOTION_IMAGE_BASE = 0x201A00;
-constexpr int V1R4_POSE_WORDS = 64;
-constexpr int WORDN_POSE_WORDS = 62;
+using link::MOTION_IMAGE_BASE;
 
 ImageFormat FromLibrary(MotionFormat format) {
     switch (format) {
@@ -34,7 +35,7 @@ ImageFormat FromLibrary(MotionFormat format) {
 }
 
 int PoseWords(ImageFormat format) {
-    return format == ImageFormat::WordN ? WORDN_POSE_WORDS : V1R4_POSE_WORDS;
+    return format == ImageFormat::WordN ? compile::WORD_N_POSE_WORDS : compile::V1R4_POSE_WORDS;
 }
 
 // Why CompileMotionFile refused a file, in the words of someone who wrote it.
@@ -60,53 +61,6 @@ std::string RefusalReason(int result, const compile::CompiledMotion& compiled,
     }
     return "the first line names no known format: it needs \"_MOTION_FORMAT:\" and, in its "
            "first bracketed field, POSEDEF_V1R4 or POSEDEF_WORD_N";
-}
-
-// The offset at which each node's bytes begin: what the compilers' first pass
-// emits for each node, summed in list order.
-std::vector<std::uint32_t> EntryOffsets(const MotionNode* head, ImageFormat format) {
-    std::vector<std::uint32_t> offsets;
-    std::uint32_t offset = 0;
-    int position = 0;
-    for (const MotionNode* node = head; node != nullptr; node = node->listNext, ++position) {
-        offsets.push_back(offset);
-        if (format == ImageFormat::WordN) {
-            offset += 4;
-            if (node->jumpIndex != -1) {
-                offset += 3;
-            }
-            if (node->nextIndex == -1) {
-                offset += 1;
-            } else if (node->nextIndex != position + 1) {
-                offset += 3;
-            }
-            continue;
-        }
-        switch (node->kind) {
-            case NodeKind::Pose:
-            case NodeKind::VarVar:
-                offset += 4;
-                break;
-            case NodeKind::VarCon:
-                offset += 5;
-                break;
-            case NodeKind::Mif:
-                offset += 7;
-                break;
-            case NodeKind::OldLoop:
-                offset += 3;
-                break;
-            case NodeKind::StartMot:
-            case NodeKind::EndMot:
-                break;
-        }
-        if (node->next == nullptr || node->kind == NodeKind::EndMot) {
-            offset += 1;
-        } else if (node->next != node->listNext) {
-            offset += 3;
-        }
-    }
-    return offsets;
 }
 
 ImageReport Report(const std::vector<std::uint8_t>& image, ImageFormat format,
@@ -145,8 +99,11 @@ OfflineMotion CompileMotion(const std::u16string& fileName) {
         return motion;
     }
     motion.image.assign(compiled.image, compiled.image + compiled.length);
-    motion.nodeEntryOffsets = EntryOffsets(compiled.nodes, motion.format);
-    motion.nodeCount = static_cast<int>(motion.nodeEntryOffsets.size());
+    // Node numbers come from the compiler's own record of where each node's
+    // bytes begin.
+    motion.nodeEntryOffsets.assign(compiled.entries.offsets,
+                                   compiled.entries.offsets + compiled.entries.count);
+    motion.nodeCount = compiled.entries.count;
     compile::ReleaseCompiledMotion(compiled);
     return motion;
 }

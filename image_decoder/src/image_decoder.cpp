@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace koltra2::tools {
+namespace koltra2::decoder {
 
 namespace {
 
@@ -399,4 +399,4 @@ std::string RenderListing(const DecodedImage& image, const std::uint8_t* bytes, 
     return listing.Take();
 }
 
-}  // namespace koltra2::tools
+}  // namespace koltra2::decoder

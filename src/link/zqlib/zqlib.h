@@ -3,10 +3,30 @@
 // zqMemory is the host's mirror of the board's address space: element a holds
 // board byte a. The operations move ranges of it to and from the board.
 // Addresses, lengths and results are 32-bit integers.
-#ifndef KOLTRA2_LINK_ZQLIB_H
-#define KOLTRA2_LINK_ZQLIB_H
+//
+// The board library is a shared object of its own. Building it defines
+// ZQLIB_BUILD, which marks these names for export; everyone else imports
+// them (on Windows the data needs its import marking, the functions do not).
+#ifndef KOLTRA2_LINK_ZQLIB_ZQLIB_H
+#define KOLTRA2_LINK_ZQLIB_ZQLIB_H
 
-#include "platform/abi.h"
+#if defined(_WIN32)
+#if defined(ZQLIB_BUILD)
+#define ZQLIB_FUNCTION __declspec(dllexport)
+#define ZQLIB_DATA __declspec(dllexport)
+#else
+#define ZQLIB_FUNCTION
+#define ZQLIB_DATA __declspec(dllimport)
+#endif
+#else
+#if defined(ZQLIB_BUILD)
+#define ZQLIB_FUNCTION __attribute__((visibility("default")))
+#define ZQLIB_DATA __attribute__((visibility("default")))
+#else
+#define ZQLIB_FUNCTION
+#define ZQLIB_DATA
+#endif
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -46,4 +66,4 @@ ZQLIB_FUNCTION int zqReadExec(int tag);
 }
 #endif
 
-#endif  // KOLTRA2_LINK_ZQLIB_H
+#endif  // KOLTRA2_LINK_ZQLIB_ZQLIB_H

@@ -1,4 +1,4 @@
-#include "compile/compile_memory.h"
+#include "compile/compile_work.h"
 
 #include <cstdlib>
 
@@ -70,8 +70,14 @@ std::uint8_t* RefuseCompile(CompileError why, std::int32_t* length, CompileError
     return nullptr;
 }
 
-std::uint8_t* FinishCompile(CompileWork& work, std::int32_t imageLength, std::int32_t* length,
-                            CompileError* error) {
+std::uint8_t* FinishCompile(CompileWork& work, int nodeCount, std::int32_t imageLength,
+                            std::int32_t* length, CompileError* error, EntryOffsets* entries) {
+    if (entries != nullptr) {
+        entries->count = nodeCount;
+        for (int i = 0; i < nodeCount; ++i) {
+            entries->offsets[i] = work.entryOffsets[i];
+        }
+    }
     ReleaseCompileMemory(work.entryOffsets);
     work.entryOffsets = nullptr;
     if (length != nullptr) {

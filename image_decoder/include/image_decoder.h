@@ -24,15 +24,15 @@
 //   DecodedImage decoded = DecodeImage(bytes, length, 0x201A00, 64);
 //   if (!decoded.problems.empty()) { ... }
 //   std::string text = RenderListing(decoded, bytes, length);
-#ifndef KOLTRA2_TOOLS_SUPPORT_IMAGE_DECODER_H
-#define KOLTRA2_TOOLS_SUPPORT_IMAGE_DECODER_H
+#ifndef KOLTRA2_IMAGE_DECODER_IMAGE_DECODER_H
+#define KOLTRA2_IMAGE_DECODER_IMAGE_DECODER_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace koltra2::tools {
+namespace koltra2::decoder {
 
 enum class InstructionKind { PoseEntry, VarVar, VarCon, Mif, Loop, Jump, End };
 
@@ -120,6 +120,6 @@ DecodedImage DecodeImage(const std::uint8_t* bytes, std::size_t length, std::uin
 std::string RenderListing(const DecodedImage& image, const std::uint8_t* bytes, std::size_t length,
                           const std::vector<std::uint32_t>& nodeEntryOffsets = {});
 
-}  // namespace koltra2::tools
+}  // namespace koltra2::decoder
 
-#endif  // KOLTRA2_TOOLS_SUPPORT_IMAGE_DECODER_H
+#endif  // KOLTRA2_IMAGE_DECODER_IMAGE_DECODER_H

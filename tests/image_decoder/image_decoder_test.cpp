@@ -8,7 +8,7 @@
 
 #include "image_decoder.h"
 
-namespace koltra2::tools {
+namespace koltra2::decoder {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -210,4 +210,4 @@ TEST(ImageDecoder, ListsTheStepsImageAndItsProblems) {
 }
 
 }  // namespace
-}  // namespace koltra2::tools
+}  // namespace koltra2::decoder

@@ -1,0 +1,64 @@
+// The host half of a load: a motion file opened, its format line read, the
+// rest parsed and the list compiled, exactly as KOLTRA2_LoadMotion does it,
+// without the board. The tools compile offline through this, and it links
+// without the board library.
+#ifndef KOLTRA2_COMPILE_MOTION_FILE_COMPILE_H
+#define KOLTRA2_COMPILE_MOTION_FILE_COMPILE_H
+
+#include <cstdint>
+#include <string_view>
+
+#include "compile/compilers.h"
+#include "motionfile/motion_graph.h"
+
+namespace koltra2::compile {
+
+using motionfile::TextUnit;
+
+enum class MotionFormat { None, V1R4, WordN };
+
+// The first line names the format: it holds FORMAT_KEYWORD anywhere, and its
+// first bracketed field, wherever it stands, holds a tag. The tags are found
+// as substrings, case-sensitively, WORD_N_TAG first.
+inline constexpr std::u16string_view FORMAT_KEYWORD = u"_MOTION_FORMAT:";
+inline constexpr std::u16string_view WORD_N_TAG = u"POSEDEF_WORD_N";
+inline constexpr std::u16string_view V1R4_TAG = u"POSEDEF_V1R4";
+
+// What each format's compile is given: the pose block's word count and the
+// time scale in percent.
+inline constexpr int V1R4_POSE_WORDS = 64;
+inline constexpr int WORD_N_POSE_WORDS = 62;
+inline constexpr int TIME_SCALE = 100;
+
+// Why a first line names no format.
+enum class FormatLineFault {
+    None,       // it names one
+    Empty,      // the line is empty (an empty file, or a line feed first)
+    NoKeyword,  // FORMAT_KEYWORD is not in it
+    NoTag,      // its first field is missing or empty, or holds neither tag
+};
+
+// The format that a first line, as ReadMotionLine delivers it with the limit
+// FIRST_LINE_LIMIT, names; None, with the reason through `fault` (when not
+// null), when it names none.
+MotionFormat FormatOfFirstLine(const TextUnit* line, FormatLineFault* fault = nullptr);
+
+struct CompiledMotion {
+    MotionFormat format = MotionFormat::None;
+    motionfile::MotionNode* nodes = nullptr;  // the parsed list
+    std::uint8_t* image = nullptr;            // MOTION_IMAGE_CAPACITY bytes
+    std::int32_t length = 0;                  // image length in bytes
+    CompileError error = CompileError::None;  // why compiling refused the list
+    EntryOffsets entries;                     // where each node's bytes begin
+};
+
+// Opens, reads, parses and compiles the named motion file. Returns KOLTRA2_OK
+// with `out` filled, or KOLTRA2_ERR_FILE / KOLTRA2_ERR_FORMAT with nothing
+// held (out.format and out.error tell how far it got).
+int CompileMotionFile(const TextUnit* name, CompiledMotion& out);
+// Releases the image and the node list.
+void ReleaseCompiledMotion(CompiledMotion& motion);
+
+}  // namespace koltra2::compile
+
+#endif  // KOLTRA2_COMPILE_MOTION_FILE_COMPILE_H
