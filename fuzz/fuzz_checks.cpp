@@ -71,7 +71,7 @@ bool WriteTempFile(const std::uint8_t* data, std::size_t size) {
 // ---------------------------------------------------------------- lines
 
 std::uint32_t Position(motionfile::MotionFile file) {
-    return platform::SetFilePosition(file, 0, platform::SeekOrigin::Current);
+    return motionfile::MotionFilePosition(file);
 }
 
 // What one ReadMotionLine from `start` must give: the line, and where the

@@ -124,6 +124,10 @@ int CloseMotionFile(MotionFile file) {
     return platform::CloseFile(file) ? 0 : -1;
 }
 
+std::uint32_t MotionFilePosition(MotionFile file) {
+    return platform::SetFilePosition(file, 0, SeekOrigin::Current);
+}
+
 int ReadMotionLine(TextUnit* line, int limit, MotionFile file) {
     if (file == nullptr || line == nullptr || limit < 1 || limit > MAX_LINE_UNITS) {
         return 0;

@@ -37,6 +37,9 @@ int CloseMotionFile(MotionFile file);
 // file or line, a limit outside 1 to 4095, or a position of 2 GiB or more
 // returns 0 and touches neither the line nor the position.
 int ReadMotionLine(TextUnit* line, int limit, MotionFile file);
+// The file's position: the byte offset at which the next ReadMotionLine
+// begins. FILE_POSITION_INVALID for a null file.
+std::uint32_t MotionFilePosition(MotionFile file);
 
 }  // namespace koltra2::motionfile
 

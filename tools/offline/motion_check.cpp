@@ -511,7 +511,7 @@ class Reader {
 
   private:
     std::uint32_t Position() const {
-        return platform::SetFilePosition(file_, 0, platform::SeekOrigin::Current);
+        return motionfile::MotionFilePosition(file_);
     }
 
     void ReportCut(int line, bool continued, int limit, std::uint32_t inFile) const {
