@@ -31,9 +31,6 @@ if(TARGET koltra2)
         set_target_properties(koltra2 PROPERTIES INSTALL_RPATH "$ORIGIN/${KOLTRA2_BIN_TO_LIB}")
     endif()
     install(TARGETS koltra2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    # The tool's private helper, next to the SDK's library; no header, no package.
-    install(TARGETS koltra2_offline RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-                                    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
 

@@ -1,10 +1,12 @@
 // Starts the tool with POSIX calls: fork, the output in unlinked temporary
-// files, stdin from /dev/null, then exec in the source tree's root.
+// files, stdin from /dev/null, the environment as the setup says, then exec
+// in the source tree's root.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "tool_runner.h"
@@ -39,10 +41,18 @@ int TempFile() {
 
 }  // namespace
 
-ToolRun RunTool(const std::vector<std::string>& args, bool merged) {
+ToolSetup SystemFindsVendorBoard() {
+    ToolSetup setup;
+    const std::string library = VendorBoardLibrary();
+    setup.environment.emplace_back("LD_LIBRARY_PATH", library.substr(0, library.rfind('/')));
+    setup.systemBoardLibrary = library;
+    return setup;
+}
+
+ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, bool merged) {
     const int outFd = TempFile();
     const int errFd = TempFile();
-    std::vector<std::string> words = {KOLTRA2_TOOL};
+    std::vector<std::string> words = {setup.program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) {
@@ -56,6 +66,13 @@ ToolRun RunTool(const std::vector<std::string>& args, bool merged) {
         dup2(merged ? outFd : errFd, STDERR_FILENO);
         const int nullFd = open("/dev/null", O_RDONLY);
         dup2(nullFd, STDIN_FILENO);
+        for (const auto& [name, value] : setup.environment) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
         if (chdir(KOLTRA2_SOURCE_DIR) != 0) {
             _exit(126);
         }
