@@ -51,8 +51,7 @@ struct BackDoor {
     decltype(&zqsimSetEventSink) setEventSink = nullptr;
     decltype(&zqsimSetTraceSink) setTraceSink = nullptr;
     decltype(&zqsimTraceNote) traceNote = nullptr;
-    // The board ends a started motion by itself this many milliseconds later.
-    void (*setMotionDuration)(int milliseconds) = nullptr;
+    decltype(&zqsimSetMotionDuration) setMotionDuration = nullptr;
 
     std::vector<std::string> found;  // the names of the calls above that the library has
     bool Has(const std::string& name) const;

@@ -300,9 +300,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Wait, EndsWhenTheBoardEndsTheMotion) {
     const ToolRun run =
         RunTool({"--motion-ms", "300", "load", "examples/wave.txt", "play", "1", "wait", "status"});
-    if (run.status == 64 && run.err.find("zqsimSetMotionDuration") != std::string::npos) {
-        GTEST_SKIP() << "this simulated board does not end motions: " << run.err;
-    }
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "load examples/wave.txt: KOLTRA2_OK\n"
