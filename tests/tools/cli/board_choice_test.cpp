@@ -181,6 +181,22 @@ TEST_P(VendorBoard, RefusesWhatNeedsTheBackDoorBeforeAnyCall) {
     }
 }
 
+// Without the simulated board's events the tool knows only what the call
+// promises: a number outside the variable table sends nothing and reads 0.
+TEST_P(VendorBoard, TellsAVariableOutsideTheTableByItsNumber) {
+    for (const char* number : {"256", "-1"}) {
+        const ToolRun run = RunTool(Logged(), Args({"get", "255", "get", number}));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "get 255: 0 (0x0000)\nget " + std::string(number) + ": 0 (0x0000)\n");
+        EXPECT_EQ(run.err, "koltra2: get " + std::string(number) +
+                               ": nothing was sent: variable numbers run from 0 to 255, and the "
+                               "call returns 0 for any other\n");
+        // Only get 255 opened the link.
+        const std::string log = Log();
+        EXPECT_EQ(log.find("zqOpen"), log.rfind("zqOpen")) << log;
+    }
+}
+
 TEST_P(VendorBoard, WaitsForAMotionThatDoesNotEnd) {
     const ToolRun run = RunTool(Logged(), Args({"play", "1", "wait", "0.3"}));
     EXPECT_EQ(run.status, 1);
