@@ -189,8 +189,8 @@ TEST(Check, AFileThatCannotBeOpenedIsARefusal) {
     const ToolRun run = RunTool({"check", "tests/data/check/missing.txt"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out,
-              "tests/data/check/missing.txt: error: the file cannot be opened "
-              "(KOLTRA2_ERR_FILE)\n");
+              "tests/data/check/missing.txt: error: the file cannot be opened: there is no such "
+              "file (KOLTRA2_ERR_FILE)\n");
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"tests/data/check/wordn_link_no_node.txt", "KOLTRA2_ERR_FORMAT",
                     "a nextIndex names no node (POSEDEF_WORD_N takes -1, the following position "
                     "or the position of a node)"},
-        RefusalCase{"tests/data/no/such/file.txt", "KOLTRA2_ERR_FILE", "the file cannot be opened"},
+        RefusalCase{"tests/data/no/such/file.txt", "KOLTRA2_ERR_FILE",
+                    "the file cannot be opened: there is no such file"},
         RefusalCase{"", "KOLTRA2_ERR_FILE", "the file name is empty"}));
 
 TEST(Compile, RefusesMoreNodesThanAnImageHolds) {
