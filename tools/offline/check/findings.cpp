@@ -62,7 +62,10 @@ std::vector<Diagnostic> Findings::Sorted() const {
 
 std::string Quote(std::u16string_view text) {
     const std::size_t shown = std::min(text.size(), QUOTE_UNITS);
-    return "'" + ToUtf8(text.substr(0, shown)) + (shown < text.size() ? "...'" : "'");
+    std::string quoted(1, '\'');
+    quoted += ToUtf8(text.substr(0, shown));
+    quoted += shown < text.size() ? "...'" : "'";
+    return quoted;
 }
 
 std::string KeywordName(const TextUnit* keyword) {
