@@ -38,9 +38,9 @@ void LineReader::ReportEarlyStop() {
         if (ignored > 0) {
             findings_.Warn(line, "the library reads no line that begins past byte " +
                                      std::to_string(motionfile::LAST_LINE_START) +
-                                     " (2 GiB), and stops reading there, in line " +
-                                     std::to_string(line) + ": the " + std::to_string(ignored) +
-                                     " line(s) of text from there on are ignored");
+                                     " (2 GiB), so it stops reading here: the " +
+                                     std::to_string(ignored) +
+                                     " line(s) of text from here on are ignored");
         }
         return;
     }
