@@ -71,11 +71,61 @@ ZQSIM_API int zqsimLinkOpen(void);
  * is closed, zqOpen while it is open, a transfer operation out of turn. */
 ZQSIM_API int zqsimViolations(void);
 
+/* Structured events: every call of the board library as data, handed to a
+ * sink as it happens. The text trace below is one formatting of them. */
+typedef enum zqsimCall {
+    ZQSIM_CALL_OPEN = 1,
+    ZQSIM_CALL_CLOSE,
+    ZQSIM_CALL_WRITE_INIT,
+    ZQSIM_CALL_WRITE_PUSH,
+    ZQSIM_CALL_WRITE_END,
+    ZQSIM_CALL_WRITE_EXEC,
+    ZQSIM_CALL_READ_INIT,
+    ZQSIM_CALL_READ_PUSH,
+    ZQSIM_CALL_READ_END,
+    ZQSIM_CALL_READ_EXEC,
+    ZQSIM_CALL_NOTE /* a line of the host's own (zqsimTraceNote) */
+} zqsimCall;
+
+typedef struct zqsimEvent {
+    zqsimCall call;
+    /* Milliseconds since the trace was cleared. */
+    double ms;
+    /* The call's arguments as passed: zqOpen's four values; the address and
+     * length of zqWritePush and zqReadPush; the area and tag of zqReadInit;
+     * the tag of zqReadExec. */
+    int argumentCount;
+    int arguments[4];
+    /* The call's result. hasResult is non-zero for the calls whose result a
+     * caller examines: zqOpen, zqWriteExec, zqReadEnd and zqReadExec. */
+    int hasResult;
+    int result;
+    /* zqWritePush: the bytes the mirror held at the pushed range when it was
+     * pushed (fewer than the length where the range leaves the address
+     * space); null and 0 for every other call. Valid during the sink's call. */
+    const unsigned char* bytes;
+    size_t byteCount;
+    /* ZQSIM_CALL_NOTE: the note's text; null for every other call. */
+    const char* note;
+} zqsimEvent;
+
+/* Calls `sink` with every event as it happens; null stops it. The event
+ * lives only during the call. */
+typedef void (*zqsimEventSink)(const zqsimEvent* event, void* context);
+ZQSIM_API void zqsimSetEventSink(zqsimEventSink sink, void* context);
+
+/* The trace line of `event`, without its time, as zqsimTraceLine gives it:
+ * at most `capacity` bytes, terminator included, go into `out` (which may be
+ * null when `capacity` is 0). Returns the line's full length without the
+ * terminator, so that a longer buffer can be asked for. */
+ZQSIM_API size_t zqsimFormatEvent(const zqsimEvent* event, char* out, size_t capacity);
+
 /* Trace: one line per call, e.g.
  *   [    0.0] zqOpen(6498, 4096, 256, 511) -> 1
  *   [    0.0] zqWritePush(0x200090, 2) 05 00
  * with the milliseconds since the trace was cleared in front; pushed bytes
- * as the mirror held them at the push. */
+ * as the mirror held them at the push. Each line is zqsimFormatEvent of the
+ * call's event. */
 ZQSIM_API void zqsimClearTrace(void);
 /* Number of lines in the trace. */
 ZQSIM_API size_t zqsimTraceCount(void);

@@ -78,6 +78,8 @@ struct Board {
     std::chrono::steady_clock::time_point traceStart = std::chrono::steady_clock::now();
     zqsimTraceSink sink = nullptr;
     void* sinkContext = nullptr;
+    zqsimEventSink eventSink = nullptr;
+    void* eventSinkContext = nullptr;
 };
 
 Board& TheBoard() {
@@ -93,40 +95,91 @@ std::uint32_t FitRange(long long address, long long length) {
     return static_cast<std::uint32_t>(std::min<long long>(length, MEMORY_SIZE - address));
 }
 
-void Trace(std::string text) {
+zqsimEvent MakeEvent(zqsimCall call, std::initializer_list<int> arguments = {}) {
+    zqsimEvent event{};
+    event.call = call;
+    for (int argument : arguments) {
+        event.arguments[event.argumentCount++] = argument;
+    }
+    return event;
+}
+
+zqsimEvent WithResult(zqsimEvent event, int result) {
+    event.hasResult = 1;
+    event.result = result;
+    return event;
+}
+
+std::string FormatEvent(const zqsimEvent& event) {
+    char text[64];
+    const int* a = event.arguments;
+    switch (event.call) {
+        case ZQSIM_CALL_OPEN:
+            std::snprintf(text, sizeof text, "zqOpen(%d, %d, %d, %d) -> %d", a[0], a[1], a[2], a[3],
+                          event.result);
+            break;
+        case ZQSIM_CALL_CLOSE:
+            return "zqClose()";
+        case ZQSIM_CALL_WRITE_INIT:
+            return "zqWriteInit()";
+        case ZQSIM_CALL_WRITE_PUSH: {
+            std::snprintf(text, sizeof text, "zqWritePush(0x%X, %d)", static_cast<unsigned>(a[0]),
+                          a[1]);
+            std::string line = text;
+            line.reserve(line.size() + 3 * event.byteCount);
+            char byte[4];
+            for (std::size_t i = 0; i < event.byteCount; ++i) {
+                std::snprintf(byte, sizeof byte, " %02X", event.bytes[i]);
+                line += byte;
+            }
+            return line;
+        }
+        case ZQSIM_CALL_WRITE_END:
+            return "zqWriteEnd()";
+        case ZQSIM_CALL_WRITE_EXEC:
+            std::snprintf(text, sizeof text, "zqWriteExec() -> %d", event.result);
+            break;
+        case ZQSIM_CALL_READ_INIT:
+            std::snprintf(text, sizeof text, "zqReadInit(0x%X, %d)", static_cast<unsigned>(a[0]),
+                          a[1]);
+            break;
+        case ZQSIM_CALL_READ_PUSH:
+            std::snprintf(text, sizeof text, "zqReadPush(0x%X, %d)", static_cast<unsigned>(a[0]),
+                          a[1]);
+            break;
+        case ZQSIM_CALL_READ_END:
+            std::snprintf(text, sizeof text, "zqReadEnd() -> %d", event.result);
+            break;
+        case ZQSIM_CALL_READ_EXEC:
+            std::snprintf(text, sizeof text, "zqReadExec(%d) -> %d", a[0], event.result);
+            break;
+        case ZQSIM_CALL_NOTE:
+            return event.note != nullptr ? event.note : "";
+        default:
+            return "";
+    }
+    return text;
+}
+
+// Every call ends here: its event goes to the event sink, and its line to the
+// trace and to the trace sink.
+void Emit(zqsimEvent event) {
     Board& b = TheBoard();
-    const double ms =
+    event.ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - b.traceStart)
             .count();
+    if (b.eventSink != nullptr) {
+        b.eventSink(&event, b.eventSinkContext);
+    }
+    std::string text = FormatEvent(event);
     if (b.sink != nullptr) {
         char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "[%7.1f] ", ms);
+        std::snprintf(stamp, sizeof stamp, "[%7.1f] ", event.ms);
         b.sink((stamp + text).c_str(), b.sinkContext);
     }
     if (b.trace.size() < TRACE_LINE_LIMIT) {
-        b.trace.push_back({ms, std::move(text)});
+        b.trace.push_back({event.ms, std::move(text)});
     }
-}
-
-std::string Hex(std::uint32_t value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%X", value);
-    return buffer;
-}
-
-std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 3);
-    char buffer[4];
-    for (std::uint8_t byte : bytes) {
-        std::snprintf(buffer, sizeof buffer, " %02X", byte);
-        out += buffer;
-    }
-    return out;
-}
-
-std::string Signed(int value) {
-    return std::to_string(value);
 }
 
 // Every call but zqOpen needs an open link.
@@ -193,8 +246,7 @@ ZQLIB_FUNCTION int zqOpen(int a, int b, int c, int d) {
         board.writeState = WriteState::Idle;
         board.readState = ReadState::Idle;
     }
-    Trace("zqOpen(" + Signed(a) + ", " + Signed(b) + ", " + Signed(c) + ", " + Signed(d) + ") -> " +
-          Signed(result));
+    Emit(WithResult(MakeEvent(ZQSIM_CALL_OPEN, {a, b, c, d}), result));
     return result;
 }
 
@@ -207,7 +259,7 @@ ZQLIB_FUNCTION int zqClose(void) {
     board.replies.clear();
     board.writeState = WriteState::Idle;
     board.readState = ReadState::Idle;
-    Trace("zqClose()");
+    Emit(MakeEvent(ZQSIM_CALL_CLOSE));
     return 1;
 }
 
@@ -216,7 +268,7 @@ ZQLIB_FUNCTION int zqWriteInit(void) {
     RequireOpenLink();
     board.pushed.clear();
     board.writeState = WriteState::Pushing;
-    Trace("zqWriteInit()");
+    Emit(MakeEvent(ZQSIM_CALL_WRITE_INIT));
     return 1;
 }
 
@@ -234,8 +286,10 @@ ZQLIB_FUNCTION int zqWritePush(int address, int length) {
     if (fit > 0) {
         range.bytes.assign(zqMemory + range.address, zqMemory + range.address + fit);
     }
-    Trace("zqWritePush(" + Hex(range.address) + ", " + Signed(length) + ")" +
-          HexBytes(range.bytes));
+    zqsimEvent event = MakeEvent(ZQSIM_CALL_WRITE_PUSH, {address, length});
+    event.bytes = range.bytes.data();
+    event.byteCount = range.bytes.size();
+    Emit(event);
     board.pushed.push_back(std::move(range));
     return 1;
 }
@@ -247,7 +301,7 @@ ZQLIB_FUNCTION int zqWriteEnd(void) {
         ++board.violations;
     }
     board.writeState = WriteState::Ended;
-    Trace("zqWriteEnd()");
+    Emit(MakeEvent(ZQSIM_CALL_WRITE_END));
     return 1;
 }
 
@@ -275,7 +329,7 @@ ZQLIB_FUNCTION int zqWriteExec(void) {
     board.pushed.clear();
     board.writeState = WriteState::Idle;
     const int result = fail ? 0 : 1;
-    Trace("zqWriteExec() -> " + Signed(result));
+    Emit(WithResult(MakeEvent(ZQSIM_CALL_WRITE_EXEC), result));
     if (requestPointerWritten) {
         TakeReadRequest();
     }
@@ -289,7 +343,7 @@ ZQLIB_FUNCTION int zqReadInit(int area, int tag) {
     board.readTag = tag;
     board.readRanges.clear();
     board.readState = ReadState::Pushing;
-    Trace("zqReadInit(" + Hex(board.readArea) + ", " + Signed(tag) + ")");
+    Emit(MakeEvent(ZQSIM_CALL_READ_INIT, {area, tag}));
     return 1;
 }
 
@@ -301,7 +355,7 @@ ZQLIB_FUNCTION int zqReadPush(int address, int length) {
     }
     board.readRanges.push_back(
         {static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(std::max(length, 0))});
-    Trace("zqReadPush(" + Hex(static_cast<std::uint32_t>(address)) + ", " + Signed(length) + ")");
+    Emit(MakeEvent(ZQSIM_CALL_READ_PUSH, {address, length}));
     return 1;
 }
 
@@ -328,7 +382,7 @@ ZQLIB_FUNCTION int zqReadEnd(void) {
     board.readState = ReadState::Idle;
     const int result =
         board.readEndLength >= 0 ? board.readEndLength : static_cast<int>(request.size());
-    Trace("zqReadEnd() -> " + Signed(result));
+    Emit(WithResult(MakeEvent(ZQSIM_CALL_READ_END), result));
     return result;
 }
 
@@ -350,7 +404,7 @@ ZQLIB_FUNCTION int zqReadExec(int tag) {
             result = 1;
         }
     }
-    Trace("zqReadExec(" + Signed(tag) + ") -> " + Signed(result));
+    Emit(WithResult(MakeEvent(ZQSIM_CALL_READ_EXEC, {tag}), result));
     return result;
 }
 
@@ -433,12 +487,32 @@ ZQSIM_API double zqsimTraceTime(size_t i) {
 }
 
 ZQSIM_API void zqsimTraceNote(const char* text) {
-    Trace(text != nullptr ? text : "");
+    zqsimEvent event = MakeEvent(ZQSIM_CALL_NOTE);
+    event.note = text != nullptr ? text : "";
+    Emit(event);
 }
 
 ZQSIM_API void zqsimSetTraceSink(zqsimTraceSink sink, void* context) {
     TheBoard().sink = sink;
     TheBoard().sinkContext = context;
+}
+
+ZQSIM_API void zqsimSetEventSink(zqsimEventSink sink, void* context) {
+    TheBoard().eventSink = sink;
+    TheBoard().eventSinkContext = context;
+}
+
+ZQSIM_API size_t zqsimFormatEvent(const zqsimEvent* event, char* out, size_t capacity) {
+    if (event == nullptr) {
+        return 0;
+    }
+    const std::string text = FormatEvent(*event);
+    if (out != nullptr && capacity > 0) {
+        const std::size_t copied = std::min(text.size(), capacity - 1);
+        std::memcpy(out, text.data(), copied);
+        out[copied] = '\0';
+    }
+    return text.size();
 }
 
 }  // extern "C"
