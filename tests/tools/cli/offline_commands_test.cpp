@@ -313,6 +313,18 @@ TEST(OfflineCommands, SayAtOnceWhatIsNotARegularFile) {
 }
 
 #if !defined(_WIN32)
+// An image written to a FIFO that no one reads: opening it to write would
+// wait for ever.
+TEST(Compile, DoesNotWaitOnAFifoThatNoOneReads) {
+    const std::string fifo = TempDir() + "/image.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const ToolRun run = RunToolWithin({"compile", "examples/wave.txt", "-o", fifo}, 30);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "koltra2: compile examples/wave.txt: cannot write " + fifo +
+                           ": it is a FIFO that no one reads\n");
+}
+
 // load takes its reason from the same status. Disabled while load still
 // opens the file to word its refusal, which waits on a FIFO for ever.
 TEST(OfflineCommands, DISABLED_LoadSaysAtOnceWhatIsNotARegularFile) {
