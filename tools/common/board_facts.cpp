@@ -4,11 +4,6 @@
 
 namespace koltra2::common {
 
-std::size_t ChunkCount(std::size_t length) {
-    const auto chunk = static_cast<std::size_t>(MOTION_CHUNK_SIZE);
-    return (length + chunk - 1) / chunk;
-}
-
 std::string TransferName(std::uint32_t address) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(address));

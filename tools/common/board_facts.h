@@ -24,9 +24,6 @@ using link::SERVO_POWER_VARIABLE;
 using link::VARIABLE_COUNT;
 using link::VARIABLE_TABLE;
 
-// The write transfers that put an image of `length` bytes on the board.
-std::size_t ChunkCount(std::size_t length);
-
 // What a write transfer whose first range starts at `address` carried, in a
 // person's words: "the read request", "the motion number (0x200090)",
 // "variable 4", "image chunk 3"; the address in hexadecimal for anything

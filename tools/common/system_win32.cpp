@@ -17,7 +17,7 @@ std::wstring ToWide(const std::string& text) {
 }
 
 std::string FromWide(const std::wstring& text) {
-    return Utf16ToUtf8(std::u16string(text.begin(), text.end()));
+    return Utf16ToWtf8(std::u16string(text.begin(), text.end()));
 }
 
 std::string NativePath(const std::string& path) {

@@ -1,11 +1,9 @@
 #include "board_commands.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -65,16 +63,6 @@ long long IntegerArgument(const Command& command, std::size_t index) {
     return *ParseInteger(command.args[index], argument.low, argument.high);
 }
 
-// Why the system will not open a file, in its own words.
-std::string OpenError(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return std::strerror(errno);
-    }
-    std::fclose(file);
-    return "the library could not open it";
-}
-
 bool RunLoad(BoardRun& run, const Command& command) {
     const std::u16string name = Utf8ToUtf16(command.args[0]);
     // The library reports a result code only: the same file compiled
@@ -85,9 +73,7 @@ bool RunLoad(BoardRun& run, const Command& command) {
     std::optional<LoadProgress> progress;
     std::optional<PacedProgress> paced;
     if (run.ProgressWanted()) {
-        const int transfers = offline.result == KOLTRA2_OK
-                                  ? static_cast<int>(common::ChunkCount(offline.image.size()))
-                                  : 0;
+        const int transfers = offline.result == KOLTRA2_OK ? offline.transfers : 0;
         progress.emplace(command.text, transfers);
         // The simulated board tells each transfer; a board's own library
         // does not, and the board's pause after each sets the pace.
@@ -121,8 +107,11 @@ bool RunLoad(BoardRun& run, const Command& command) {
     } else if (result == KOLTRA2_BUSY) {
         reason = "a motion is running; nothing was loaded";
     } else if (result == KOLTRA2_ERR_FILE) {
-        reason = command.args[0].empty() ? "the file name is empty"
-                                         : "cannot open the file: " + OpenError(command.args[0]);
+        // Told from the file's status: opening it to ask would wait on a FIFO.
+        const std::string why = tools::FileRefusalReason(name);
+        reason = name.empty() ? why
+                              : "cannot open the file: " +
+                                    (why.empty() ? "the library could not open it" : why);
     } else {
         reason = FailureReason(result, record);
     }

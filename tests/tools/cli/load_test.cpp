@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadFailure{{"load", "tests/data/tool/missing.txt"},
                     "load tests/data/tool/missing.txt: KOLTRA2_ERR_FILE\n",
                     "koltra2: load tests/data/tool/missing.txt: KOLTRA2_ERR_FILE: cannot open the "
-                    "file: No such file or directory\n"},
+                    "file: there is no such file\n"},
         LoadFailure{{"load", ""},
                     "load : KOLTRA2_ERR_FILE\n",
                     "koltra2: load : KOLTRA2_ERR_FILE: the file name is empty\n"},

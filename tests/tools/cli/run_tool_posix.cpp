@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include "tool_runner.h"
 
@@ -39,6 +42,25 @@ int TempFile() {
     return fd;
 }
 
+// Waits for the child; with a deadline, kills it there. True when it was
+// killed.
+bool AwaitChild(pid_t child, int& status, int seconds) {
+    if (seconds <= 0) {
+        waitpid(child, &status, 0);
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 }  // namespace
 
 ToolSetup SystemFindsVendorBoard() {
@@ -49,7 +71,8 @@ ToolSetup SystemFindsVendorBoard() {
     return setup;
 }
 
-ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, bool merged) {
+ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, bool merged,
+                  int seconds) {
     const int outFd = TempFile();
     const int errFd = TempFile();
     std::vector<std::string> words = {setup.program};
@@ -81,8 +104,11 @@ ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, 
     }
     ToolRun run;
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        run.status = WEXITSTATUS(status);
+    if (child > 0) {
+        run.timedOut = AwaitChild(child, status, seconds);
+        if (!run.timedOut && WIFEXITED(status)) {
+            run.status = WEXITSTATUS(status);
+        }
     }
     run.out = ReadAll(outFd);
     run.err = ReadAll(errFd);

@@ -136,7 +136,8 @@ ToolSetup SystemFindsVendorBoard() {
     return setup;
 }
 
-ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, bool merged) {
+ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, bool merged,
+                  int seconds) {
     const HANDLE out = TempFile();
     const HANDLE err = merged ? out : TempFile();
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
@@ -162,11 +163,16 @@ ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, 
     std::wstring environment = Environment(setup);
     if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
                        environment.data(), folder.c_str(), &startup, &process)) {
-        WaitForSingleObject(process.hProcess, INFINITE);
+        const DWORD wait = seconds > 0 ? static_cast<DWORD>(seconds) * 1000 : INFINITE;
+        if (WaitForSingleObject(process.hProcess, wait) == WAIT_TIMEOUT) {
+            TerminateProcess(process.hProcess, 1);
+            WaitForSingleObject(process.hProcess, INFINITE);
+            run.timedOut = true;
+        }
         DWORD code = 0;
         // An exception code in place of an exit status: the tool did not
         // end by itself.
-        if (GetExitCodeProcess(process.hProcess, &code) && code < 0xC0000000u) {
+        if (!run.timedOut && GetExitCodeProcess(process.hProcess, &code) && code < 0xC0000000u) {
             run.status = static_cast<int>(code);
         }
         CloseHandle(process.hThread);

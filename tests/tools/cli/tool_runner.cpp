@@ -14,8 +14,10 @@ ToolRun RunTool(const std::vector<std::string>& args, bool merged) {
     return RunTool(ToolSetup{}, args, merged);
 }
 
-ToolRun RunTool(const ToolSetup& setup, const std::vector<std::string>& args, bool merged) {
-    ToolRun run = StartTool(setup, args, merged);
+namespace {
+
+// The board's line off the text it starts.
+ToolRun SplitBoardLine(ToolRun run, bool merged) {
     std::string& text = merged ? run.out : run.err;
     static const std::string BOARD = "board: ";
     if (text.rfind(BOARD, 0) == 0) {
@@ -24,6 +26,16 @@ ToolRun RunTool(const ToolSetup& setup, const std::vector<std::string>& args, bo
         text.erase(0, end == std::string::npos ? text.size() : end + 1);
     }
     return run;
+}
+
+}  // namespace
+
+ToolRun RunTool(const ToolSetup& setup, const std::vector<std::string>& args, bool merged) {
+    return SplitBoardLine(StartTool(setup, args, merged, 0), merged);
+}
+
+ToolRun RunToolWithin(const std::vector<std::string>& args, int seconds) {
+    return SplitBoardLine(StartTool(ToolSetup{}, args, false, seconds), false);
 }
 
 std::string VendorBoardLibrary() {

@@ -19,6 +19,7 @@ struct ToolRun {
     // tool prints first on stderr ("board: simulated (PATH)"), split off
     // `err` (off `out` when merged); empty when it printed none.
     std::string board;
+    bool timedOut = false;  // ended by force at the deadline of RunToolWithin
 };
 
 // How the tool is started: its program file, and the environment variables
@@ -50,6 +51,10 @@ std::string SimulatedBoardLibrary();
 // True when both paths name the same file.
 bool SameFile(const std::string& a, const std::string& b);
 
+// The same, for a run that might hang: the tool is ended by force when it
+// has not exited within `seconds`, so that the test fails instead.
+ToolRun RunToolWithin(const std::vector<std::string>& args, int seconds);
+
 // Paths into the source tree, and a fresh temporary directory per call.
 std::string SourcePath(const std::string& relative);
 std::string DataPath(const std::string& relative);  // under tests/data/
@@ -67,8 +72,10 @@ std::vector<std::uint8_t> DumpedBytes(const std::string& out, unsigned address);
 std::vector<std::string> Lines(const std::string& text);
 
 // Starts the program of `setup` and collects what it wrote, untouched
-// (run_tool_posix.cpp, run_tool_win32.cpp).
-ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, bool merged);
+// (run_tool_posix.cpp, run_tool_win32.cpp); with `seconds` above 0, ends it
+// by force at that deadline.
+ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, bool merged,
+                  int seconds);
 
 }  // namespace koltra2::clitest
 
