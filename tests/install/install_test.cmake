@@ -5,6 +5,7 @@
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -DSOURCE_DIR=... -DGENERATOR=...
 #         -DC_COMPILER=... -DPKG_CONFIG=... -DLIBDIR=... -DVERSION=...
 #         -DVERSION_MAJOR=... -DVENDOR_ZQLIB=... -P install_test.cmake
+cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/installed_tree.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
