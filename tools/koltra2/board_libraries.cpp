@@ -128,7 +128,13 @@ std::optional<BoardLibraries> LoadBoardLibraries(const BoardChoice& choice, std:
     }
     const std::optional<DynamicLibrary> sdk = DynamicLibrary::Open(sdkPath, false, error);
     if (!sdk) {
-        failure = "cannot load the SDK " + sdkPath + ": " + error;
+        // A board's own library is the system's to find: its absence is the
+        // likely reason, which some systems do not name.
+        const std::string finding =
+            choice.kind == BoardChoice::Kind::System
+                ? " (" + choice.origin + ": with the " + BOARD_FILE_NAME + " the system finds)"
+                : "";
+        failure = "cannot load the SDK " + sdkPath + finding + ": " + error;
         return std::nullopt;
     }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "KOLTRA2_SDK.h"
 #include "board_commands.h"
 #include "board_options.h"
 #include "cli.h"
@@ -127,9 +128,8 @@ bool PrintHelp(const std::string& command) {
 }
 
 void PrintVersion() {
-    // The header's version macros once it has them; until then the SDK it
-    // was built with is the project's own version.
-    std::printf("koltra2 %s\nbuilt with KOLTRA2_SDK.h %s\n", KOLTRA2_VERSION, KOLTRA2_VERSION);
+    std::printf("koltra2 %s\nbuilt with KOLTRA2_SDK.h %s\n", KOLTRA2_VERSION,
+                KOLTRA2_SDK_VERSION_STRING);
 }
 
 }  // namespace koltra2::cli

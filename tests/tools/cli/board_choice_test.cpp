@@ -264,11 +264,9 @@ TEST(Info, NamesTheSdkAndTheSimulatedBoard) {
     ExpectSimulatedBoard(run);
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 4U) << run.out;
-    const std::string version = lines[0].substr(std::string("info: SDK version ").size());
-    EXPECT_EQ(lines[0].rfind("info: SDK version ", 0), 0U);
-    EXPECT_TRUE(version == KOLTRA2_VERSION ||
-                (KOLTRA2_SDK_VERSION_MAY_BE_UNKNOWN && version == "unknown"))
-        << lines[0];
+    // As the library's file carries it: its name on Linux, its version
+    // resource on Windows.
+    EXPECT_EQ(lines[0], std::string("info: SDK version ") + KOLTRA2_VERSION);
     const std::string sdk = "info: SDK library ";
     ASSERT_EQ(lines[1].rfind(sdk, 0), 0U) << lines[1];
     EXPECT_TRUE(SameFile(lines[1].substr(sdk.size()), KOLTRA2_SDK_LIBRARY)) << lines[1];
@@ -276,10 +274,11 @@ TEST(Info, NamesTheSdkAndTheSimulatedBoard) {
     EXPECT_EQ(lines[3], "info: simulated board: yes");
 }
 
-TEST(Version, NamesTheToolsVersionAndLoadsNothing) {
+TEST(Version, NamesTheToolsVersionAndTheHeadersAndLoadsNothing) {
     const ToolRun run = RunTool({"--version"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(Lines(run.out).at(0), std::string("koltra2 ") + KOLTRA2_VERSION);
+    EXPECT_EQ(run.out, std::string("koltra2 ") + KOLTRA2_VERSION + "\nbuilt with KOLTRA2_SDK.h " +
+                           KOLTRA2_VERSION + "\n");
     EXPECT_EQ(run.err, "");
 }
 
