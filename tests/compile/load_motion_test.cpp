@@ -175,6 +175,12 @@ TEST_F(LoadMotion, MotionsThatCannotBeCompiledAreRefused) {
     for (int i = 0; i < 256; ++i) {  // 257 with the start node put in front
         many.push_back("_MOTION_INFO:[[n]][0][0][0][0][" + std::to_string(i + 1) + "][-1]");
     }
+    // Far more poses than an image holds, each naming the last pose, which the
+    // list that reading stopped at does not have: still too many nodes.
+    std::vector<std::string> tooManyPoses;
+    for (int i = 0; i < 300; ++i) {
+        tooManyPoses.push_back("_POSE:[10][0x0001][299][299]");
+    }
     struct Case {
         const char* name;
         std::vector<std::string> lines;
@@ -182,6 +188,7 @@ TEST_F(LoadMotion, MotionsThatCannotBeCompiledAreRefused) {
     };
     const Case cases[] = {
         {"257 nodes", many, compile::CompileError::TooManyNodes},
+        {"300 poses naming the last", wordN(tooManyPoses), compile::CompileError::TooManyNodes},
         {"next names no node", wordN({"_POSE:[10][0x0001,0x0002][5][-1]"}),
          compile::CompileError::BadNextIndex},
         {"jump names no node", wordN({"_POSE:[10][0x0001][-1][1]"}),
