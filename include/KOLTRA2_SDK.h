@@ -78,7 +78,12 @@ extern "C" {
 /*
  * KOLTRA2_LoadMotion: compile a motion file and write its image to the board.
  *
- * fileName: zero-terminated UTF-16 name of a motion file, never null. The
+ * fileName: zero-terminated UTF-16 name of a motion file, never null. A
+ *   host may pass zero-terminated 8-bit ANSI text in its place: when the
+ *   name opens no file as UTF-16 and its first two bytes are both non-zero
+ *   (8-bit text of at least two characters), it is tried once more as 8-bit
+ *   text. A UTF-16 name whose first character is below 0x100 is never tried
+ *   so, and a missing file of such a name gives KOLTRA2_ERR_FILE. The
  *   file is text, UTF-16LE beginning with FF FE, or 8-bit text in the
  *   system's ANSI code page (Windows-1252 on Linux). Its first line holds
  *   "_MOTION_FORMAT:" and, in its first bracketed field, POSEDEF_WORD_N or

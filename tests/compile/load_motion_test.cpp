@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,20 @@ TEST_F(LoadMotion, NamesThatOpenNoFile) {
     EXPECT_EQ(KOLTRA2_LoadMotion(HostName("").c_str()), KOLTRA2_ERR_FILE);
     EXPECT_EQ(Load("/nonexistent/koltra2/motion.txt"), KOLTRA2_ERR_FILE);
     EXPECT_EQ(CountLines(Trace(), "zqOpen"), 2);
+}
+
+TEST_F(LoadMotion, AMissingFileLoadsNoOtherMotion) {
+    // A motion file named "m" in the working directory: the 8-bit reading of
+    // the UTF-16 name "missing-motion.txt" would name it.
+    TempDir dir;
+    WriteMotionFile(dir, "m", V1R4Motion(0, 0));
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    const int result = KOLTRA2_LoadMotion(HostName("missing-motion.txt").c_str());
+    std::filesystem::current_path(saved);
+    EXPECT_EQ(result, KOLTRA2_ERR_FILE);
+    EXPECT_EQ(CountLines(Trace(), "zqOpen"), 1);  // the status call only
+    EXPECT_EQ(BoardBytes(0x201A00, 4), Bytes(4, 0));
 }
 
 TEST_F(LoadMotion, BothEncodingsLoadTheSameImage) {
