@@ -11,9 +11,12 @@
  * where it needs a value, closes the link again and returns. No call leaves
  * the link open, prints, logs or throws; the result is the only report.
  *
- * Calls are not reentrant and nothing is locked: make one call at a time,
- * from one thread. Calls sleep on the caller's thread while the board takes
- * its data (see the pauses listed with each call).
+ * Calls may be made from any thread. The library serializes them: a call
+ * made while another is in progress waits until that one has returned, and
+ * then does its whole sequence alone, so a thread polling KOLTRA2_GetStatus
+ * while another loads waits for the load (up to ceil(L / 250) x 80 ms) and
+ * never comes between its chunks. Calls sleep on the caller's thread while
+ * the board takes its data (see the pauses listed with each call).
  *
  * Board addresses named below (all values little-endian):
  *   0x200010  read-request pointer (32 bits)

@@ -1,11 +1,29 @@
 #include "link/board_link.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "platform/platform.h"
 #include "zqlib.h"
 
 namespace koltra2::link {
+
+namespace {
+
+// Initialised before any code runs, so loading the library runs nothing for
+// it (the DLL's entry callback stays empty), and a call on any thread finds
+// it ready.
+constinit std::mutex callMutex;
+
+}  // namespace
+
+SerializedCall::SerializedCall() {
+    callMutex.lock();
+}
+
+SerializedCall::~SerializedCall() {
+    callMutex.unlock();
+}
 
 std::uint8_t readTag = 1;
 
