@@ -1,28 +1,18 @@
 #include "link/board_link.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "platform/platform.h"
 #include "zqlib.h"
 
 namespace koltra2::link {
 
-namespace {
-
-// Initialised before any code runs, so loading the library runs nothing for
-// it (the DLL's entry callback stays empty), and a call on any thread finds
-// it ready.
-constinit std::mutex callMutex;
-
-}  // namespace
-
 SerializedCall::SerializedCall() {
-    callMutex.lock();
+    platform::AcquireCallLock();
 }
 
 SerializedCall::~SerializedCall() {
-    callMutex.unlock();
+    platform::ReleaseCallLock();
 }
 
 std::uint8_t readTag = 1;

@@ -91,6 +91,14 @@ inline constexpr int ANSI_CHARACTER_BYTES_MOST = 4;
 // Pauses the calling thread for at least `milliseconds`.
 void SleepMilliseconds(std::uint32_t milliseconds);
 
+// The lock that the library's calls take, one for the whole process. It is
+// ready before any code runs (it needs no work at run time, so loading the
+// library runs nothing for it): one thread holds it at a time, and a thread
+// that asks for it while another holds it waits until it is given back. Not
+// recursive: the thread that holds it must not ask again.
+void AcquireCallLock();
+void ReleaseCallLock();
+
 }  // namespace koltra2::platform
 
 #endif  // KOLTRA2_PLATFORM_PLATFORM_H

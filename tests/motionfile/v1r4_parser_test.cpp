@@ -201,14 +201,17 @@ TEST_F(V1R4Parser, FlagStrings) {
         std::uint32_t flags;
     };
     for (const Case& c : {
-             Case{u"0110", 6},                      // the terminator clears bit 4
-             Case{u"32 ones", 0x3FFFFFFF},          // bits 30 and 31 are never set
-             Case{u"11x1", 11}, Case{u"empty", 6},  // 111, then [] clears bit 0 only
-             Case{u"name after flags", 15},         // the name is taken first, no field follows
+             Case{u"0110", 6},              // the terminator clears bit 4
+             Case{u"32 ones", 0x3FFFFFFF},  // bits 30 and 31 are never set
+             Case{u"11x1", 11},
+             Case{u"empty", 6},              // 111, then [] clears bit 0 only
+             Case{u"name after flags", 15},  // the name is taken first, no field follows
              Case{u"name before flags", 6},
              Case{u"unclosed name", 7},  // "]]" before "[[": the name is not closed
              Case{u"no flags", 7},
              Case{u"bits beyond kept", 26},  // 11111, then 01: bit 2 cleared by the end
+             // "[[" without "]]" after the flags names nothing: the flags count.
+             Case{u"flags then unclosed name", 6},
          }) {
         SCOPED_TRACE(std::u16string_view(c.node).size());
         const MotionNode* node = Named(p, c.node);
