@@ -85,17 +85,22 @@ platform::FileHandle OpenWith(const TextUnit* name, const OpenRequest& request) 
 
 }  // namespace
 
-// The window: the bytes of the file from windowStart on, as one read brought
-// them in. It serves a line only when the position stands where the last
-// ReadMotionLine left it (leftAt), so it serves only the run of reads it was
-// filled for: a holder that moves the position moves it away from leftAt, one
-// that takes the handle to write ends the run, and the next read starts anew
-// from the file, the encoding too. Within that run the bytes are the file's, since nothing else
-// writes the file while it is open for reading (Windows opens it to others
-// for reading only).
+// An open motion file. Between the reads of a run, the file's position is
+// kept here rather than in the platform's file, and the lines come from the
+// window: the bytes of the file from windowStart on, as one read brought them
+// in. A line thus costs no system call but the window's refills, one for
+// every 24 KiB or more of lines. The run ends when the handle is handed out
+// (MotionFileHandle), since its holder may move the position or write: the
+// platform's position is put in step first, and the next read takes it over
+// and starts anew from the file, the encoding too. Within a run the bytes are
+// the file's, since nothing else writes the file while it is open for
+// reading (Windows opens it to others for reading only).
 struct MotionFileRecord {
     platform::FileHandle handle;
-    std::uint32_t leftAt;       // FILE_POSITION_INVALID: no read to go on from
+    // True from the open and from each hand-out of the handle until the next
+    // read: the platform's position is the file's, and no run is under way.
+    bool platformHoldsPosition;
+    std::uint32_t position;     // the file's position during a run
     bool utf16;                 // from the file's first two bytes, for this run
     std::uint32_t windowStart;  // file position of window[0]
     std::uint32_t windowBytes;
@@ -154,7 +159,7 @@ MotionFile OpenMotionFile(const TextUnit* name, const TextUnit* mode) {
         return nullptr;
     }
     file->handle = handle;
-    file->leftAt = platform::FILE_POSITION_INVALID;
+    file->platformHoldsPosition = true;
     return file;
 }
 
@@ -167,39 +172,66 @@ int CloseMotionFile(MotionFile file) {
     return closed ? 0 : -1;
 }
 
+namespace {
+
+// Puts the platform's position at `position`, which may lie a little beyond
+// the reach of one signed distance from the start.
+void PutPlatformPosition(platform::FileHandle handle, std::uint32_t position) {
+    if (position <= LAST_REACHABLE_POSITION) {
+        platform::SetFilePosition(handle, static_cast<std::int32_t>(position), SeekOrigin::Begin);
+        return;
+    }
+    platform::SetFilePosition(handle, static_cast<std::int32_t>(LAST_REACHABLE_POSITION),
+                              SeekOrigin::Begin);
+    platform::SetFilePosition(handle, static_cast<std::int32_t>(position - LAST_REACHABLE_POSITION),
+                              SeekOrigin::Current);
+}
+
+}  // namespace
+
 std::uint32_t MotionFilePosition(MotionFile file) {
     if (file == nullptr) {
         return platform::FILE_POSITION_INVALID;
     }
-    return platform::SetFilePosition(file->handle, 0, SeekOrigin::Current);
+    if (file->platformHoldsPosition) {
+        return platform::SetFilePosition(file->handle, 0, SeekOrigin::Current);
+    }
+    return file->position;
 }
 
 platform::FileHandle MotionFileHandle(MotionFile file) {
     if (file == nullptr) {
         return nullptr;
     }
-    // Whoever takes the handle may write through it: the window's run ends.
-    file->leftAt = platform::FILE_POSITION_INVALID;
+    // Whoever takes the handle may move the position or write: the run ends,
+    // with the platform's position where the file's stands.
+    if (!file->platformHoldsPosition) {
+        PutPlatformPosition(file->handle, file->position);
+        file->platformHoldsPosition = true;
+    }
     return file->handle;
 }
 
 namespace {
 
+// Starts a run of reads at the platform's position: the encoding is decided
+// from the file's first two bytes, and nothing read before is used.
+void StartRun(MotionFileRecord& file) {
+    file.position = platform::SetFilePosition(file.handle, 0, SeekOrigin::Current);
+    file.platformHoldsPosition = false;
+    std::uint8_t head[2] = {};
+    platform::SetFilePosition(file.handle, 0, SeekOrigin::Begin);
+    file.utf16 =
+        platform::ReadFile(file.handle, head, 2) == 2 && head[0] == 0xFF && head[1] == 0xFE;
+    file.windowStart = 0;
+    file.windowBytes = 0;
+    file.windowHoldsEnd = false;
+}
+
 // The bytes of the block at `start`, as many of them as the file has: from
 // the window, which is read anew from `start` when it does not hold them.
 // Returns the number of bytes (at most READ_BYTES) and points `bytes` at them.
 std::uint32_t BlockAt(MotionFileRecord& file, std::uint32_t start, const std::uint8_t*& bytes) {
-    if (file.leftAt != start) {
-        // A new run of reads: the encoding is decided from the file's first
-        // two bytes, and nothing read before is used.
-        std::uint8_t head[2] = {};
-        platform::SetFilePosition(file.handle, 0, SeekOrigin::Begin);
-        file.utf16 =
-            platform::ReadFile(file.handle, head, 2) == 2 && head[0] == 0xFF && head[1] == 0xFE;
-        file.windowBytes = 0;
-        file.windowHoldsEnd = false;
-        file.windowStart = start;
-    }
     // The window serves the block when it holds all of it, or all the file
     // has of it. Positions stay below 2 GiB here, so the sums cannot wrap.
     const std::uint32_t windowEnd = file.windowStart + file.windowBytes;
@@ -291,7 +323,10 @@ int ReadMotionLine(TextUnit* line, int limit, MotionFile file) {
     if (file == nullptr || line == nullptr || limit < 1 || limit > MAX_LINE_UNITS) {
         return 0;
     }
-    const std::uint32_t start = platform::SetFilePosition(file->handle, 0, SeekOrigin::Current);
+    if (file->platformHoldsPosition) {
+        StartRun(*file);
+    }
+    const std::uint32_t start = file->position;
     if (start > LAST_REACHABLE_POSITION) {
         // Beyond 2 GiB (or the position is unknown): the position could not be
         // set back, so the file ends here for the reader.
@@ -305,29 +340,18 @@ int ReadMotionLine(TextUnit* line, int limit, MotionFile file) {
     // at the limit, or the end of the text. An ANSI line cut at the limit is
     // skipped up to its line feed.
     int length;
-    std::uint64_t after;
+    std::uint32_t after;
     if (file->utf16) {
         std::uint32_t markBytes = 0;
         length = TakeUtf16Line(bytes, got, limit, line, markBytes);
-        after = std::uint64_t{start} + markBytes + 2u * static_cast<std::uint32_t>(length) + 2u;
+        after = start + markBytes + 2u * static_cast<std::uint32_t>(length) + 2u;
     } else {
         const std::uint32_t lineBytes = AnsiLineBytes(bytes, got);
         length = TakeAnsiLine(bytes, lineBytes, limit, line);
-        after = std::uint64_t{start} + lineBytes + 1u;
+        after = start + lineBytes + 1u;
     }
     line[length] = 0;
-
-    if (after <= LAST_REACHABLE_POSITION) {
-        file->leftAt = platform::SetFilePosition(file->handle, static_cast<std::int32_t>(after),
-                                                 SeekOrigin::Begin);
-    } else {
-        // Beyond a signed distance from the start: the rest of the way, which
-        // is short, from the line's start.
-        platform::SetFilePosition(file->handle, static_cast<std::int32_t>(start),
-                                  SeekOrigin::Begin);
-        file->leftAt = platform::SetFilePosition(
-            file->handle, static_cast<std::int32_t>(after - start), SeekOrigin::Current);
-    }
+    file->position = after;
     return length;
 }
 

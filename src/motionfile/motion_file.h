@@ -1,6 +1,7 @@
 // Motion files: opening them and reading them line by line as UTF-16 text,
 // whether the file is UTF-16LE (it begins with FF FE) or 8-bit ANSI text.
-// The file's own position is the only reading state.
+// The file's position is the only reading state: any holder of the file goes
+// on reading where the last read stopped.
 #ifndef KOLTRA2_MOTIONFILE_MOTION_FILE_H
 #define KOLTRA2_MOTIONFILE_MOTION_FILE_H
 
@@ -12,9 +13,9 @@ namespace koltra2::motionfile {
 
 using platform::TextUnit;
 
-// An open motion file: the platform's file and a window of the bytes that
-// the last line read brought in (motion_file.cpp says how it is kept). Null
-// for no file.
+// An open motion file: the platform's file, its position, and a window of
+// the bytes that the reads before brought in (motion_file.cpp says how they
+// are kept). Null for no file.
 struct MotionFileRecord;
 using MotionFile = MotionFileRecord*;
 
