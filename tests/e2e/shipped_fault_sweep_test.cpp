@@ -94,6 +94,7 @@ class ShippedFaultSweep : public ::testing::Test {
     // image area of `watched` bytes is preset so that untouched bytes show.
     Outcome Load(const HostName& name, std::size_t watched, void (*arrange)(int), int k) {
         zqsimReset();
+        zqsimSetStrict(1);
         const Bytes preset(watched, UNTOUCHED);
         zqsimWriteBoard(MOTION_IMAGE_BASE, preset.data(), preset.size());
         arrange(k);

@@ -47,6 +47,7 @@ void SleepMilliseconds(std::uint32_t milliseconds) {
         Pauses().push_back(milliseconds);
     }
     zqsimTraceNote(("Sleep(" + std::to_string(milliseconds) + ")").c_str());
+    zqsimAdvanceTime(milliseconds);
 }
 
 }  // namespace platform

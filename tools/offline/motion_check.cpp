@@ -510,9 +510,7 @@ class Reader {
     }
 
   private:
-    std::uint32_t Position() const {
-        return motionfile::MotionFilePosition(file_);
-    }
+    std::uint32_t Position() const { return motionfile::MotionFilePosition(file_); }
 
     void ReportCut(int line, bool continued, int limit, std::uint32_t inFile) const {
         std::string what =
