@@ -101,7 +101,8 @@ extern "C" {
  * Result:
  *   KOLTRA2_OK          the whole image is on the board.
  *   KOLTRA2_BUSY        a motion is running; nothing else was done.
- *   KOLTRA2_ERR_FILE    the name is empty or the file cannot be opened.
+ *   KOLTRA2_ERR_FILE    the name is empty or the file cannot be opened (or
+ *                       the 32 KiB to read it through cannot be obtained).
  *   KOLTRA2_ERR_FORMAT  the first line lacks "_MOTION_FORMAT:" or its first
  *                       field names no format; or the motion cannot be
  *                       compiled into a correct image (more than 256 nodes,
