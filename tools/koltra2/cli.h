@@ -46,6 +46,10 @@ int RunBoard(const Args& args);
 int RunCompile(const Args& args);
 int RunCheck(const Args& args);
 int RunDump(const Args& args);
+// Commands that show a motion: a page, a DOT graph, CSV.
+int RunShow(const Args& args);
+int RunGraph(const Args& args);
+int RunPlot(const Args& args);
 
 // Help texts; `command` empty for the overview. False for an unknown command.
 bool PrintHelp(const std::string& command);

@@ -17,6 +17,9 @@ const char* const OVERVIEW_HEAD =
        koltra2 compile FILE [-o IMAGE] [--listing]
        koltra2 check FILE
        koltra2 dump IMAGE
+       koltra2 show FILE [-o PAGE.html]
+       koltra2 graph FILE [-o DOT]
+       koltra2 plot FILE [--csv] [-o CSV]
        koltra2 --version
 
 Drives the KOLTRA2 board through the SDK's calls, on the simulated board
@@ -43,6 +46,9 @@ Offline commands (no board):
   compile FILE         parse and compile FILE exactly as KOLTRA2_LoadMotion does
   check FILE           point out what the library accepts but was likely not meant
   dump IMAGE           list an image file and check its structure
+  show FILE            a page with FILE's node graph, timeline and summary
+  graph FILE           FILE's node graph in Graphviz DOT
+  plot FILE --csv      FILE's timeline as CSV
 
 Numbers are decimal or 0x-prefixed hexadecimal.
 'koltra2 COMMAND --help' describes one command.
@@ -103,6 +109,41 @@ instruction and every pose address on a pose block. Only a regular file is
 read, and none longer than the largest image the compilers make; anything
 else is refused, with the reason, before a byte is read. Exit status 1 when
 the file is refused or the structure is broken.
+)"},
+        {"show", R"(usage: koltra2 show FILE [-o PAGE.html]
+
+Reads the motion file FILE as the library does and writes one HTML page
+that any browser opens from disk (it fetches nothing), then prints its
+path. Without -o the page is FILE.html beside FILE; -o - writes it to
+standard output. The page shows:
+  the node graph  every node in list order with its kind, name and pose
+                  time; next links, loops and conditions as arrows of their
+                  own styles; the start node, unreachable nodes, links that
+                  name no node and the checker's findings marked on their
+                  nodes, with the details on hover
+  the timeline    the poses met by following next links from the start
+                  node, until the motion ends or a node comes round again,
+                  each enabled axis's value over the summed pose times (in
+                  the file's units); the legend hides and shows axes
+  a summary       format, encoding, nodes, image length, transfers and the
+                  pauses a load spends at the least
+A file the library would refuse is shown too, with its findings, and
+stderr says why the library refuses it. Exit status 1 when the file cannot
+be opened or the page cannot be written.
+)"},
+        {"graph", R"(usage: koltra2 graph FILE [-o DOT]
+
+Writes FILE's node graph in Graphviz DOT to standard output (or to DOT):
+nodes n0, n1, ... in list order, next links solid, loops dashed,
+conditions dotted, a link that names no node drawn to a marker of its own.
+  koltra2 graph examples/wave.txt | dot -Tsvg > wave.svg
+)"},
+        {"plot", R"(usage: koltra2 plot FILE [--csv] [-o CSV]
+
+Writes FILE's timeline as CSV to standard output (or to CSV): a header,
+then one row per pose met by following next links from the start node,
+with the pose times summed (in the file's units) and each enabled axis's
+value. --csv names the form, which is the only one.
 )"},
     };
     return texts;

@@ -1,6 +1,6 @@
 // koltra2: the SDK's command-line tool. Board commands run the SDK's calls on
 // the simulated board or on a board's own library; compile, check and dump
-// work on files offline.
+// work on files offline, and show, graph and plot show a motion.
 #include <string>
 
 #include "cli.h"
@@ -32,6 +32,15 @@ int koltra2::common::ToolMain(const std::vector<std::string>& args) {
     }
     if (first == "dump") {
         return RunDump(rest);
+    }
+    if (first == "show") {
+        return RunShow(rest);
+    }
+    if (first == "graph") {
+        return RunGraph(rest);
+    }
+    if (first == "plot") {
+        return RunPlot(rest);
     }
     return RunBoard(args);
 }
