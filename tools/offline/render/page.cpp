@@ -662,6 +662,8 @@ const char* const SCRIPT = R"(
     startNodes: all('.node.start').length,
     unreachableNodes: all('.node.unreachable').length,
     nodesWithFindings: all('.node.has-finding').length,
+    // The page's own two; any other came from the file's text.
+    scripts: all('script').length,
     loopNote: document.getElementById('timeline-loop') ? document.getElementById('timeline-loop').textContent : '',
     errors: window.pageErrors
   };
