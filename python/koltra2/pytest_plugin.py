@@ -42,7 +42,6 @@ def koltra2_sim() -> Iterator["Board"]:
     yield board
     link_open = board.link_open()
     violations = board.violations()
-    board.reset()
     if link_open:
         pytest.fail("koltra2_sim: the test left the link to the board open", pytrace=False)
     if violations:

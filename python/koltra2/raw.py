@@ -13,16 +13,11 @@ import os
 from ._loader import PathArgument, sdk_library
 from ._results import Result, as_result
 
-# Python's integers are unbounded; the C arguments are 32 bits.
+# The ranges of the C arguments. Beyond them ctypes would keep the low 32
+# bits and reach another variable; within them it passes the number as it is.
 _INT_MIN = -(2**31)
 _INT_MAX = 2**31 - 1
 _UINT_MAX = 2**32 - 1
-
-
-def _c_int(number: int) -> int:
-    """The C int that keeps the number's low 32 bits, which hold the 16 the
-    board is sent."""
-    return (int(number) - _INT_MIN) % 2**32 + _INT_MIN
 
 
 def encode_name(path: PathArgument) -> bytes:
@@ -53,8 +48,8 @@ def load_motion(path: PathArgument) -> int:
 
 def play_motion(number: int) -> int:
     """``KOLTRA2_PlayMotion``: starts the loaded motion; the number's low 16
-    bits are sent. ``OK``, ``BUSY`` or ``ERR_COMM``."""
-    return as_result(sdk_library().KOLTRA2_PlayMotion(_c_int(number)))
+    bits are sent (ctypes passes its low 32). ``OK``, ``BUSY`` or ``ERR_COMM``."""
+    return as_result(sdk_library().KOLTRA2_PlayMotion(number))
 
 
 def stop_motion() -> int:
@@ -88,7 +83,7 @@ def set_value(number: int, value: int) -> int:
     or ``ERR_COMM``."""
     if not 0 <= number <= _UINT_MAX:
         return Result.ERR_RANGE  # as the library answers, without reaching the board
-    return as_result(sdk_library().KOLTRA2_SetValue(number, _c_int(value)))
+    return as_result(sdk_library().KOLTRA2_SetValue(number, value))
 
 
 def servo_power(on: bool) -> int:

@@ -177,3 +177,4 @@ def test_without_the_sdk_the_error_says_what_is_missing():
     assert (
         "koltra2.LibraryError: koltra2: cannot load the SDK (libKOLTRA2_SDK.so.1): " in run.stderr
     )
+    assert "no board library was found" not in run.stderr  # the SDK itself is what is missing
