@@ -90,3 +90,41 @@ def test_the_sdk_is_asked_for_by_the_name_its_build_gives_it():
 
 def test_the_package_version_is_the_projects():
     assert koltra2.__version__ == os.environ["KOLTRA2_TEST_VERSION"]
+
+
+CSHARP_TYPES = {
+    "int": "int",
+    "short": "short",
+    "unsigned int": "uint",
+    "const KOLTRA2_CHAR*": "string",
+}
+
+
+def test_the_csharp_declarations_are_the_headers():
+    # The C# example is not compiled here; its declarations must still say
+    # what the header says, with __stdcall and UTF-16 names.
+    source = (SOURCE_DIR / "examples" / "csharp" / "Koltra2.cs").read_text()
+    declared = re.findall(
+        r'\[DllImport\(Library, EntryPoint = "(\w+)", CallingConvention = CallingConvention.StdCall,'
+        r"\s*(CharSet = CharSet.Unicode, )?ExactSpelling = true\)\]\s*"
+        r"public static extern (\w+) \w+\(([^)]*)\);",
+        source,
+    )
+    prototypes = re.findall(r"KOLTRA2_API (\w+) KOLTRA2_CALL (\w+)\(([^)]*)\);", HEADER)
+    expected = {
+        name: (
+            CSHARP_TYPES[result],
+            []
+            if parameters == "void"
+            else [CSHARP_TYPES[p.rsplit(" ", 1)[0]] for p in parameters.split(", ")],
+        )
+        for result, name, parameters in prototypes
+    }
+    found = {
+        name: (result, [p.split()[0] for p in parameters.split(", ")] if parameters else [])
+        for name, _, result, parameters in declared
+    }
+    assert found == expected
+    assert [name for name, unicode, _, _ in declared if unicode] == ["KOLTRA2_LoadMotion"]
+    for code in Result:
+        assert f"public const int {code.name} = {code.value};" in source
