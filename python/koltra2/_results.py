@@ -134,7 +134,7 @@ _MEANINGS: Dict[int, str] = {
     Result.ERR_FORMAT: "the motion file names no known format, or cannot be compiled",
     Result.ERR_COMM: "the link to the board did not open, or a transfer failed",
     Result.BUSY: "a motion is running",
-    Result.ERR_RANGE: "the variable number is above 255",
+    Result.ERR_RANGE: "the variable number lies outside 0 to 255",
 }
 
 

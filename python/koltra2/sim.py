@@ -304,7 +304,7 @@ class Board:
 
     def _stop_sink(self) -> None:
         if self._sink is not None:
-            self._call("zqsimSetEventSink")(_EventSink(), None)
+            self._call("zqsimSetEventSink")(_EventSink(0), None)
             self._sink = None
 
 
