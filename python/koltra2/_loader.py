@@ -23,11 +23,9 @@ SDK_LIBRARY_VARIABLE = "KOLTRA2_SDK_LIBRARY"
 SIMULATOR_LIBRARY_VARIABLE = "KOLTRA2_ZQSIM_LIBRARY"
 """Environment variable naming the simulated board's library."""
 
-_WINDOWS = sys.platform == "win32"
-
 # The names the system's loader knows: the SDK by the ABI this package calls
 # (its major version), the board library by the name the SDK imports.
-if _WINDOWS:
+if sys.platform == "win32":
     _SDK_SYSTEM_NAME = "KOLTRA2_SDK.dll"
     _BOARD_LIBRARY_NAME = "zqlib.dll"
 else:
@@ -122,7 +120,7 @@ def _simulator_path(explicit: Optional[PathArgument]) -> str:
 def _open_board_library(path: str) -> Any:
     # Global, so that the SDK's own need for the board library is met by it.
     try:
-        if _WINDOWS:
+        if sys.platform == "win32":
             return ctypes.CDLL(path)
         return ctypes.CDLL(path, mode=os.RTLD_NOW | os.RTLD_GLOBAL)
     except OSError as error:
@@ -140,14 +138,17 @@ def _open_sdk(explicit: Optional[PathArgument]) -> Any:
             where = installed
         else:
             where = _SDK_SYSTEM_NAME
+    sdk: Any
     try:
         # The 32-bit Windows DLL's calls are __stdcall.
-        if _WINDOWS:
-            sdk = ctypes.WinDLL(where)  # type: ignore[attr-defined]
+        if sys.platform == "win32":
+            sdk = ctypes.WinDLL(where)
         else:
             sdk = ctypes.CDLL(where)
     except OSError as error:
         text = f"koltra2: cannot load the SDK ({where}): {error}"
+        if sys.platform == "win32" and ctypes.sizeof(ctypes.c_void_p) != 4:
+            text += "; KOLTRA2_SDK.dll is a 32-bit DLL, which needs a 32-bit Python"
         if _BOARD_LIBRARY_NAME in str(error):
             text += (
                 "; no board library was found: install the board's own, or import koltra2.sim "
@@ -161,10 +162,12 @@ def _open_sdk(explicit: Optional[PathArgument]) -> Any:
     return sdk
 
 
-if _WINDOWS:
+if sys.platform == "win32":
 
-    def _module_path(function: Any) -> str:
-        kernel32 = ctypes.WinDLL("kernel32", use_last_error=True)  # type: ignore[attr-defined]
+    def _kernel32() -> Any:
+        kernel32 = ctypes.WinDLL("kernel32", use_last_error=True)
+        kernel32.GetModuleHandleW.argtypes = (ctypes.c_wchar_p,)
+        kernel32.GetModuleHandleW.restype = ctypes.c_void_p
         kernel32.GetModuleHandleExW.argtypes = (
             ctypes.c_uint32,
             ctypes.c_void_p,
@@ -173,26 +176,34 @@ if _WINDOWS:
         kernel32.GetModuleHandleExW.restype = ctypes.c_int
         kernel32.GetModuleFileNameW.argtypes = (ctypes.c_void_p, ctypes.c_wchar_p, ctypes.c_uint32)
         kernel32.GetModuleFileNameW.restype = ctypes.c_uint32
-        # GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | _UNCHANGED_REFCOUNT
-        module = ctypes.c_void_p()
-        address = ctypes.cast(function, ctypes.c_void_p)
-        if not kernel32.GetModuleHandleExW(0x4 | 0x2, address, ctypes.byref(module)):
-            raise LibraryError("koltra2: cannot tell which module holds the board library")
+        return kernel32
+
+    def _module_file(kernel32: Any, module: Any) -> str:
         text = ctypes.create_unicode_buffer(32768)
         length = kernel32.GetModuleFileNameW(module, text, len(text))
         return os.path.realpath(text.value[:length])
 
+    def _module_path(function: Any) -> str:
+        kernel32 = _kernel32()
+        from_address_unchanged_count = 0x4 | 0x2
+        module = ctypes.c_void_p()
+        address = ctypes.cast(function, ctypes.c_void_p)
+        if not kernel32.GetModuleHandleExW(
+            from_address_unchanged_count, address, ctypes.byref(module)
+        ):
+            raise LibraryError("koltra2: cannot tell which module holds a loaded call")
+        return _module_file(kernel32, module)
+
     def _board_in_use(preloaded: Optional[Any]) -> Any:
         if preloaded is not None:
             return preloaded
-        # The module the SDK imported; by its name, a module already loaded
-        # is the one found.
-        kernel32 = ctypes.WinDLL("kernel32", use_last_error=True)  # type: ignore[attr-defined]
-        kernel32.GetModuleHandleW.argtypes = (ctypes.c_wchar_p,)
-        kernel32.GetModuleHandleW.restype = ctypes.c_void_p
-        if not kernel32.GetModuleHandleW(_BOARD_LIBRARY_NAME):
+        # The module the SDK imported: the loader takes a module of that name
+        # that is already loaded, so there is one.
+        kernel32 = _kernel32()
+        module = kernel32.GetModuleHandleW(_BOARD_LIBRARY_NAME)
+        if not module:
             raise LibraryError(f"koltra2: the SDK loaded without {_BOARD_LIBRARY_NAME}")
-        return ctypes.CDLL(_BOARD_LIBRARY_NAME)
+        return ctypes.CDLL(_module_file(kernel32, module))
 
 else:
 
@@ -210,7 +221,7 @@ else:
         dladdr.restype = ctypes.c_int
         info = _DlInfo()
         if not dladdr(ctypes.cast(function, ctypes.c_void_p), ctypes.byref(info)):
-            raise LibraryError("koltra2: cannot tell which file holds the board library")
+            raise LibraryError("koltra2: cannot tell which file holds a loaded call")
         return os.path.realpath(os.fsdecode(info.dli_fname))
 
     def _board_in_use(preloaded: Optional[Any]) -> Any:
