@@ -348,12 +348,13 @@ constexpr int WORD_N_POSE_WORDS = 62;
 // to whole chunks, with room to spare.
 constexpr std::size_t MOTION_AREA_BYTES = 40 * 1024;
 
-// The board as a fuzz input finds it: the motion area zero in board memory
-// and in the mirror, no trace, no pauses. Only the first input pays for
-// resetting the whole board.
+// The board as a fuzz input finds it: strict, the motion area zero in board
+// memory and in the mirror, no trace, no pauses. Only the first input pays
+// for resetting the whole board.
 void PrepareBoard() {
     static const bool reset = [] {
         zqsimReset();
+        zqsimSetStrict(1);
         return true;
     }();
     (void)reset;

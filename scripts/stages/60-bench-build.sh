@@ -7,3 +7,4 @@ require_packages cmake ninja-build g++ libbenchmark-dev
 cmake --preset bench
 cmake --build --preset bench
 build/bench/bench/koltra2_bench --benchmark_min_time=0.01
+build/bench/bench/koltra2_check_bench --benchmark_min_time=0.01

@@ -10,12 +10,8 @@ namespace koltra2::compile {
 namespace {
 
 using motionfile::AXIS_COUNT;
-
-constexpr std::int16_t NO_NODE = -1;
-
-bool NamesNode(std::int16_t index, int count) {
-    return index >= 0 && index < count;
-}
+using motionfile::NO_NODE;
+using motionfile::PositionNamesNode;
 
 // A nextIndex of the node's own position + 1 names the successor, even after
 // the last node: the final end mark then follows directly.
@@ -26,11 +22,12 @@ bool IsSuccessor(std::int16_t nextIndex, int position) {
 }  // namespace
 
 bool WordNNextIndexNamesNode(std::int16_t nextIndex, int position, int count) {
-    return nextIndex == NO_NODE || IsSuccessor(nextIndex, position) || NamesNode(nextIndex, count);
+    return nextIndex == NO_NODE || IsSuccessor(nextIndex, position) ||
+           PositionNamesNode(nextIndex, count);
 }
 
 bool WordNJumpIndexNamesNode(std::int16_t jumpIndex, int count) {
-    return jumpIndex == NO_NODE || NamesNode(jumpIndex, count);
+    return jumpIndex == NO_NODE || PositionNamesNode(jumpIndex, count);
 }
 
 std::uint8_t* CompileMotionWordN(std::uint32_t base, std::int32_t* length, const MotionNode* head,

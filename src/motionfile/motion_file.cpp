@@ -8,12 +8,12 @@ namespace {
 
 using platform::SeekOrigin;
 
-constexpr int NAME_UNITS = 520;  // 519 units of name and a terminator
-constexpr int MODE_UNITS = 64;   // 63 units of mode and a terminator
+constexpr int NAME_UNITS = MAX_NAME_UNITS + 1;  // the name and a terminator
+constexpr int MODE_UNITS = 64;                  // 63 units of mode and a terminator
 constexpr std::uint32_t BLOCK_BYTES = 8192;
 // Each read leaves the block's last two bytes zero, so the block always ends
 // as text, in either encoding.
-constexpr std::uint32_t READ_BYTES = 8190;
+constexpr std::uint32_t READ_BYTES = READ_BLOCK_BYTES;
 // The working text of a line: a line, cut at its limit, always fits.
 constexpr int TEXT_UNITS = 4096;
 static_assert(MAX_LINE_UNITS < TEXT_UNITS);
@@ -21,7 +21,7 @@ static_assert(MAX_LINE_UNITS < TEXT_UNITS);
 constexpr int CONVERTED_UNITS = BLOCK_BYTES;
 // Positions are handed to the platform as signed 32-bit distances from the
 // start of the file.
-constexpr std::uint32_t LAST_REACHABLE_POSITION = 0x7FFFFFFF;
+constexpr std::uint32_t LAST_REACHABLE_POSITION = LAST_LINE_START;
 
 // Copies zero-terminated text into `out` when it fits, terminator included.
 bool CopyText(const TextUnit* text, TextUnit* out, int capacity) {

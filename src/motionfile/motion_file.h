@@ -14,6 +14,15 @@ using MotionFile = platform::FileHandle;  // null for no file
 inline constexpr int LINE_BUFFER_UNITS = 4096;  // line and field buffers
 inline constexpr int MAX_LINE_UNITS = 4095;     // the longest limit
 inline constexpr int FIRST_LINE_LIMIT = 1024;   // limit for the format line
+// Each read takes at most this many bytes from the position: an ANSI line
+// longer than that goes on in the next read.
+inline constexpr std::uint32_t READ_BLOCK_BYTES = 8190;
+// The longest file name OpenMotionFile takes, in code units.
+inline constexpr int MAX_NAME_UNITS = 519;
+// The last position at which ReadMotionLine begins a line: positions are
+// handed to the platform as signed 32-bit distances, so the file ends here
+// for the reader.
+inline constexpr std::uint32_t LAST_LINE_START = 0x7FFFFFFF;
 
 // Opens `name`, zero-terminated UTF-16, with a mode string. The mode is
 // folded to lower case and must begin with 'r' (open an existing file) or
@@ -23,7 +32,7 @@ inline constexpr int FIRST_LINE_LIMIT = 1024;   // limit for the format line
 // to open the file, `name` is read once more as zero-terminated 8-bit ANSI
 // text, which a caller may pass in its place, and tried a second time.
 // Null when the file cannot be opened, when `name` or `mode` is null, when the
-// name has more than 519 units (or its ANSI reading converts to more), and
+// name has more than MAX_NAME_UNITS (or its ANSI reading converts to more), and
 // when the mode has more than 63.
 MotionFile OpenMotionFile(const TextUnit* name, const TextUnit* mode);
 // 0 when the platform closed the file, -1 when it did not (or `file` is null).
@@ -34,7 +43,7 @@ int CloseMotionFile(MotionFile file);
 // then the line, without its line feed, cut to `limit` units (1 to 4095),
 // and a zero unit. Returns the line's length: 0 at the end of the file, for
 // an empty line, and for a line whose first unit or byte is zero. A null
-// file or line, a limit outside 1 to 4095, or a position of 2 GiB or more
+// file or line, a limit outside 1 to 4095, or a position past LAST_LINE_START
 // returns 0 and touches neither the line nor the position.
 int ReadMotionLine(TextUnit* line, int limit, MotionFile file);
 // The file's position: the byte offset at which the next ReadMotionLine

@@ -110,17 +110,21 @@ MotionNode* NodeAt(WalkStarts& starts, int position) {
 // names mostly the node after the one being resolved, or one next to the
 // last target, so each walk starts from the nearest known node rather than
 // from the head, which keeps resolving such files linear.
+bool PositionNamesNode(std::int32_t position, int count) {
+    return position >= 0 && position < count;
+}
+
 void ResolveNodeLinks(MotionNode* head) {
     WalkStarts starts{{head, 0}, {head, 0}, {head, 0}};
     int position = 0;
     for (MotionNode* node = head; node != nullptr; node = node->listNext, ++position) {
         starts.current = {node, position};
-        if (node->nextIndex != -1) {
+        if (node->nextIndex != NO_NODE) {
             if (MotionNode* target = NodeAt(starts, node->nextIndex)) {
                 node->next = target;
             }
         }
-        if (node->jumpIndex != -1) {
+        if (node->jumpIndex != NO_NODE) {
             if (MotionNode* target = NodeAt(starts, node->jumpIndex)) {
                 node->jump = target;
             }

@@ -49,6 +49,14 @@ struct MotionNode {
     std::uint16_t mifArg3;
 };
 
+// The position a link holds for "no node".
+inline constexpr std::int16_t NO_NODE = -1;
+
+// True when `position` is that of a node in a list of `count` nodes, 0 to
+// count - 1: the positions that ResolveNodeLinks turns into a pointer. Any
+// other position, NO_NODE included, names no node.
+bool PositionNamesNode(std::int32_t position, int count);
+
 // A list under construction: head, tail and node count.
 struct NodeList {
     MotionNode* head = nullptr;

@@ -314,7 +314,7 @@ TEST_F(LoadMotion, BothEncodingsLoadTheSameImage) {
     const std::string utf16 = Write("utf16.txt", lines, Encoding::Utf16);
     EXPECT_EQ(Load(utf16), KOLTRA2_OK);
     const Bytes fromUtf16 = BoardBytes(0x201A00, 500);
-    zqsimReset();
+    Restart();
     EXPECT_EQ(Load(ansi), KOLTRA2_OK);
     EXPECT_EQ(BoardBytes(0x201A00, 500), fromUtf16);
     EXPECT_EQ(Compiled(ansi), Compiled(utf16));

@@ -40,6 +40,7 @@ TEST(SharedLibrary, LoadFailurePathsReleaseEverything) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         zqsimReset();
+        zqsimSetStrict(1);
         c.arrange();
         EXPECT_EQ(KOLTRA2_LoadMotion(DataFile(c.file).c_str()), c.result);
         EXPECT_EQ(zqsimLinkOpen(), 0);

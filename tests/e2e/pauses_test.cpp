@@ -16,6 +16,7 @@ double ElapsedMs(std::chrono::steady_clock::time_point since) {
 
 TEST(SharedLibrary, BoardCallsTakeAtLeastTheirPauses) {
     zqsimReset();
+    zqsimSetStrict(1);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(KOLTRA2_PlayMotion(1), KOLTRA2_OK);  // 80 + 32
     EXPECT_EQ(KOLTRA2_GetStatus(), KOLTRA2_BUSY);
@@ -31,6 +32,7 @@ TEST(SharedLibrary, BoardCallsTakeAtLeastTheirPauses) {
 // Two poses give an image of 270 bytes: two chunks, 80 ms after each.
 TEST(SharedLibrary, LoadTakesItsChunkPauses) {
     zqsimReset();
+    zqsimSetStrict(1);
     const std::string path = KOLTRA2_TEST_DATA_DIR "/e2e/two_poses.txt";
     const std::basic_string<KOLTRA2_CHAR> name(path.begin(), path.end());
     const auto start = std::chrono::steady_clock::now();

@@ -35,7 +35,7 @@ TEST_F(MotionControl, PlaySendsTheLowSixteenBitsOfTheNumber) {
     for (const Case& c : {Case{5 + 65536, {0x05, 0x00}}, Case{-1, {0xFF, 0xFF}},
                           Case{0, {0x00, 0x00}}, Case{0x1234, {0x34, 0x12}}}) {
         SCOPED_TRACE(c.number);
-        zqsimReset();
+        Restart();
         EXPECT_EQ(KOLTRA2_PlayMotion(c.number), KOLTRA2_OK);
         EXPECT_EQ(BoardBytes(0x200090, 2), c.sent);
         EXPECT_EQ(BoardBytes(0x200080, 4), START);  // started whatever the number

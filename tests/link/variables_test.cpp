@@ -98,6 +98,7 @@ TEST_F(Variables, GetFailuresReadAsZero) {
 }
 
 TEST_F(Variables, GetWithoutReplyReturnsTheMirror) {
+    zqsimSetStrict(0);  // the mirror keeps the last reply past zqClose
     PresetBoard(0x200806, {7, 0});
     zqsimSetReplyAfter(ZQSIM_NEVER);
     EXPECT_EQ(KOLTRA2_GetValue(3), 0);  // the mirror still holds 0

@@ -14,7 +14,9 @@ void BoardTest::SetUp() {
 
 void BoardTest::Restart() {
     zqsimReset();
+    zqsimSetStrict(1);
     zqsimSetTraceSink(nullptr, nullptr);
+    zqsimSetEventSink(nullptr, nullptr);
     link::readTag = 1;
     ClearPauses();
 }

@@ -1,7 +1,10 @@
-// A fixture for every suite that talks to the simulated board: a zeroed board,
-// an empty trace, no recorded pauses and the read-back tag as the library
-// starts it. After each test it checks that the link was left closed and that
-// no call broke the order of the link.
+// A fixture for every suite that talks to the simulated board: a zeroed board
+// in strict mode, an empty trace, no sinks, no recorded pauses and the
+// read-back tag as the library starts it. After each test it checks that the
+// link was left closed and that no call broke the order of the link. A test
+// of the stale-mirror fall-back (a reply that never comes, so the mirror as
+// it stood decides) turns strict mode off for itself: strict mode scrambles
+// the mirror's reply bytes at every zqClose.
 #ifndef KOLTRA2_TESTS_SUPPORT_BOARD_FIXTURE_H
 #define KOLTRA2_TESTS_SUPPORT_BOARD_FIXTURE_H
 
@@ -23,8 +26,8 @@ class BoardTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // Back to the state every test starts in: zeroed board, no faults, empty
-    // trace, no pauses, the read-back tag at 1.
+    // Back to the state every test starts in: zeroed board in strict mode,
+    // no faults, empty trace, no sinks, no pauses, the read-back tag at 1.
     static void Restart();
 
     // The trace lines since the last reset, without their times.

@@ -37,6 +37,7 @@ namespace platform {
 void SleepMilliseconds(std::uint32_t milliseconds) {
     Pauses().push_back(milliseconds);
     zqsimTraceNote(("Sleep(" + std::to_string(milliseconds) + ")").c_str());
+    zqsimAdvanceTime(milliseconds);
 }
 
 }  // namespace platform

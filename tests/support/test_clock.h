@@ -1,6 +1,7 @@
 // The test clock: the library's pauses, recorded in order instead of waited
 // for. Each pause also goes into the board's trace as "Sleep(ms)", so a
-// trace shows the pauses where they fall among the board calls.
+// trace shows the pauses where they fall among the board calls, and moves
+// the board's clock on by its length, so the board sees the time pass.
 #ifndef KOLTRA2_TESTS_SUPPORT_TEST_CLOCK_H
 #define KOLTRA2_TESTS_SUPPORT_TEST_CLOCK_H
 

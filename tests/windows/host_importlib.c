@@ -46,6 +46,7 @@ int main(void) {
     CHECK(Same(sdk, "KOLTRA2_ServoPower", (AnyCall)KOLTRA2_ServoPower));
 
     zqsimReset();
+    zqsimSetStrict(1);
     for (i = 0; i < 200; ++i) {
         CHECK(KOLTRA2_SetValue((unsigned int)i, i * 3) == KOLTRA2_OK);
         CHECK(KOLTRA2_GetValue(i) == i * 3);

@@ -293,6 +293,7 @@ static void LoadBothFormats(const struct Sdk* sdk) {
     ExpectedV1R4Image(v1r4);
 
     zqsimReset();
+    zqsimSetStrict(1);
     CHECK_EQ(sdk->loadMotion(WORDN_NAME), KOLTRA2_OK);
     /* Three transfers of 250 bytes: the image, then the mirror's zeros. */
     CHECK_BOARD(IMAGE_BASE, wordN, sizeof wordN);
@@ -307,12 +308,14 @@ static void LoadBothFormats(const struct Sdk* sdk) {
     /* A name given as ANSI bytes in place of UTF-16 text opens the same file
      * on the second attempt, through the system's ANSI code page. */
     zqsimReset();
+    zqsimSetStrict(1);
     memset(ansiName, 0, sizeof ansiName);
     memcpy(ansiName, V1R4_ANSI_NAME, sizeof V1R4_ANSI_NAME);
     CHECK_EQ(sdk->loadMotion(ansiName), KOLTRA2_OK);
     CHECK_BOARD(IMAGE_BASE, v1r4, V1R4_LENGTH);
 
     zqsimReset();
+    zqsimSetStrict(1);
     CHECK_EQ(sdk->loadMotion(missing), KOLTRA2_ERR_FILE);
     CHECK_EQ(sdk->loadMotion(L""), KOLTRA2_ERR_FILE);
     CHECK_EQ(sdk->loadMotion(BAD_FORMAT_NAME), KOLTRA2_ERR_FORMAT);
@@ -320,6 +323,7 @@ static void LoadBothFormats(const struct Sdk* sdk) {
         static const unsigned char zeros[CHUNK_SIZE];
         CHECK_BOARD(IMAGE_BASE, zeros, sizeof zeros);
     }
+    CHECK_EQ(zqsimViolations(), 0);
 }
 
 static void DriveTheBoard(const struct Sdk* sdk) {
@@ -330,6 +334,7 @@ static void DriveTheBoard(const struct Sdk* sdk) {
     static const unsigned char VARIABLE_12[] = {0x34, 0x12};
 
     zqsimReset();
+    zqsimSetStrict(1);
     CHECK_EQ(sdk->getStatus(), KOLTRA2_OK);
     CHECK_EQ(sdk->loadMotion(WORDN_NAME), KOLTRA2_OK);
     CHECK_EQ(sdk->playMotion(0x10007), KOLTRA2_OK);
@@ -375,8 +380,10 @@ static void DriveTheBoard(const struct Sdk* sdk) {
  * DLL is loaded, so the first read-back after loading uses tag 9. */
 static void TagStartsAfresh(const struct Sdk* sdk) {
     zqsimReset();
+    zqsimSetStrict(1);
     CHECK_EQ(sdk->getStatus(), KOLTRA2_OK);
     CHECK(TraceHolds("zqReadInit(0x200B00, 9)"));
+    CHECK_EQ(zqsimViolations(), 0);
 }
 
 int main(void) {

@@ -108,7 +108,9 @@ KOLTRA2_LoadMotion does, and prints its format, node count and image length.
   --listing   print the image as an annotated table: each instruction's
               offset, bytes and meaning, then the pose blocks
 A file the library would refuse ends with the reason and the result code
-KOLTRA2_LoadMotion would return, exit status 1.
+KOLTRA2_LoadMotion would return, exit status 1; for a file it cannot open,
+the reason comes from the file's status (no such file, a directory, a FIFO
+or a device, permission denied), and the file is not opened again.
 )"},
         {"check", R"(usage: koltra2 check FILE
 
@@ -118,7 +120,10 @@ almost surely did not mean: an unknown format, an empty line that ends
 reading early, lines cut at the length limit, lines with no keyword or before
 the first node, links that name no node, start nodes out of place or turned
 into other kinds, value lists longer than the axis count, missing fields and
-numbers too wide for their field, more nodes than an image holds.
+numbers too wide for their field, more nodes than an image holds. A file
+the library cannot open is not opened again: its status tells why (no such
+file, a directory, a FIFO or a device rather than a regular file, permission
+denied). Time grows with the file's length, and the file is never held whole.
 Exit status: 0 and no output for a clean file, 1 warnings, 2 the library
 would refuse the file.
 )"},
@@ -126,8 +131,10 @@ would refuse the file.
 
 Lists the motion image in the file IMAGE (as 'compile -o' writes it) as an
 annotated table, and checks its structure: every target lands on an
-instruction and every pose address on a pose block. Exit status 1 when the
-structure is broken.
+instruction and every pose address on a pose block. Only a regular file is
+read, and none longer than the largest image the compilers make; anything
+else is refused, with the reason, before a byte is read. Exit status 1 when
+the file is refused or the structure is broken.
 )"},
     };
     return texts;

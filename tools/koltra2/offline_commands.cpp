@@ -1,10 +1,6 @@
 // The offline commands: compile, check and dump. They use the library's own
 // reading and compiling through the tools' helper library, never a board.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +15,6 @@ namespace {
 
 using tools::ImageFormat;
 
-constexpr int MOTION_CHUNK_SIZE = 250;
-
 // The words of a command: one file, and the options it knows.
 struct Words {
     std::string file;
@@ -29,35 +23,6 @@ struct Words {
     bool listing = false;
     std::optional<ImageFormat> format;
 };
-
-std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path,
-                                                       std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>());
-}
-
-bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                    std::string& error) {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (!written) {
-        error = std::strerror(errno);
-    }
-    if (std::fclose(out) != 0 && written) {
-        error = std::strerror(errno);
-        return false;
-    }
-    return written;
-}
 
 std::string Plural(std::size_t n, const std::string& word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
@@ -105,8 +70,8 @@ int RunCompile(const Args& args) {
                     "; KOLTRA2_LoadMotion would return " + ResultName(motion.result));
     }
     if (!words.output.empty()) {
-        std::string error;
-        if (!WriteFileBytes(words.output, motion.image, error)) {
+        const std::string error = tools::WriteImageFile(Utf8ToUtf16(words.output), motion.image);
+        if (!error.empty()) {
             return Fail("compile " + words.file + ": cannot write " + words.output + ": " + error);
         }
     }
@@ -117,7 +82,7 @@ int RunCompile(const Args& args) {
                 Plural(static_cast<std::size_t>(motion.nodeCount), "node").c_str(),
                 Plural(length, "byte").c_str(), report.streamLength,
                 Plural(static_cast<std::size_t>(report.poseBlocks), "pose block").c_str(),
-                Plural((length + MOTION_CHUNK_SIZE - 1) / MOTION_CHUNK_SIZE, "transfer").c_str());
+                Plural(static_cast<std::size_t>(motion.transfers), "transfer").c_str());
     if (words.listing) {
         std::fputs(report.listing.c_str(), stdout);
     }
@@ -163,23 +128,25 @@ int RunDump(const Args& args) {
     if (!words.named) {
         return UsageError("dump: no image file given", "dump");
     }
-    std::string error;
-    const auto image = ReadFileBytes(words.file, error);
-    if (!image) {
-        return Fail("dump " + words.file + ": cannot read it: " + error);
+    // Only a regular file no longer than the largest image is read: a FIFO
+    // or a device never holds the dump up.
+    const tools::ImageFile file = tools::ReadImageFile(Utf8ToUtf16(words.file));
+    if (!file.refusal.empty()) {
+        return Fail("dump " + words.file + ": cannot read it: " + file.refusal);
     }
-    if (image->empty()) {
+    const std::vector<std::uint8_t>& image = file.bytes;
+    if (image.empty()) {
         return Fail("dump " + words.file +
                     ": the file is empty; an image has at least its end "
                     "mark");
     }
     const tools::ImageReport report =
-        tools::ListImage(*image, words.format.value_or(ImageFormat::Unknown));
+        tools::ListImage(image, words.format.value_or(ImageFormat::Unknown));
     std::string format = report.format == ImageFormat::Unknown
                              ? "no pose blocks"
                              : tools::FormatName(report.format) + " pose blocks";
     std::printf("%s: image %s (%u-byte stream, %s), %s\n", words.file.c_str(),
-                Plural(image->size(), "byte").c_str(), report.streamLength,
+                Plural(image.size(), "byte").c_str(), report.streamLength,
                 Plural(static_cast<std::size_t>(report.poseBlocks), "pose block").c_str(),
                 format.c_str());
     std::fputs(report.listing.c_str(), stdout);

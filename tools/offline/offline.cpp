@@ -9,6 +9,7 @@
 #include "image_decoder.h"
 #include "link/register_map.h"
 #include "motionfile/motion_graph.h"
+#include "text.h"
 
 namespace koltra2::tools {
 
@@ -42,7 +43,11 @@ int PoseWords(ImageFormat format) {
 std::string RefusalReason(int result, const compile::CompiledMotion& compiled,
                           const std::u16string& fileName) {
     if (result == KOLTRA2_ERR_FILE) {
-        return fileName.empty() ? "the file name is empty" : "the file cannot be opened";
+        if (fileName.empty()) {
+            return "the file name is empty";
+        }
+        const std::string why = FileRefusalReason(fileName);
+        return "the file cannot be opened" + (why.empty() ? std::string() : ": " + why);
     }
     switch (compiled.error) {
         case CompileError::TooManyNodes:
@@ -59,8 +64,9 @@ std::string RefusalReason(int result, const compile::CompiledMotion& compiled,
         case CompileError::None:
             break;
     }
-    return "the first line names no known format: it needs \"_MOTION_FORMAT:\" and, in its "
-           "first bracketed field, POSEDEF_V1R4 or POSEDEF_WORD_N";
+    return "the first line names no known format: it needs \"" +
+           offline::ToUtf8(compile::FORMAT_KEYWORD) + "\" and, in its first bracketed field, " +
+           FormatName(ImageFormat::V1R4) + " or " + FormatName(ImageFormat::WordN);
 }
 
 ImageReport Report(const std::vector<std::uint8_t>& image, ImageFormat format,
@@ -81,9 +87,9 @@ ImageReport Report(const std::vector<std::uint8_t>& image, ImageFormat format,
 std::string FormatName(ImageFormat format) {
     switch (format) {
         case ImageFormat::V1R4:
-            return "POSEDEF_V1R4";
+            return offline::ToUtf8(compile::V1R4_TAG);
         case ImageFormat::WordN:
-            return "POSEDEF_WORD_N";
+            return offline::ToUtf8(compile::WORD_N_TAG);
         default:
             return "unknown format";
     }
@@ -104,6 +110,7 @@ OfflineMotion CompileMotion(const std::u16string& fileName) {
     motion.nodeEntryOffsets.assign(compiled.entries.offsets,
                                    compiled.entries.offsets + compiled.entries.count);
     motion.nodeCount = compiled.entries.count;
+    motion.transfers = (compiled.length + link::MOTION_CHUNK_SIZE - 1) / link::MOTION_CHUNK_SIZE;
     compile::ReleaseCompiledMotion(compiled);
     return motion;
 }

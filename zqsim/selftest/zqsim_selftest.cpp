@@ -6,51 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "board_calls.h"
 #include "zqlib.h"
 #include "zqsim.h"
 
+namespace zqsim_selftest {
 namespace {
 
-class SimulatedBoard : public ::testing::Test {
-  protected:
-    void SetUp() override { zqsimReset(); }
-    static std::vector<std::string> Trace() {
-        std::vector<std::string> lines;
-        for (size_t i = 0; i < zqsimTraceCount(); ++i) {
-            lines.emplace_back(zqsimTraceLine(i));
-        }
-        return lines;
-    }
-    static int Open() { return zqOpen(6498, 4096, 256, 511); }
-    static int Write(unsigned address, std::vector<unsigned char> bytes) {
-        std::memcpy(zqMemory + address, bytes.data(), bytes.size());
-        zqWriteInit();
-        zqWritePush(static_cast<int>(address), static_cast<int>(bytes.size()));
-        zqWriteEnd();
-        return zqWriteExec();
-    }
-    // Sends a read request for one range; returns its length.
-    static int SendReadRequest(int tag, unsigned address, int length) {
-        zqReadInit(0x200B00, tag);
-        zqReadPush(static_cast<int>(address), length);
-        const int n = zqReadEnd();
-        std::memcpy(zqMemory + 0x200010, "\x00\x0B\x20\x00", 4);
-        zqWriteInit();
-        zqWritePush(0x200010, 4);
-        zqWritePush(0x200B00, n);
-        zqWriteEnd();
-        zqWriteExec();
-        return n;
-    }
-    static std::vector<unsigned char> Board(unsigned address, size_t length) {
-        std::vector<unsigned char> bytes(length);
-        zqsimReadBoard(address, bytes.data(), length);
-        return bytes;
-    }
-};
-
 TEST_F(SimulatedBoard, StartsZeroedAndClosed) {
-    EXPECT_EQ(Board(0x201A00, 4), (std::vector<unsigned char>{0, 0, 0, 0}));
+    EXPECT_EQ(Board(0x201A00, 4), (Bytes{0, 0, 0, 0}));
     EXPECT_EQ(zqsimLinkOpen(), 0);
     EXPECT_EQ(zqsimTraceCount(), 0u);
 }
@@ -59,7 +23,7 @@ TEST_F(SimulatedBoard, StoresWhatATransferBringsAndTracesIt) {
     ASSERT_EQ(Open(), 1);
     EXPECT_EQ(Write(0x200090, {0x05, 0x00}), 1);
     zqClose();
-    EXPECT_EQ(Board(0x200090, 2), (std::vector<unsigned char>{0x05, 0x00}));
+    EXPECT_EQ(Board(0x200090, 2), (Bytes{0x05, 0x00}));
     EXPECT_EQ(Trace(),
               (std::vector<std::string>{"zqOpen(6498, 4096, 256, 511) -> 1", "zqWriteInit()",
                                         "zqWritePush(0x200090, 2) 05 00", "zqWriteEnd()",
@@ -76,7 +40,7 @@ TEST_F(SimulatedBoard, PushTakesTheMirrorBytesAtThePush) {
     zqWriteEnd();
     zqWriteExec();
     zqClose();
-    EXPECT_EQ(Board(0x300000, 1), (std::vector<unsigned char>{0xAA}));
+    EXPECT_EQ(Board(0x300000, 1), (Bytes{0xAA}));
 }
 
 TEST_F(SimulatedBoard, AnswersAReadRequestFromBoardMemory) {
@@ -84,12 +48,10 @@ TEST_F(SimulatedBoard, AnswersAReadRequestFromBoardMemory) {
     zqsimWriteBoard(0x200080, value, 4);
     ASSERT_EQ(Open(), 1);
     EXPECT_EQ(SendReadRequest(9, 0x200080, 4), 8);
-    EXPECT_EQ(std::vector<unsigned char>(zqMemory + 0x200080, zqMemory + 0x200084),
-              (std::vector<unsigned char>{0, 0, 0, 0}));
+    EXPECT_EQ(Mirror(0x200080, 4), (Bytes{0, 0, 0, 0}));
     EXPECT_EQ(zqReadExec(17), 0);  // not the request's tag
     EXPECT_EQ(zqReadExec(9), 1);
-    EXPECT_EQ(std::vector<unsigned char>(zqMemory + 0x200080, zqMemory + 0x200084),
-              (std::vector<unsigned char>{0x00, 0x1A, 0x20, 0x00}));
+    EXPECT_EQ(Mirror(0x200080, 4), (Bytes{0x00, 0x1A, 0x20, 0x00}));
     EXPECT_EQ(zqReadExec(9), 0);  // answered once
     zqClose();
     EXPECT_EQ(zqsimViolations(), 0);
@@ -130,7 +92,7 @@ TEST_F(SimulatedBoard, InjectedFaults) {
     EXPECT_EQ(Write(0x200802, {2, 0}), 0);
     EXPECT_EQ(Write(0x200804, {3, 0}), 1);
     zqClose();
-    EXPECT_EQ(Board(0x200800, 6), (std::vector<unsigned char>{1, 0, 0, 0, 3, 0}));
+    EXPECT_EQ(Board(0x200800, 6), (Bytes{1, 0, 0, 0, 3, 0}));
     zqsimFailAllOpens(1);
     EXPECT_EQ(Open(), 0);
     EXPECT_EQ(Open(), 0);
@@ -261,3 +223,4 @@ TEST_F(SimulatedBoard, FormatEventCutsToTheBufferAndTellsTheFullLength) {
 }
 
 }  // namespace
+}  // namespace zqsim_selftest

@@ -2,6 +2,12 @@
 // tests/data/check/, each with the exact report and exit status.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <string>
 #include <vector>
 
@@ -129,7 +135,14 @@ const std::vector<CheckCase> CASES = {
     CheckCase{"wide_pose_time.txt",
               1,
               {":6: warning: _POSE: the pose time 300 is above 239, the longest the board "
-               "takes; the time byte is its low 8 bits held within 1 to 239: 44"}}};
+               "takes; the time byte is its low 8 bits held within 1 to 239: 44"}},
+    // A POSEDEF_WORD_N pose gives one axis fewer than a node holds, so 62
+    // enabled axes lose the last value; POSEDEF_V1R4 takes all 62.
+    CheckCase{"axes_62_wordn.txt",
+              1,
+              {":3: warning: _POSE: the value list has 62 values but the axis count is 61 (the "
+               "most this format takes); the last 1 are ignored"}},
+    CheckCase{"axes_62_v1r4.txt", 0, {}}};
 
 INSTANTIATE_TEST_SUITE_P(Diagnostics, Check, ::testing::ValuesIn(CASES));
 
@@ -185,12 +198,108 @@ TEST(Check, TooManyNodesIsARefusal) {
                                               "(KOLTRA2_ERR_FORMAT)"}));
 }
 
+// Pose times as the time byte takes them: up to 239 as they are, above it
+// their low 8 bits held within 1 to 239.
+TEST(Check, WarnsOfEveryPoseTimeTheTimeByteCannotHold) {
+    struct Row {
+        int time;
+        std::string timeByte;  // empty: no warning
+    };
+    const Row ROWS[] = {{1, ""}, {239, ""}, {240, "239"}, {255, "239"}, {256, "1"}, {495, "239"}};
+    const std::string dir = TempDir();
+    for (const Row& row : ROWS) {
+        const std::string file = dir + "/time_" + std::to_string(row.time) + ".txt";
+        WriteText(file, "_MOTION_FORMAT:[POSEDEF_WORD_N]\n_ENABLE_AXIS:[1]\n_POSE:[" +
+                            std::to_string(row.time) + "][0x0800][-1][-1]\n");
+        const ToolRun run = RunTool({"check", file});
+        if (row.timeByte.empty()) {
+            EXPECT_EQ(run.status, 0) << row.time << ": " << run.out;
+            EXPECT_EQ(run.out, "") << row.time;
+            continue;
+        }
+        EXPECT_EQ(run.status, 1) << row.time;
+        EXPECT_EQ(run.out, file + ":3: warning: _POSE: the pose time " + std::to_string(row.time) +
+                               " is above 239, the longest the board takes; the time byte is "
+                               "its low 8 bits held within 1 to 239: " +
+                               row.timeByte + "\n");
+    }
+}
+
+// A line several reads long: each read after the first goes on inside it,
+// and is told with what is left of the line from there.
+TEST(Check, PlacesEveryReadOfALongLine) {
+    const std::string file = TempDir() + "/long.txt";
+    WriteText(file, "_MOTION_FORMAT:[POSEDEF_WORD_N]\n_ENABLE_AXIS:[1]\n" +
+                        std::string(20000, 'x') + "\n_POSE:[1][0x0800][-1][-1]\n");
+    const ToolRun run = RunTool({"check", file});
+    EXPECT_EQ(run.status, 1);
+    // Each read takes 8190 bytes and moves on by 8191.
+    const std::string noKeyword = ":3: warning: the line holds no keyword; the library ignores it";
+    EXPECT_EQ(Lines(run.out),
+              std::vector<std::string>({file + ":3: warning: line 3 has 20000 characters; the "
+                                               "library reads only the first 4095, the rest "
+                                               "is read as further lines",
+                                        file + noKeyword,
+                                        file + ":3: warning: the rest of line 3 has 11809 "
+                                               "characters; the library reads only the first "
+                                               "4095, the rest is read as further lines",
+                                        file + noKeyword, file + noKeyword}));
+}
+
+// Files of many poses: the refusal names the first pose past the most an
+// image holds, and counts them all.
+TEST(Check, CountsEveryPoseOfAMotionFarTooLong) {
+    std::string text = "_MOTION_FORMAT:[POSEDEF_WORD_N]\n_ENABLE_AXIS:[1]\n";
+    for (int i = 0; i < 5000; ++i) {
+        text += "_POSE:[1][0x0000][" + std::to_string(i + 7) + "][-1]\n";
+    }
+    const std::string file = TempDir() + "/many.txt";
+    WriteText(file, text);
+    const ToolRun run = RunTool({"check", file});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, file +
+                           ":259: error: pose 256 is one more than an image holds: the motion "
+                           "has 5000 poses, at most 256 fit, and the library refuses the file "
+                           "(KOLTRA2_ERR_FORMAT)\n");
+}
+
+#if !defined(_WIN32)
+// Text past 4 GiB, after a hole of a sparse file: the library stops at the
+// hole's first zero byte, and the text beyond 4 GiB is still counted. Where
+// the file system cannot make the file sparse, there is nothing to run.
+TEST(Check, CountsTextPastFourGiB) {
+    const std::string file = TempDir() + "/sparse.txt";
+    const std::string head =
+        "_MOTION_FORMAT:[POSEDEF_WORD_N]\n_ENABLE_AXIS:[1]\n"
+        "_POSE:[1][0x0000][-1][-1]\n";
+    const std::string tail = "_POSE:[1][0x0000][-1][-1]\n";
+    const off_t beyond = (off_t{1} << 32) + 4096;
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const bool written =
+        write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
+        pwrite(fd, tail.data(), tail.size(), beyond) == static_cast<ssize_t>(tail.size());
+    struct stat facts {};
+    fstat(fd, &facts);
+    close(fd);
+    if (!written || facts.st_blocks * 512 > (off_t{1} << 24)) {
+        GTEST_SKIP() << "no sparse file of 4 GiB can be made here";
+    }
+    const ToolRun run = RunToolWithin({"check", file}, 60);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, file +
+                           ":4: warning: line 4 holds a zero character, and the library stops "
+                           "reading there: the 1 line(s) of text after it are ignored\n");
+}
+#endif
+
 TEST(Check, AFileThatCannotBeOpenedIsARefusal) {
     const ToolRun run = RunTool({"check", "tests/data/check/missing.txt"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out,
-              "tests/data/check/missing.txt: error: the file cannot be opened "
-              "(KOLTRA2_ERR_FILE)\n");
+              "tests/data/check/missing.txt: error: the file cannot be opened: there is no such "
+              "file (KOLTRA2_ERR_FILE)\n");
 }
 
 }  // namespace

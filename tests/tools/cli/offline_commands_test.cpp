@@ -1,6 +1,11 @@
 // koltra2 compile and dump, run as a user runs them.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <string>
 #include <vector>
 
@@ -59,6 +64,23 @@ TEST(Compile, ListingAnnotatesEveryInstructionWithItsNode) {
         }));
 }
 
+// The node after a loop: the OpLoop belongs to the pose before it, and the
+// next node's label goes on its own pose entry.
+TEST(Compile, ListingLabelsTheNodeAfterALoopOnItsOwnEntry) {
+    const ToolRun run = RunTool({"compile", "examples/steps_wordn.txt", "--listing"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_GE(lines.size(), 6U) << run.out;
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 6),
+              std::vector<std::string>({
+                  "     8  19 11 1B 20              node 2: pose entry: time 25, pose block at "
+                  "0x201B11",
+                  "    12  FD F5 FF                 OpLoop: target 15 - 11 = 4, node 1",
+                  "    15  28 8F 1B 20              node 3: pose entry: time 40, pose block at "
+                  "0x201B8F",
+              }));
+}
+
 TEST(Compile, EveryExampleCompilesToASoundImage) {
     for (const char* example : EXAMPLES) {
         const ToolRun run = RunTool({"compile", example, "--listing"});
@@ -101,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"tests/data/check/wordn_link_no_node.txt", "KOLTRA2_ERR_FORMAT",
                     "a nextIndex names no node (POSEDEF_WORD_N takes -1, the following position "
                     "or the position of a node)"},
-        RefusalCase{"tests/data/no/such/file.txt", "KOLTRA2_ERR_FILE", "the file cannot be opened"},
+        RefusalCase{"tests/data/no/such/file.txt", "KOLTRA2_ERR_FILE",
+                    "the file cannot be opened: there is no such file"},
         RefusalCase{"", "KOLTRA2_ERR_FILE", "the file name is empty"}));
 
 TEST(Compile, RefusesMoreNodesThanAnImageHolds) {
@@ -201,6 +224,145 @@ TEST(Dump, RefusesFilesThatHoldNoImage) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("cannot read it"), std::string::npos) << run.err;
 }
+
+// The longest image the compilers make: 256 poses, each with a jump as its
+// link. dump reads it; one byte more is no image of theirs, and is refused
+// before it is read.
+TEST(Dump, ReadsTheLargestImageAndRefusesALongerFile) {
+    std::string text = "_MOTION_FORMAT:[POSEDEF_V1R4]\n";
+    for (int i = 0; i < 256; ++i) {
+        // Each node runs itself next: a jump back to its own entry. The
+        // first node's pose line turns its start mark into a pose.
+        text += "_MOTION_INFO:[[n]][0][0][0][0][" + std::to_string(i) + "][-1]\n";
+        text += i == 0 ? "_STARTMOT:\n" : "";
+        text += "_POSE:[1][0x0000][[n]][0]\n";
+    }
+    const std::string dir = TempDir();
+    WriteText(dir + "/largest.txt", text);
+    const std::string image = dir + "/largest.img";
+    const ToolRun compile = RunTool({"compile", dir + "/largest.txt", "-o", image});
+    ASSERT_EQ(compile.status, 0) << compile.err;
+    ASSERT_NE(compile.out.find("image 35073 bytes"), std::string::npos) << compile.out;
+
+    ToolRun run = RunTool({"dump", image});
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.out.empty()) << run.err;
+    EXPECT_EQ(Lines(run.out)[0], image +
+                                     ": image 35073 bytes (1793-byte stream, 256 pose blocks), "
+                                     "POSEDEF_V1R4 pose blocks");
+
+    Bytes longer = ReadBytes(image);
+    longer.push_back(0);
+    WriteBytes(image, longer);
+    run = RunTool({"dump", image});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "koltra2: dump " + image +
+                           ": cannot read it: it has 35074 bytes, more than the largest image "
+                           "the compilers make (35073 bytes)\n");
+}
+
+// What is not a regular file, and what it is called in the reasons.
+struct NotARegularFile {
+    std::string path;
+    std::string what;
+};
+
+std::vector<NotARegularFile> PathsThatAreNotRegularFiles() {
+    std::vector<NotARegularFile> paths = {
+        {TempDir(), "it is a directory, not a regular file"},
+    };
+#if defined(_WIN32)
+    // Windows has no FIFOs in the file system; its devices have names.
+    paths.push_back({"NUL", "it is a character device, not a regular file"});
+#else
+    // A FIFO that no one writes: opening it to read would wait for ever.
+    const std::string fifo = TempDir() + "/motion.fifo";
+    EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    paths.push_back({fifo, "it is a FIFO (a named pipe), not a regular file"});
+    paths.push_back({"/dev/null", "it is a character device, not a regular file"});
+    // A device that never ends: reading it whole would fill the memory.
+    paths.push_back({"/dev/zero", "it is a character device, not a regular file"});
+#endif
+    return paths;
+}
+
+// Each offline command on what is not a regular file: it exits at once and
+// says what the file is, without opening it.
+TEST(OfflineCommands, SayAtOnceWhatIsNotARegularFile) {
+    constexpr int PROMPTLY = 30;  // seconds; the commands take a fraction of one
+    for (const NotARegularFile& path : PathsThatAreNotRegularFiles()) {
+        ToolRun run = RunToolWithin({"compile", path.path}, PROMPTLY);
+        EXPECT_FALSE(run.timedOut) << "compile " << path.path;
+        EXPECT_EQ(run.status, 1) << path.path;
+        EXPECT_EQ(run.err, "koltra2: compile " + path.path + ": the file cannot be opened: " +
+                               path.what + "; KOLTRA2_LoadMotion would return KOLTRA2_ERR_FILE\n");
+
+        run = RunToolWithin({"check", path.path}, PROMPTLY);
+        EXPECT_FALSE(run.timedOut) << "check " << path.path;
+        EXPECT_EQ(run.status, 2) << path.path;
+        EXPECT_EQ(run.out, path.path + ": error: the file cannot be opened: " + path.what +
+                               " (KOLTRA2_ERR_FILE)\n");
+
+        run = RunToolWithin({"dump", path.path}, PROMPTLY);
+        EXPECT_FALSE(run.timedOut) << "dump " << path.path;
+        EXPECT_EQ(run.status, 1) << path.path;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "koltra2: dump " + path.path + ": cannot read it: " + path.what + "\n");
+    }
+}
+
+#if !defined(_WIN32)
+// An image written to a FIFO that no one reads: opening it to write would
+// wait for ever.
+TEST(Compile, DoesNotWaitOnAFifoThatNoOneReads) {
+    const std::string fifo = TempDir() + "/image.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const ToolRun run = RunToolWithin({"compile", "examples/wave.txt", "-o", fifo}, 30);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "koltra2: compile examples/wave.txt: cannot write " + fifo +
+                           ": it is a FIFO that no one reads\n");
+}
+
+// load takes its reason from the same status. Disabled while load still
+// opens the file to word its refusal, which waits on a FIFO for ever.
+TEST(OfflineCommands, DISABLED_LoadSaysAtOnceWhatIsNotARegularFile) {
+    for (const NotARegularFile& path : PathsThatAreNotRegularFiles()) {
+        const ToolRun run = RunToolWithin({"load", path.path}, 30);
+        EXPECT_FALSE(run.timedOut) << "load " << path.path;
+        EXPECT_EQ(run.status, 1) << path.path;
+        EXPECT_EQ(run.out, "load " + path.path + ": KOLTRA2_ERR_FILE\n");
+        EXPECT_NE(run.err.find(path.what), std::string::npos) << run.err;
+    }
+}
+
+// A file that may not be read, and one behind a folder that may not be
+// searched. root may read anything, so for root there is nothing to run.
+TEST(OfflineCommands, SayWhenPermissionIsDenied) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root may read every file";
+    }
+    const std::string dir = TempDir();
+    const std::string file = dir + "/secret.txt";
+    WriteText(file, "_MOTION_FORMAT:[POSEDEF_WORD_N]\n");
+    ASSERT_EQ(chmod(file.c_str(), 0), 0);
+    ToolRun run = RunTool({"compile", file});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(": the file cannot be opened: permission to read it is denied"),
+              std::string::npos)
+        << run.err;
+
+    const std::string closed = dir + "/closed";
+    ASSERT_EQ(mkdir(closed.c_str(), 0), 0);
+    run = RunTool({"check", closed + "/motion.txt"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, closed +
+                           "/motion.txt: error: the file cannot be opened: permission to "
+                           "search a directory on its path is denied (KOLTRA2_ERR_FILE)\n");
+    chmod(closed.c_str(), 0700);
+}
+#endif
 
 class OfflineUsage : public ::testing::TestWithParam<std::vector<std::string>> {};
 

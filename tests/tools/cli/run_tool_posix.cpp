@@ -4,8 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 #include "tool_runner.h"
 
@@ -37,9 +40,26 @@ int TempFile() {
     return fd;
 }
 
-}  // namespace
+// Waits for the child; with a deadline, kills it there. True when it was
+// killed.
+bool AwaitChild(pid_t child, int& status, int seconds) {
+    if (seconds <= 0) {
+        waitpid(child, &status, 0);
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
 
-ToolRun RunTool(const std::vector<std::string>& args, bool merged) {
+ToolRun Run(const std::vector<std::string>& args, bool merged, int seconds) {
     const int outFd = TempFile();
     const int errFd = TempFile();
     std::vector<std::string> words = {KOLTRA2_TOOL};
@@ -64,14 +84,27 @@ ToolRun RunTool(const std::vector<std::string>& args, bool merged) {
     }
     ToolRun run;
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        run.status = WEXITSTATUS(status);
+    if (child > 0) {
+        run.timedOut = AwaitChild(child, status, seconds);
+        if (!run.timedOut && WIFEXITED(status)) {
+            run.status = WEXITSTATUS(status);
+        }
     }
     run.out = ReadAll(outFd);
     run.err = ReadAll(errFd);
     close(outFd);
     close(errFd);
     return run;
+}
+
+}  // namespace
+
+ToolRun RunTool(const std::vector<std::string>& args, bool merged) {
+    return Run(args, merged, 0);
+}
+
+ToolRun RunToolWithin(const std::vector<std::string>& args, int seconds) {
+    return Run(args, false, seconds);
 }
 
 }  // namespace koltra2::clitest

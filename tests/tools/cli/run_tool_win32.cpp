@@ -78,9 +78,7 @@ std::string ReadAll(HANDLE file) {
     return lines;
 }
 
-}  // namespace
-
-ToolRun RunTool(const std::vector<std::string>& args, bool merged) {
+ToolRun Run(const std::vector<std::string>& args, bool merged, int seconds) {
     const HANDLE out = TempFile();
     const HANDLE err = merged ? out : TempFile();
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
@@ -105,11 +103,16 @@ ToolRun RunTool(const std::vector<std::string>& args, bool merged) {
     ToolRun run;
     if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
                        &startup, &process)) {
-        WaitForSingleObject(process.hProcess, INFINITE);
+        const DWORD wait = seconds > 0 ? static_cast<DWORD>(seconds) * 1000 : INFINITE;
+        if (WaitForSingleObject(process.hProcess, wait) == WAIT_TIMEOUT) {
+            TerminateProcess(process.hProcess, 1);
+            WaitForSingleObject(process.hProcess, INFINITE);
+            run.timedOut = true;
+        }
         DWORD code = 0;
         // An exception code in place of an exit status: the tool did not
         // end by itself.
-        if (GetExitCodeProcess(process.hProcess, &code) && code < 0xC0000000u) {
+        if (!run.timedOut && GetExitCodeProcess(process.hProcess, &code) && code < 0xC0000000u) {
             run.status = static_cast<int>(code);
         }
         CloseHandle(process.hThread);
@@ -123,6 +126,16 @@ ToolRun RunTool(const std::vector<std::string>& args, bool merged) {
         CloseHandle(err);
     }
     return run;
+}
+
+}  // namespace
+
+ToolRun RunTool(const std::vector<std::string>& args, bool merged) {
+    return Run(args, merged, 0);
+}
+
+ToolRun RunToolWithin(const std::vector<std::string>& args, int seconds) {
+    return Run(args, false, seconds);
 }
 
 }  // namespace koltra2::clitest

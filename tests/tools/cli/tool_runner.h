@@ -13,11 +13,15 @@ struct ToolRun {
     int status = -1;  // exit status; -1 when the tool did not exit normally
     std::string out;
     std::string err;
+    bool timedOut = false;  // ended by force at the deadline of RunToolWithin
 };
 
 // Runs koltra2 with `args` in the source tree's root. With `merged`, stderr
 // goes into `out` as well, in the order the tool wrote both.
 ToolRun RunTool(const std::vector<std::string>& args, bool merged = false);
+// The same, for a run that might hang: the tool is ended by force when it
+// has not exited within `seconds`, so that the test fails instead.
+ToolRun RunToolWithin(const std::vector<std::string>& args, int seconds);
 
 // Paths into the source tree, and a fresh temporary directory per call.
 std::string SourcePath(const std::string& relative);

@@ -1,0 +1,81 @@
+// The motion file's bytes as they stand, to place each of the library's reads
+// on the file's physical lines. The file is opened once and read forward in
+// blocks, never held whole: one cursor counts line feeds up to the read being
+// placed, another looks ahead to the end of its line, and each byte is
+// scanned a bounded number of times, so a check costs time in proportion to
+// the file. Offsets are 64-bit throughout, so files past 4 GiB are placed
+// right.
+#ifndef KOLTRA2_TOOLS_OFFLINE_CHECK_RAW_VIEW_H
+#define KOLTRA2_TOOLS_OFFLINE_CHECK_RAW_VIEW_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "files.h"
+
+namespace koltra2::offline {
+
+// A forward reader of one file's code units through a block of its own.
+class UnitCursor {
+  public:
+    explicit UnitCursor(InputFile& file) : file_(file) {}
+    void SetUnitBytes(std::uint64_t bytes) { unitBytes_ = bytes; }
+    // The code unit at `offset`, or -1 where no whole unit stands.
+    long UnitAt(std::uint64_t offset);
+    // The bytes held from `offset` on, a whole number of units, reading the
+    // block that begins there when `offset` lies outside the one held;
+    // `available` is 0 at the end of the file.
+    const std::uint8_t* Bytes(std::uint64_t offset, std::size_t& available);
+
+  private:
+    InputFile& file_;
+    std::uint64_t unitBytes_ = 1;
+    std::vector<std::uint8_t> block_;
+    std::uint64_t blockStart_ = 0;
+};
+
+class RawView {
+  public:
+    RawView();
+    bool Open(const std::u16string& name);
+    bool IsOpen() const { return file_.IsOpen(); }
+    bool Utf16() const { return utf16_; }
+    std::uint64_t UnitBytes() const { return utf16_ ? 2 : 1; }
+
+    // The code unit at `offset`, or -1 beyond the end.
+    long UnitAt(std::uint64_t offset);
+    // The physical line, 1 first, that holds the byte at `offset`. Each call
+    // asks for an offset at or after the one before, as reading goes.
+    std::int64_t LineAt(std::uint64_t offset);
+    // True when a read from `offset` begins a physical line rather than going
+    // on inside one (after a cut or a zero unit).
+    bool StartsLine(std::uint64_t offset);
+    // Units from `offset` (past a mark the reader drops) up to the line feed,
+    // a zero unit or the end: how long the line stands in the file.
+    std::uint64_t LineUnitsFrom(std::uint64_t offset);
+    // The lines from `offset` to the end that hold anything but white space,
+    // zero units and byte-order marks.
+    std::uint64_t TextLinesFrom(std::uint64_t offset);
+
+  private:
+    // The first offset at or after `from` that holds a line feed or a zero
+    // unit, or where whole units end.
+    std::uint64_t LineEndFrom(std::uint64_t from);
+    std::uint64_t AlignDown(std::uint64_t offset) const;
+
+    InputFile file_;
+    bool utf16_ = false;
+    UnitCursor counter_;          // behind: counts line feeds
+    UnitCursor lookahead_;        // ahead: finds where a line ends
+    std::uint64_t counted_ = 0;   // line feeds before this offset are counted
+    std::int64_t lineFeeds_ = 0;  // how many
+    // The line end found last: the first line feed or zero unit at or after
+    // lineEndFrom_ is lineEnd_, so it is also that of every offset between.
+    std::uint64_t lineEndFrom_ = 1;
+    std::uint64_t lineEnd_ = 0;
+};
+
+}  // namespace koltra2::offline
+
+#endif  // KOLTRA2_TOOLS_OFFLINE_CHECK_RAW_VIEW_H

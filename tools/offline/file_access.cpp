@@ -1,0 +1,130 @@
+// The tools' file access: why a file cannot be opened, told from its status,
+// and images read and written without waiting on what is not a regular file.
+#include <algorithm>
+#include <initializer_list>
+
+#include "compile/compilers.h"
+#include "compile/motion_file_compile.h"
+#include "compile/motion_image.h"
+#include "files.h"
+#include "motionfile/motion_file.h"
+#include "offline.h"
+
+namespace koltra2::tools {
+
+namespace {
+
+using offline::PathKind;
+using offline::PathStatus;
+
+std::string KindReason(const PathStatus& status) {
+    switch (status.kind) {
+        case PathKind::Regular:
+            if (!status.readable) {
+                return "permission to read it is denied" +
+                       (status.detail.empty() ? std::string() : " (" + status.detail + ")");
+            }
+            return "";
+        case PathKind::Directory:
+            return "it is a directory, not a regular file";
+        case PathKind::Fifo:
+            return "it is a FIFO (a named pipe), not a regular file";
+        case PathKind::CharacterDevice:
+            return "it is a character device, not a regular file";
+        case PathKind::BlockDevice:
+            return "it is a block device, not a regular file";
+        case PathKind::Socket:
+            return "it is a socket, not a regular file";
+        case PathKind::OtherKind:
+            return "it is not a regular file";
+        case PathKind::Missing:
+            return "there is no such file";
+        case PathKind::NotAFolder:
+            return "a part of its path is not a directory";
+        case PathKind::NoSearch:
+            return "permission to search a directory on its path is denied";
+        case PathKind::BadName:
+            return "the system cannot represent its name";
+        case PathKind::Unknown:
+            break;
+    }
+    return status.detail.empty() ? "its status cannot be read" : status.detail;
+}
+
+}  // namespace
+
+std::string FileRefusalReason(const std::u16string& fileName) {
+    if (fileName.empty()) {
+        return "the file name is empty";
+    }
+    if (fileName.size() > static_cast<std::size_t>(motionfile::MAX_NAME_UNITS)) {
+        return "its name has " + std::to_string(fileName.size()) + " characters, more than the " +
+               std::to_string(motionfile::MAX_NAME_UNITS) + " the library takes";
+    }
+    return KindReason(offline::StatPath(fileName));
+}
+
+std::size_t LargestImageLength() {
+    using namespace compile;
+    // The most bytes a node gives: its own instructions, then a jump as its
+    // link, then its pose block.
+    constexpr std::int32_t POSE_BLOCK_WORD = 2;
+    constexpr std::int32_t V1R4_POSE = POSE_ENTRY_LENGTH + OP_JUMP_LENGTH +
+                                       POSE_BLOCK_HEADER_LENGTH + POSE_BLOCK_WORD * V1R4_POSE_WORDS;
+    constexpr std::int32_t V1R4_STEP =
+        std::max({OP_VARVAR_LENGTH, OP_VARCON_LENGTH, OP_MIF_LENGTH, OP_LOOP_LENGTH}) +
+        OP_JUMP_LENGTH;
+    // A POSEDEF_WORD_N pose with a jump adds an OpLoop after its entry.
+    constexpr std::int32_t WORD_N_POSE = POSE_ENTRY_LENGTH + OP_LOOP_LENGTH + OP_JUMP_LENGTH +
+                                         POSE_BLOCK_HEADER_LENGTH +
+                                         POSE_BLOCK_WORD * WORD_N_POSE_WORDS;
+    constexpr std::int32_t NODE = std::max({V1R4_POSE, V1R4_STEP, WORD_N_POSE});
+    return static_cast<std::size_t>(MAX_COMPILED_NODES) * NODE + OP_END_LENGTH;
+}
+
+ImageFile ReadImageFile(const std::u16string& fileName) {
+    ImageFile file;
+    if (fileName.empty()) {
+        file.refusal = "the file name is empty";
+        return file;
+    }
+    const PathStatus status = offline::StatPath(fileName);
+    if (status.kind != PathKind::Regular || !status.readable) {
+        file.refusal = KindReason(status);
+        return file;
+    }
+    const std::size_t largest = LargestImageLength();
+    if (status.size > largest) {
+        file.refusal = "it has " + std::to_string(status.size) +
+                       " bytes, more than the largest image the compilers make (" +
+                       std::to_string(largest) + " bytes)";
+        return file;
+    }
+    offline::InputFile input;
+    if (!input.Open(fileName)) {
+        // It changed since its status was read.
+        const std::string now = KindReason(offline::StatPath(fileName));
+        file.refusal = now.empty() ? "it could not be opened" : now;
+        return file;
+    }
+    if (input.Size() > largest) {
+        file.refusal = "it has grown to " + std::to_string(input.Size()) +
+                       " bytes, more than the largest image the compilers make";
+        return file;
+    }
+    // One byte more than the largest image would tell a file that grew
+    // while it was read.
+    file.bytes.resize(largest + 1);
+    file.bytes.resize(input.ReadAt(0, file.bytes.data(), file.bytes.size()));
+    if (file.bytes.size() > largest) {
+        file.bytes.clear();
+        file.refusal = "it grew while it was read, past the largest image the compilers make";
+    }
+    return file;
+}
+
+std::string WriteImageFile(const std::u16string& fileName, const std::vector<std::uint8_t>& image) {
+    return offline::WriteWholeFile(fileName, image.data(), image.size());
+}
+
+}  // namespace koltra2::tools

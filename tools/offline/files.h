@@ -1,0 +1,77 @@
+// The file services the tools' helper needs beside the library's own: what a
+// path names, told from its status without opening it; a regular file read
+// at 64-bit offsets; and a whole file written. None of them waits on a FIFO
+// or a device. files_posix.cpp and files_win32.cpp implement them; the build
+// picks one.
+#ifndef KOLTRA2_TOOLS_OFFLINE_FILES_H
+#define KOLTRA2_TOOLS_OFFLINE_FILES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace koltra2::offline {
+
+enum class PathKind {
+    Regular,
+    Directory,
+    Fifo,
+    CharacterDevice,
+    BlockDevice,
+    Socket,
+    OtherKind,   // something else that is not a regular file
+    Missing,     // nothing by that name
+    NotAFolder,  // a part of the path before the last is not a folder
+    NoSearch,    // a folder on the path may not be searched
+    BadName,     // the system cannot represent the name, or it is too long
+    Unknown,     // the status could not be read; `detail` says why
+};
+
+struct PathStatus {
+    PathKind kind = PathKind::Unknown;
+    std::uint64_t size = 0;  // a regular file's length in bytes
+    bool readable = false;   // a regular file that this process may read
+    std::string detail;      // the system's own words, for Unknown
+};
+
+// The status of the file a UTF-16 name names, following symbolic links as
+// an open does. Nothing is opened.
+PathStatus StatPath(const std::u16string& name);
+
+// A regular file open for reading. Opening never waits: a FIFO, a device or
+// a directory is refused like everything that is not a regular file.
+class InputFile {
+  public:
+    InputFile() = default;
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    bool Open(const std::u16string& name);
+    bool IsOpen() const { return handle_ != CLOSED; }
+    // The file's length when it was opened.
+    std::uint64_t Size() const { return size_; }
+    // Reads up to `count` bytes at `offset`; the number read, fewer only at
+    // the end of the file or on a failed read.
+    std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count);
+    // The first offset at or after `offset` that may hold a byte other than
+    // zero: the holes of a sparse file read as zeros and can be passed over
+    // without reading them. `offset` itself where the system cannot tell;
+    // Size() when only zeros follow.
+    std::uint64_t NextData(std::uint64_t offset);
+
+  private:
+    static constexpr std::intptr_t CLOSED = -1;
+    std::intptr_t handle_ = CLOSED;
+    std::uint64_t size_ = 0;
+};
+
+// Writes `length` bytes as the whole content of the named file, created or
+// emptied. The open does not wait: a FIFO that no one reads is refused.
+// Empty on success, else the reason in a few words.
+std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes,
+                           std::size_t length);
+
+}  // namespace koltra2::offline
+
+#endif  // KOLTRA2_TOOLS_OFFLINE_FILES_H

@@ -1,0 +1,188 @@
+// The helper's file services on POSIX: names go to the system as UTF-8, as
+// the library sends them; every open is non-blocking so that a FIFO or a
+// device cannot hold it up, and only then is the file's kind looked at.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "files.h"
+#include "text.h"
+
+namespace koltra2::offline {
+namespace {
+
+int Descriptor(std::intptr_t handle) {
+    return static_cast<int>(handle);
+}
+
+PathKind KindOf(mode_t mode) {
+    if (S_ISREG(mode)) {
+        return PathKind::Regular;
+    }
+    if (S_ISDIR(mode)) {
+        return PathKind::Directory;
+    }
+    if (S_ISFIFO(mode)) {
+        return PathKind::Fifo;
+    }
+    if (S_ISCHR(mode)) {
+        return PathKind::CharacterDevice;
+    }
+    if (S_ISBLK(mode)) {
+        return PathKind::BlockDevice;
+    }
+    if (S_ISSOCK(mode)) {
+        return PathKind::Socket;
+    }
+    return PathKind::OtherKind;
+}
+
+PathKind KindOfError(int error) {
+    switch (error) {
+        case ENOENT:
+            return PathKind::Missing;
+        case ENOTDIR:
+            return PathKind::NotAFolder;
+        case EACCES:
+            return PathKind::NoSearch;
+        case ENAMETOOLONG:
+            return PathKind::BadName;
+        default:
+            return PathKind::Unknown;
+    }
+}
+
+// Makes a descriptor opened non-blocking block again, for plain reads and
+// writes once it is known what it is.
+void ClearNonBlocking(int descriptor) {
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags >= 0) {
+        fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    }
+}
+
+int OpenNonBlocking(const std::string& path, int flags) {
+    int descriptor;
+    do {
+        descriptor = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+}  // namespace
+
+PathStatus StatPath(const std::u16string& name) {
+    PathStatus status;
+    std::string path;
+    if (name.empty() || !ToUtf8Exactly(name, path)) {
+        status.kind = PathKind::BadName;
+        return status;
+    }
+    struct stat facts;
+    if (stat(path.c_str(), &facts) != 0) {
+        status.kind = KindOfError(errno);
+        status.detail = std::strerror(errno);
+        return status;
+    }
+    status.kind = KindOf(facts.st_mode);
+    if (status.kind == PathKind::Regular) {
+        status.size = static_cast<std::uint64_t>(facts.st_size);
+        // access() asks without opening.
+        status.readable = access(path.c_str(), R_OK) == 0;
+    }
+    return status;
+}
+
+InputFile::~InputFile() {
+    if (IsOpen()) {
+        close(Descriptor(handle_));
+    }
+}
+
+bool InputFile::Open(const std::u16string& name) {
+    std::string path;
+    if (IsOpen() || !ToUtf8Exactly(name, path)) {
+        return false;
+    }
+    const int descriptor = OpenNonBlocking(path, O_RDONLY);
+    if (descriptor < 0) {
+        return false;
+    }
+    struct stat facts;
+    if (fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+        close(descriptor);
+        return false;
+    }
+    ClearNonBlocking(descriptor);
+    handle_ = descriptor;
+    size_ = static_cast<std::uint64_t>(facts.st_size);
+    return true;
+}
+
+std::size_t InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
+    if (!IsOpen()) {
+        return 0;
+    }
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = pread(Descriptor(handle_), bytes + done, count - done,
+                                  static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+std::uint64_t InputFile::NextData(std::uint64_t offset) {
+    if (!IsOpen() || offset >= size_) {
+        return offset;
+    }
+    const off_t data = lseek(Descriptor(handle_), static_cast<off_t>(offset), SEEK_DATA);
+    if (data < 0) {
+        // ENXIO: nothing but a hole up to the end. Anything else: the
+        // system cannot tell, so every byte is read.
+        return errno == ENXIO ? size_ : offset;
+    }
+    return static_cast<std::uint64_t>(data);
+}
+
+std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes,
+                           std::size_t length) {
+    std::string path;
+    if (name.empty() || !ToUtf8Exactly(name, path)) {
+        return "the system cannot represent the name";
+    }
+    const int descriptor = OpenNonBlocking(path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (descriptor < 0) {
+        return errno == ENXIO ? "it is a FIFO that no one reads" : std::strerror(errno);
+    }
+    ClearNonBlocking(descriptor);
+    std::string error;
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t put = write(descriptor, bytes + done, length - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            error = put < 0 ? std::strerror(errno) : "nothing more could be written";
+            break;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    if (close(descriptor) != 0 && error.empty() && errno != EINTR) {
+        error = std::strerror(errno);
+    }
+    return error;
+}
+
+}  // namespace koltra2::offline

@@ -1,0 +1,170 @@
+// The helper's file services on Windows: names are UTF-16 already. A file is
+// asked what it is through a handle without access rights, which reads
+// nothing and waits on nothing; only files on disk are read.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <string>
+
+#include "files.h"
+
+namespace koltra2::offline {
+namespace {
+
+const wchar_t* Wide(const std::u16string& name) {
+    return reinterpret_cast<const wchar_t*>(name.c_str());
+}
+
+HANDLE Handle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+std::string SystemMessage(DWORD error) {
+    char text[256] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, text, sizeof text, nullptr);
+    std::string message(text, length);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == '.' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    return message.empty() ? "Windows error " + std::to_string(error) : message;
+}
+
+PathKind KindOfError(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return PathKind::Missing;
+        case ERROR_DIRECTORY:
+            return PathKind::NotAFolder;
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_FILENAME_EXCED_RANGE:
+            return PathKind::BadName;
+        default:
+            return PathKind::Unknown;
+    }
+}
+
+}  // namespace
+
+PathStatus StatPath(const std::u16string& name) {
+    PathStatus status;
+    if (name.empty()) {
+        status.kind = PathKind::BadName;
+        return status;
+    }
+    // No access rights: the handle only answers questions about the file.
+    const HANDLE probe =
+        CreateFileW(Wide(name), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        status.kind = KindOfError(error);
+        status.detail = SystemMessage(error);
+        return status;
+    }
+    const DWORD type = GetFileType(probe);
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(probe, &information) != 0;
+    CloseHandle(probe);
+    if (type == FILE_TYPE_CHAR) {
+        status.kind = PathKind::CharacterDevice;
+    } else if (type == FILE_TYPE_PIPE) {
+        status.kind = PathKind::Fifo;
+    } else if (type != FILE_TYPE_DISK || !known) {
+        status.kind = PathKind::OtherKind;
+    } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        status.kind = PathKind::Directory;
+    } else {
+        status.kind = PathKind::Regular;
+        status.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+        // A file on disk opens at once; whether it opens for reading, as
+        // the library opens it, is the question.
+        const HANDLE reader = CreateFileW(Wide(name), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        status.readable = reader != INVALID_HANDLE_VALUE;
+        if (status.readable) {
+            CloseHandle(reader);
+        } else {
+            status.detail = SystemMessage(GetLastError());
+        }
+    }
+    return status;
+}
+
+InputFile::~InputFile() {
+    if (IsOpen()) {
+        CloseHandle(Handle(handle_));
+    }
+}
+
+bool InputFile::Open(const std::u16string& name) {
+    if (IsOpen() || name.empty()) {
+        return false;
+    }
+    const HANDLE file = CreateFileW(Wide(name), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    LARGE_INTEGER size{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
+        CloseHandle(file);
+        return false;
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    size_ = static_cast<std::uint64_t>(size.QuadPart);
+    return true;
+}
+
+std::size_t InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
+    if (!IsOpen()) {
+        return 0;
+    }
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const std::uint64_t at = offset + done;
+        OVERLAPPED place{};
+        place.Offset = static_cast<DWORD>(at);
+        place.OffsetHigh = static_cast<DWORD>(at >> 32);
+        DWORD got = 0;
+        if (!::ReadFile(Handle(handle_), bytes + done, static_cast<DWORD>(count - done), &got,
+                        &place) ||
+            got == 0) {
+            break;
+        }
+        done += got;
+    }
+    return done;
+}
+
+std::uint64_t InputFile::NextData(std::uint64_t offset) {
+    return offset;
+}
+
+std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes,
+                           std::size_t length) {
+    if (name.empty()) {
+        return "the system cannot represent the name";
+    }
+    const HANDLE file = CreateFileW(Wide(name), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return SystemMessage(GetLastError());
+    }
+    std::string error;
+    DWORD written = 0;
+    if (!::WriteFile(file, bytes, static_cast<DWORD>(length), &written, nullptr) ||
+        written != length) {
+        error = SystemMessage(GetLastError());
+    }
+    if (!CloseHandle(file) && error.empty()) {
+        error = SystemMessage(GetLastError());
+    }
+    return error;
+}
+
+}  // namespace koltra2::offline
