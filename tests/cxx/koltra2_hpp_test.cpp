@@ -30,9 +30,15 @@ std::vector<unsigned char> Board(unsigned address, std::size_t length) {
     return bytes;
 }
 
+// A zeroed board that forgives nothing a real board would not.
+void FreshBoard() {
+    zqsimReset();
+    zqsimSetStrict(1);
+}
+
 class CppHeader : public ::testing::Test {
   protected:
-    void SetUp() override { zqsimReset(); }
+    void SetUp() override { FreshBoard(); }
     void TearDown() override {
         EXPECT_EQ(zqsimLinkOpen(), 0);
         EXPECT_EQ(zqsimViolations(), 0);
@@ -98,7 +104,7 @@ TEST_F(CppHeader, FailuresThrowTheirCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        zqsimReset();
+        FreshBoard();
         c.arrange();
         try {
             c.call();
@@ -108,7 +114,7 @@ TEST_F(CppHeader, FailuresThrowTheirCode) {
             EXPECT_STREQ(error.name(), KOLTRA2_ResultName(static_cast<int>(c.code)));
             EXPECT_NE(std::string(error.what()).find(error.name()), std::string::npos);
         }
-        zqsimReset();
+        FreshBoard();
         c.arrange();
         EXPECT_EQ(c.noThrow(), c.code);
     }
@@ -140,7 +146,7 @@ TEST_F(CppHeader, PathsBeyondAsciiReachTheFile) {
     ASSERT_EQ(loaded, Result::Ok);
 
     const std::vector<unsigned char> image = Board(0x201A00, 250);
-    zqsimReset();
+    FreshBoard();
     koltra2::LoadMotion(Example("wave.txt"));
     EXPECT_EQ(Board(0x201A00, 250), image);
 }
