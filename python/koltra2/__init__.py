@@ -2,6 +2,8 @@
 
 The eight calls of the SDK, in Python's ways::
 
+    import time
+
     import koltra2
 
     koltra2.load_motion("wave.txt")
