@@ -28,6 +28,13 @@
 #ifndef KOLTRA2_SDK_H
 #define KOLTRA2_SDK_H
 
+/* Version of this header and of the library it comes with (the library's
+ * file names, its packages and its Windows version resource carry the same). */
+#define KOLTRA2_SDK_VERSION_MAJOR 1
+#define KOLTRA2_SDK_VERSION_MINOR 0
+#define KOLTRA2_SDK_VERSION_PATCH 0
+#define KOLTRA2_SDK_VERSION_STRING "1.0.0"
+
 /* Calling convention: __stdcall on 32-bit Windows, the platform's default
  * elsewhere. */
 #if defined(_WIN32) && !defined(_WIN64)

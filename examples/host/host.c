@@ -4,20 +4,26 @@
  * reads a variable, and cancels the motion. Each call's result is printed; the
  * program fails when one is not what it expects.
  *
- * It runs on the simulated board that the SDK installs (libzqlib with the
- * back door zqsim.h), and reads board memory back through that back door to
- * show what arrived. With a real board's zqlib, leave out the zqsim calls.
+ * Built as it stands, it links the SDK alone and drives whatever board
+ * library the system provides: a real board's zqlib. Built with
+ * KOLTRA2_HOST_SIMULATED_BOARD defined and linked with the simulated board
+ * as well, it drives the simulator and reads board memory back through the
+ * simulator's back door (zqsim.h) to show what arrived.
  *
- * Build against an installed SDK:
+ * Build both against an installed SDK (koltra2_host and koltra2_sim_host):
  *   cmake -S examples/host -B build/host -DCMAKE_PREFIX_PATH=/where/it/is
- *   cmake --build build/host && build/host/koltra2_host examples/wave.txt
+ *   cmake --build build/host && build/host/koltra2_sim_host examples/wave.txt
  * or with pkg-config:
- *   cc host.c $(pkg-config --cflags --libs koltra2-sdk koltra2-zqsim)
+ *   cc host.c $(pkg-config --cflags --libs koltra2-sdk) -Wl,-rpath,/where/it/is/lib
+ *   cc -DKOLTRA2_HOST_SIMULATED_BOARD host.c \
+ *       $(pkg-config --cflags --libs koltra2-sdk koltra2-zqsim) -Wl,-rpath,/where/it/is/lib
  */
 #include <stdio.h>
 
 #include "KOLTRA2_SDK.h"
+#ifdef KOLTRA2_HOST_SIMULATED_BOARD
 #include "zqsim.h"
+#endif
 
 static int failures = 0;
 
@@ -32,8 +38,6 @@ static void expect(const char* call, int result, int expected) {
 int main(int argc, char** argv) {
     static const KOLTRA2_CHAR wave[] = KOLTRA2_TEXT("examples/wave.txt"); /* without an argument */
     KOLTRA2_CHAR name[520];
-    unsigned char image[4];
-    unsigned char servo[2];
     size_t i;
 
     if (argc > 2) {
@@ -56,13 +60,19 @@ int main(int argc, char** argv) {
     expect("KOLTRA2_CancelMotion", KOLTRA2_CancelMotion(), KOLTRA2_OK);
     expect("KOLTRA2_GetStatus", KOLTRA2_GetStatus(), KOLTRA2_OK);
 
-    /* The simulated board's back door: what board memory now holds. */
-    zqsimReadBoard(0x201A00, image, sizeof image);
-    zqsimReadBoard(0x2009F8, servo, sizeof servo);
-    printf("board 0x201A00: %02X %02X %02X %02X; servo power (variable 252): %d\n", image[0],
-           image[1], image[2], image[3], servo[0] | servo[1] << 8);
-    if (image[0] == 0 || servo[0] != 1) {
-        ++failures;
+#ifdef KOLTRA2_HOST_SIMULATED_BOARD
+    {
+        /* The simulated board's back door: what board memory now holds. */
+        unsigned char image[4];
+        unsigned char servo[2];
+        zqsimReadBoard(0x201A00, image, sizeof image);
+        zqsimReadBoard(0x2009F8, servo, sizeof servo);
+        printf("simulated board 0x201A00: %02X %02X %02X %02X; servo power (variable 252): %d\n",
+               image[0], image[1], image[2], image[3], servo[0] | servo[1] << 8);
+        if (image[0] == 0 || servo[0] != 1) {
+            ++failures;
+        }
     }
+#endif
     return failures == 0 ? 0 : 1;
 }

@@ -1,8 +1,9 @@
-# The native build with warnings as errors, and its whole test suite.
+# The native build with warnings as errors, and its whole test suite, the
+# install and the .deb and .tar.gz packages (dpkg-dev, file) included.
 set -euo pipefail
 source scripts/lib.sh
 stage "native build and tests"
-require_packages cmake ninja-build g++ libgtest-dev libgmock-dev pkg-config \
+require_packages cmake ninja-build g++ libgtest-dev libgmock-dev pkg-config dpkg-dev file \
     python3 python3-pytest python3-setuptools python3-wheel python3-pip python3-venv python3-mypy
 cmake --preset ci
 cmake --build --preset ci
