@@ -3,12 +3,14 @@
 // reads a variable, and cancels the motion. A call that fails throws
 // koltra2::Error, which names the call and the code.
 //
-// It runs on the simulated board that comes with the SDK, or on a real board
-// with the board's own zqlib: it uses no back door.
+// It uses no back door, so it runs on a real board with the board's own zqlib
+// as the loader finds it, or on the simulated board when the loader is
+// pointed at it.
 //
-// Build against an installed SDK (C++17):
+// Build against an installed SDK (C++17) and run it on the simulated board:
 //   cmake -S examples/cpp -B build/cpp-host -DCMAKE_PREFIX_PATH=/where/it/is
-//   cmake --build build/cpp-host && build/cpp-host/koltra2_cpp_host examples/wave.txt
+//   cmake --build build/cpp-host
+//   LD_LIBRARY_PATH=/where/it/is/lib/koltra2/sim build/cpp-host/koltra2_cpp_host examples/wave.txt
 #include <cstdio>
 #include <filesystem>
 
