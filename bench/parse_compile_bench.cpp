@@ -1,9 +1,10 @@
 // Parsing and compiling generated motion files of 1 to 10,000 nodes, and the
 // list operations whose cost grows with the positions they look for. The
 // compilers refuse lists of more than 256 nodes, so 10,000-node files are
-// parsed only.
+// parsed only, and the parsers stop at their 257th node.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -59,7 +60,8 @@ void BM_Parse(benchmark::State& state, FileFormat format, FileEncoding encoding)
         count = parsed.count;
         FreeParsedMotion(parsed);
     }
-    if (count != nodes) {
+    // The parsers stop at the first node past the most an image holds.
+    if (count != std::min(nodes, motionfile::MAX_MOTION_NODES + 1)) {
         state.SkipWithError("the list does not hold the file's nodes");
         return;
     }

@@ -1,7 +1,6 @@
 // ReadMotionLine over a large file: every line of a 10,000-node V1R4 file,
-// read as the parsers read them. Each call reads the encoding mark and a
-// block of up to 8190 bytes from the line's start, so its cost is per line
-// more than per byte.
+// read as the parsers read them. The lines come from the motion file's
+// window, one read of it for many lines, so the cost follows the bytes.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

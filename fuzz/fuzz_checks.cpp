@@ -573,6 +573,10 @@ bool ReferenceWordN(const std::vector<std::u16string>& lines, std::vector<Motion
         node.nextIndex = static_cast<std::int16_t>(fields.Number(2));
         node.jumpIndex = static_cast<std::int16_t>(fields.Number(3));
         nodes.push_back(node);
+        // The parser stops at the first node past the most an image holds.
+        if (nodes.size() > static_cast<std::size_t>(motionfile::MAX_MOTION_NODES)) {
+            break;
+        }
     }
     return true;
 }
@@ -723,6 +727,11 @@ bool ReferenceV1R4(const std::vector<std::u16string>& lines,
             if (!ReferenceV1R4Pose(line, axisCount, node)) {
                 return false;
             }
+        }
+        // The parser stops after the line that makes the first node past
+        // the most an image holds.
+        if (records.size() > static_cast<std::size_t>(motionfile::MAX_MOTION_NODES)) {
+            break;
         }
     }
 

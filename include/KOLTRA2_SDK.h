@@ -11,9 +11,12 @@
  * where it needs a value, closes the link again and returns. No call leaves
  * the link open, prints, logs or throws; the result is the only report.
  *
- * Calls are not reentrant and nothing is locked: make one call at a time,
- * from one thread. Calls sleep on the caller's thread while the board takes
- * its data (see the pauses listed with each call).
+ * Calls may be made from any thread. The library serializes them: a call
+ * made while another is in progress waits until that one has returned, and
+ * then does its whole sequence alone, so a thread polling KOLTRA2_GetStatus
+ * while another loads waits for the load (up to ceil(L / 250) x 80 ms) and
+ * never comes between its chunks. Calls sleep on the caller's thread while
+ * the board takes its data (see the pauses listed with each call).
  *
  * Board addresses named below (all values little-endian):
  *   0x200010  read-request pointer (32 bits)
@@ -117,7 +120,12 @@ extern "C" {
 /*
  * KOLTRA2_LoadMotion: compile a motion file and write its image to the board.
  *
- * fileName: zero-terminated UTF-16 name of a motion file, never null. The
+ * fileName: zero-terminated UTF-16 name of a motion file, never null. A
+ *   host may pass zero-terminated 8-bit ANSI text in its place: when the
+ *   name opens no file as UTF-16 and its first two bytes are both non-zero
+ *   (8-bit text of at least two characters), it is tried once more as 8-bit
+ *   text. A UTF-16 name whose first character is below 0x100 is never tried
+ *   so, and a missing file of such a name gives KOLTRA2_ERR_FILE. The
  *   file is text, UTF-16LE beginning with FF FE, or 8-bit text in the
  *   system's ANSI code page (Windows-1252 on Linux). Its first line holds
  *   "_MOTION_FORMAT:" and, in its first bracketed field, POSEDEF_WORD_N or
@@ -132,7 +140,8 @@ extern "C" {
  * Result:
  *   KOLTRA2_OK          the whole image is on the board.
  *   KOLTRA2_BUSY        a motion is running; nothing else was done.
- *   KOLTRA2_ERR_FILE    the name is empty or the file cannot be opened.
+ *   KOLTRA2_ERR_FILE    the name is empty or the file cannot be opened (or
+ *                       the 32 KiB to read it through cannot be obtained).
  *   KOLTRA2_ERR_FORMAT  the first line lacks "_MOTION_FORMAT:" or its first
  *                       field names no format; or the motion cannot be
  *                       compiled into a correct image (more than 256 nodes,

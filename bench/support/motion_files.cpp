@@ -16,12 +16,12 @@ std::string Bracketed(long value) {
     return field;
 }
 
-// The value list of node `i`: 62 items, each two units passed over and four
-// hexadecimal digits, as "0x1A2B".
-std::string AxisValueList(int i) {
+// The value list of node `i`: `axes` items, each two units passed over and
+// four hexadecimal digits, as "0x1A2B".
+std::string AxisValueList(int i, int axes) {
     std::string list = "[";
     char item[8];
-    for (int axis = 0; axis < GENERATED_AXES; ++axis) {
+    for (int axis = 0; axis < axes; ++axis) {
         const unsigned value = (static_cast<unsigned>(i) * 131u + axis * 977u + 0x0800u) & 0xFFFFu;
         std::snprintf(item, sizeof item, "0x%04X", value);
         if (axis > 0) {
@@ -36,9 +36,20 @@ int PoseTime(int i) {
     return 10 + i % 200;
 }
 
-void AppendV1R4(std::string& text, int count, LinkOrder links) {
+void AppendShortLines(std::string& text, std::int64_t lines) {
+    const std::string line = SHORT_LINE;
+    text.reserve(text.size() + static_cast<std::size_t>(lines) * line.size());
+    for (std::int64_t i = 0; i < lines; ++i) {
+        text += line;
+    }
+}
+
+void AppendV1R4(std::string& text, const MotionFileShape& shape) {
+    const int count = shape.nodes;
+    const LinkOrder links = shape.links;
     text += "_MOTION_FORMAT:[POSEDEF_V1R4]\r\n";
-    text += "_ENABLE_AXIS:[62]\r\n";
+    AppendShortLines(text, shape.shortLines);
+    text += "_ENABLE_AXIS:" + Bracketed(shape.axes) + "\r\n";
     for (int i = 0; i < count; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "POSE_%05d", i);
@@ -49,16 +60,20 @@ void AppendV1R4(std::string& text, int count, LinkOrder links) {
         if (i == 0) {
             text += "_STARTMOT:\r\n";
         } else {
-            text += "_POSE:" + Bracketed(PoseTime(i)) + AxisValueList(i) + "[0110000000000000]\r\n";
+            text += "_POSE:" + Bracketed(PoseTime(i)) + AxisValueList(i, shape.axes) +
+                    "[0110000000000000]\r\n";
         }
     }
 }
 
-void AppendWordN(std::string& text, int count, LinkOrder links) {
+void AppendWordN(std::string& text, const MotionFileShape& shape) {
+    const int count = shape.nodes;
+    const LinkOrder links = shape.links;
     text += "_MOTION_FORMAT:[POSEDEF_WORD_N]\r\n";
-    text += "_ENABLE_AXIS:[62]\r\n";
+    AppendShortLines(text, shape.shortLines);
+    text += "_ENABLE_AXIS:" + Bracketed(shape.axes) + "\r\n";
     for (int i = 0; i < count; ++i) {
-        text += "_POSE:" + Bracketed(PoseTime(i)) + AxisValueList(i) +
+        text += "_POSE:" + Bracketed(PoseTime(i)) + AxisValueList(i, shape.axes) +
                 Bracketed(NextPosition(i, count, links)) + "[-1]\r\n";
     }
 }
@@ -132,9 +147,9 @@ int NextPosition(int i, int count, LinkOrder links) {
 std::string MotionFileText(const MotionFileShape& shape) {
     std::string text;
     if (shape.format == FileFormat::V1R4) {
-        AppendV1R4(text, shape.nodes, shape.links);
+        AppendV1R4(text, shape);
     } else {
-        AppendWordN(text, shape.nodes, shape.links);
+        AppendWordN(text, shape);
     }
     return text;
 }
@@ -166,7 +181,9 @@ bool WriteMotionFile(const MotionFileShape& shape, const std::filesystem::path& 
 std::string MotionFileName(const MotionFileShape& shape) {
     return std::string(shape.format == FileFormat::V1R4 ? "v1r4" : "wordn") +
            (shape.encoding == FileEncoding::Utf16 ? "-utf16-" : "-ansi-") +
-           std::to_string(shape.nodes) + LinkOrderName(shape.links) + ".motion";
+           std::to_string(shape.nodes) + LinkOrderName(shape.links) +
+           (shape.axes != GENERATED_AXES ? "-axes" + std::to_string(shape.axes) : "") +
+           (shape.shortLines != 0 ? "-short" + std::to_string(shape.shortLines) : "") + ".motion";
 }
 
 std::filesystem::path GeneratedMotionFile(const MotionFileShape& shape) {

@@ -37,9 +37,18 @@ struct MotionFileShape {
     // poses.
     int nodes = 1;
     LinkOrder links = LinkOrder::Forward;
+    // Values each pose gives, 1 to 62: fewer make a file of more nodes per
+    // megabyte.
+    int axes = 62;
+    // Lines of a few bytes without a keyword between the format line and the
+    // nodes, which the parsers read and pass over: a file of any size whose
+    // motion still loads.
+    std::int64_t shortLines = 0;
 };
 
 inline constexpr int GENERATED_AXES = 62;
+// What each short line holds, line feed included.
+inline constexpr const char* SHORT_LINE = "# note\r\n";
 
 // The position that node `i` of a list of `count` runs next; -1 for none.
 int NextPosition(int i, int count, LinkOrder links);
@@ -51,7 +60,8 @@ std::string MotionFileText(const MotionFileShape& shape);
 std::vector<std::uint8_t> EncodeMotionFile(const std::string& text, FileEncoding encoding);
 // Writes the file of that shape to `path`. False when it could not be written.
 bool WriteMotionFile(const MotionFileShape& shape, const std::filesystem::path& path);
-// A file name that tells the shape, such as "v1r4-utf16-256-forward.motion".
+// A file name that tells the shape, such as "v1r4-utf16-256-forward.motion"
+// (with "-axes5" and "-short1000" where they differ from none).
 std::string MotionFileName(const MotionFileShape& shape);
 
 // The file of that shape in this run's temporary directory, written on first

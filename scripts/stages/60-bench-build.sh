@@ -3,8 +3,10 @@
 set -euo pipefail
 source scripts/lib.sh
 stage "benchmarks build and run once"
-require_packages cmake ninja-build g++ libbenchmark-dev
+require_packages cmake ninja-build g++ libbenchmark-dev time
 cmake --preset bench
 cmake --build --preset bench
-build/bench/bench/koltra2_bench --benchmark_min_time=0.01
+# The 100 MB load takes half a minute; it is run by hand (bench/README.md).
+build/bench/bench/koltra2_bench --benchmark_min_time=0.01 --benchmark_filter=-BM_LoadHundredMegabytes
+bench/load_memory.sh --quick
 build/bench/bench/koltra2_check_bench --benchmark_min_time=0.01

@@ -29,7 +29,7 @@ namespace koltra2::compile {
 using motionfile::MotionNode;
 
 inline constexpr std::int32_t MOTION_IMAGE_CAPACITY = 1048576;
-inline constexpr int MAX_COMPILED_NODES = 256;
+inline constexpr int MAX_COMPILED_NODES = motionfile::MAX_MOTION_NODES;
 
 enum class CompileError {
     None,

@@ -7,8 +7,11 @@
 using namespace koltra2;
 
 extern "C" KOLTRA2_API int KOLTRA2_CALL KOLTRA2_LoadMotion(const KOLTRA2_CHAR* fileName) {
+    // Held from the status to the last chunk: no call of another thread comes
+    // between them, so the board gets the whole image or the load's failure.
+    const link::SerializedCall serialized;
     // Only a running motion stops a load; a failed status request does not.
-    if (KOLTRA2_GetStatus() == KOLTRA2_BUSY) {
+    if (link::ReadStatus() == KOLTRA2_BUSY) {
         return KOLTRA2_BUSY;
     }
     compile::CompiledMotion motion;

@@ -7,6 +7,14 @@
 
 namespace koltra2::link {
 
+SerializedCall::SerializedCall() {
+    platform::AcquireCallLock();
+}
+
+SerializedCall::~SerializedCall() {
+    platform::ReleaseCallLock();
+}
+
 std::uint8_t readTag = 1;
 
 bool OpenLink() {

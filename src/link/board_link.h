@@ -10,6 +10,20 @@
 
 namespace koltra2::link {
 
+// Serializes the exported calls: each holds one of these from its start to
+// its return, so a call made while another is in progress, on any thread,
+// waits for it and then does its whole sequence on the link alone. The link,
+// the mirror and readTag are the process's, one for all threads. A call that
+// makes another exported call's sequence first (a load or a start asks for
+// the status) runs that sequence's unlocked form below, inside its own hold.
+class SerializedCall {
+  public:
+    SerializedCall();
+    ~SerializedCall();
+    SerializedCall(const SerializedCall&) = delete;
+    SerializedCall& operator=(const SerializedCall&) = delete;
+};
+
 // The tag of the read-back protocol: 1 when the library is loaded, stepped by
 // 8 (modulo 256) at the start of every read-back. The only state kept
 // between calls.
@@ -49,6 +63,13 @@ bool ReadBack(std::uint32_t address, std::int32_t length);
 
 // Pauses for `milliseconds` on the caller's thread.
 void Pause(std::uint32_t milliseconds);
+
+// KOLTRA2_GetStatus's sequence, for a call that already holds its
+// SerializedCall: KOLTRA2_OK, KOLTRA2_BUSY or KOLTRA2_ERR_COMM.
+int ReadStatus();
+// KOLTRA2_SetValue's sequence for a number within the variable table:
+// KOLTRA2_OK or KOLTRA2_ERR_COMM.
+int WriteVariable(std::uint32_t number, int value);
 
 }  // namespace koltra2::link
 

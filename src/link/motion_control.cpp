@@ -13,8 +13,10 @@ constexpr std::uint32_t CANCEL_DELAY_MS = 16;
 }  // namespace
 
 extern "C" KOLTRA2_API int KOLTRA2_CALL KOLTRA2_PlayMotion(int motionNumber) {
+    // Held from the status to the start, so no other call comes between.
+    const SerializedCall serialized;
     // A failed status request does not stop the start: only a running motion does.
-    if (KOLTRA2_GetStatus() == KOLTRA2_BUSY) {
+    if (ReadStatus() == KOLTRA2_BUSY) {
         return KOLTRA2_BUSY;
     }
     if (!OpenLink()) {
@@ -35,6 +37,7 @@ extern "C" KOLTRA2_API int KOLTRA2_CALL KOLTRA2_PlayMotion(int motionNumber) {
 }
 
 extern "C" KOLTRA2_API int KOLTRA2_CALL KOLTRA2_StopMotion(void) {
+    const SerializedCall serialized;
     if (!OpenLink()) {
         return KOLTRA2_ERR_COMM;
     }
@@ -48,6 +51,7 @@ extern "C" KOLTRA2_API int KOLTRA2_CALL KOLTRA2_StopMotion(void) {
 }
 
 extern "C" KOLTRA2_API int KOLTRA2_CALL KOLTRA2_CancelMotion(void) {
+    const SerializedCall serialized;
     if (!OpenLink()) {
         return KOLTRA2_ERR_COMM;
     }

@@ -1,9 +1,9 @@
 #include "KOLTRA2_SDK.h"
 #include "link/board_link.h"
 
-using namespace koltra2::link;
+namespace koltra2::link {
 
-extern "C" KOLTRA2_API int KOLTRA2_CALL KOLTRA2_GetStatus(void) {
+int ReadStatus() {
     if (!OpenLink()) {
         return KOLTRA2_ERR_COMM;
     }
@@ -15,4 +15,11 @@ extern "C" KOLTRA2_API int KOLTRA2_CALL KOLTRA2_GetStatus(void) {
     const int result = LoadLittleEndian(REG_MOTION_POINTER, 4) != 0 ? KOLTRA2_BUSY : KOLTRA2_OK;
     CloseLink();
     return result;
+}
+
+}  // namespace koltra2::link
+
+extern "C" KOLTRA2_API int KOLTRA2_CALL KOLTRA2_GetStatus(void) {
+    const koltra2::link::SerializedCall serialized;
+    return koltra2::link::ReadStatus();
 }

@@ -11,11 +11,28 @@ std::uint32_t VariableAddress(std::uint32_t number) {
 
 }  // namespace
 
+namespace koltra2::link {
+
+int WriteVariable(std::uint32_t number, int value) {
+    if (!OpenLink()) {
+        return KOLTRA2_ERR_COMM;
+    }
+    if (!WriteValue(VariableAddress(number), static_cast<std::uint32_t>(value), 2)) {
+        CloseLink();
+        return KOLTRA2_ERR_COMM;
+    }
+    CloseLink();
+    return KOLTRA2_OK;
+}
+
+}  // namespace koltra2::link
+
 extern "C" KOLTRA2_API short KOLTRA2_CALL KOLTRA2_GetValue(int number) {
     // Outside the table the address may lie outside the mirror: nothing is sent.
     if (number < 0 || number >= static_cast<int>(VARIABLE_COUNT)) {
         return 0;
     }
+    const SerializedCall serialized;
     if (!OpenLink()) {
         return 0;
     }
@@ -34,18 +51,12 @@ extern "C" KOLTRA2_API int KOLTRA2_CALL KOLTRA2_SetValue(unsigned int number, in
     if (number >= VARIABLE_COUNT) {
         return KOLTRA2_ERR_RANGE;
     }
-    if (!OpenLink()) {
-        return KOLTRA2_ERR_COMM;
-    }
-    if (!WriteValue(VariableAddress(number), static_cast<std::uint32_t>(value), 2)) {
-        CloseLink();
-        return KOLTRA2_ERR_COMM;
-    }
-    CloseLink();
-    return KOLTRA2_OK;
+    const SerializedCall serialized;
+    return WriteVariable(number, value);
 }
 
 extern "C" KOLTRA2_API int KOLTRA2_CALL KOLTRA2_ServoPower(int on) {
     // The same write as setting variable 252 to 1 or 0.
-    return KOLTRA2_SetValue(SERVO_POWER_VARIABLE, on != 0 ? 1 : 0);
+    const SerializedCall serialized;
+    return WriteVariable(SERVO_POWER_VARIABLE, on != 0 ? 1 : 0);
 }

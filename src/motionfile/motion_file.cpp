@@ -1,6 +1,7 @@
 #include "motionfile/motion_file.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace koltra2::motionfile {
@@ -10,15 +11,18 @@ using platform::SeekOrigin;
 
 constexpr int NAME_UNITS = MAX_NAME_UNITS + 1;  // the name and a terminator
 constexpr int MODE_UNITS = 64;                  // 63 units of mode and a terminator
-constexpr std::uint32_t BLOCK_BYTES = 8192;
-// Each read leaves the block's last two bytes zero, so the block always ends
-// as text, in either encoding.
+// A line is read from at most READ_BYTES bytes at its position: the block
+// that the reading rules take the line from. Beyond the bytes the file has,
+// the block reads as zero bytes.
 constexpr std::uint32_t READ_BYTES = READ_BLOCK_BYTES;
-// The working text of a line: a line, cut at its limit, always fits.
-constexpr int TEXT_UNITS = 4096;
-static_assert(MAX_LINE_UNITS < TEXT_UNITS);
-// An ANSI block converts to at most one unit per byte.
-constexpr int CONVERTED_UNITS = BLOCK_BYTES;
+// The window holds the bytes of several blocks, so the lines of a file are
+// served from one read of it rather than a read of a block each.
+constexpr std::uint32_t WINDOW_BYTES = 32768;
+static_assert(WINDOW_BYTES >= 2 * READ_BYTES);
+// An ANSI line of `limit` units comes from at most this many bytes per unit.
+constexpr int ANSI_BYTES_PER_UNIT = platform::ANSI_CHARACTER_BYTES_MOST;
+// The working text of an ANSI line: every byte of a block converted.
+constexpr int TEXT_UNITS = READ_BYTES;
 // Positions are handed to the platform as signed 32-bit distances from the
 // start of the file.
 constexpr std::uint32_t LAST_REACHABLE_POSITION = LAST_LINE_START;
@@ -66,9 +70,10 @@ bool ReadMode(const TextUnit* mode, OpenRequest& request) {
     return true;
 }
 
-MotionFile OpenWith(const TextUnit* name, const OpenRequest& request) {
-    MotionFile file = platform::OpenFile(name, request.access, platform::FILE_SHARE_READ_ONLY,
-                                         request.disposition, platform::FILE_ATTRIBUTES_NORMAL);
+platform::FileHandle OpenWith(const TextUnit* name, const OpenRequest& request) {
+    platform::FileHandle file =
+        platform::OpenFile(name, request.access, platform::FILE_SHARE_READ_ONLY,
+                           request.disposition, platform::FILE_ATTRIBUTES_NORMAL);
     if (file != nullptr && request.writesMark) {
         // A mark that could not be written is not looked at: the file is
         // open all the same.
@@ -80,12 +85,31 @@ MotionFile OpenWith(const TextUnit* name, const OpenRequest& request) {
 
 }  // namespace
 
+// An open motion file. Between the reads of a run, the file's position is
+// kept here rather than in the platform's file, and the lines come from the
+// window: the bytes of the file from windowStart on, as one read brought them
+// in. A line thus costs no system call but the window's refills, one for
+// every 24 KiB or more of lines. The run ends when the handle is handed out
+// (MotionFileHandle), since its holder may move the position or write: the
+// platform's position is put in step first, and the next read takes it over
+// and starts anew from the file, the encoding too. Within a run the bytes are
+// the file's, since nothing else writes the file while it is open for
+// reading (Windows opens it to others for reading only).
+struct MotionFileRecord {
+    platform::FileHandle handle;
+    // True from the open and from each hand-out of the handle until the next
+    // read: the platform's position is the file's, and no run is under way.
+    bool platformHoldsPosition;
+    std::uint32_t position;     // the file's position during a run
+    bool utf16;                 // from the file's first two bytes, for this run
+    std::uint32_t windowStart;  // file position of window[0]
+    std::uint32_t windowBytes;
+    bool windowHoldsEnd;  // the read stopped short: the file ends after it
+    std::uint8_t window[WINDOW_BYTES];
+};
+
 MotionFile OpenMotionFile(const TextUnit* name, const TextUnit* mode) {
     if (name == nullptr || mode == nullptr) {
-        return nullptr;
-    }
-    TextUnit nameBuffer[NAME_UNITS] = {};
-    if (!CopyText(name, nameBuffer, NAME_UNITS)) {
         return nullptr;
     }
     TextUnit modeBuffer[MODE_UNITS] = {};
@@ -103,109 +127,231 @@ MotionFile OpenMotionFile(const TextUnit* name, const TextUnit* mode) {
     if (!ReadMode(modeBuffer, request)) {
         return nullptr;
     }
-    MotionFile file = OpenWith(nameBuffer, request);
-    if (file != nullptr) {
-        return file;
+    // A name too long for the buffer as UTF-16 may still be short 8-bit text
+    // followed in memory by other bytes: it gets the second attempt.
+    TextUnit nameBuffer[NAME_UNITS] = {};
+    platform::FileHandle handle = nullptr;
+    if (CopyText(name, nameBuffer, NAME_UNITS)) {
+        handle = OpenWith(nameBuffer, request);
     }
     // The caller may have passed 8-bit ANSI text in place of UTF-16. Read
     // modes only: for the write modes that reading names another file, which
-    // would be created or emptied.
-    if (request.disposition != platform::FILE_OPEN_EXISTING) {
+    // would be created or emptied. And only when the first two bytes are both
+    // non-zero, an 8-bit name of at least two characters: read as bytes, a
+    // UTF-16 name whose first character lies below 0x100 ends after that
+    // character, and would open a file of that one-character name in its
+    // place (a missing "missing-motion.txt" would load "m").
+    const auto* nameBytes = reinterpret_cast<const unsigned char*>(name);
+    const bool eightBitName = nameBytes[0] != 0 && nameBytes[1] != 0;
+    if (handle == nullptr && eightBitName && request.disposition == platform::FILE_OPEN_EXISTING) {
+        std::memset(nameBuffer, 0, sizeof nameBuffer);
+        if (platform::AnsiToUtf16(reinterpret_cast<const char*>(name), nameBuffer, NAME_UNITS) !=
+            0) {
+            handle = OpenWith(nameBuffer, request);
+        }
+    }
+    if (handle == nullptr) {
         return nullptr;
     }
-    std::memset(nameBuffer, 0, sizeof nameBuffer);
-    if (platform::AnsiToUtf16(reinterpret_cast<const char*>(name), nameBuffer, NAME_UNITS) == 0) {
+    auto* file = static_cast<MotionFileRecord*>(std::calloc(1, sizeof(MotionFileRecord)));
+    if (file == nullptr) {
+        platform::CloseFile(handle);
         return nullptr;
     }
-    return OpenWith(nameBuffer, request);
+    file->handle = handle;
+    file->platformHoldsPosition = true;
+    return file;
 }
 
 int CloseMotionFile(MotionFile file) {
-    return platform::CloseFile(file) ? 0 : -1;
+    if (file == nullptr) {
+        return -1;
+    }
+    const bool closed = platform::CloseFile(file->handle);
+    std::free(file);
+    return closed ? 0 : -1;
 }
 
-std::uint32_t MotionFilePosition(MotionFile file) {
-    return platform::SetFilePosition(file, 0, SeekOrigin::Current);
+namespace {
+
+// Puts the platform's position at `position`, which may lie a little beyond
+// the reach of one signed distance from the start.
+void PutPlatformPosition(platform::FileHandle handle, std::uint32_t position) {
+    if (position <= LAST_REACHABLE_POSITION) {
+        platform::SetFilePosition(handle, static_cast<std::int32_t>(position), SeekOrigin::Begin);
+        return;
+    }
+    platform::SetFilePosition(handle, static_cast<std::int32_t>(LAST_REACHABLE_POSITION),
+                              SeekOrigin::Begin);
+    platform::SetFilePosition(handle, static_cast<std::int32_t>(position - LAST_REACHABLE_POSITION),
+                              SeekOrigin::Current);
 }
+
+}  // namespace
+
+std::uint32_t MotionFilePosition(MotionFile file) {
+    if (file == nullptr) {
+        return platform::FILE_POSITION_INVALID;
+    }
+    if (file->platformHoldsPosition) {
+        return platform::SetFilePosition(file->handle, 0, SeekOrigin::Current);
+    }
+    return file->position;
+}
+
+platform::FileHandle MotionFileHandle(MotionFile file) {
+    if (file == nullptr) {
+        return nullptr;
+    }
+    // Whoever takes the handle may move the position or write: the run ends,
+    // with the platform's position where the file's stands.
+    if (!file->platformHoldsPosition) {
+        PutPlatformPosition(file->handle, file->position);
+        file->platformHoldsPosition = true;
+    }
+    return file->handle;
+}
+
+namespace {
+
+// Starts a run of reads at the platform's position: the encoding is decided
+// from the file's first two bytes, and nothing read before is used.
+void StartRun(MotionFileRecord& file) {
+    file.position = platform::SetFilePosition(file.handle, 0, SeekOrigin::Current);
+    file.platformHoldsPosition = false;
+    std::uint8_t head[2] = {};
+    platform::SetFilePosition(file.handle, 0, SeekOrigin::Begin);
+    file.utf16 =
+        platform::ReadFile(file.handle, head, 2) == 2 && head[0] == 0xFF && head[1] == 0xFE;
+    file.windowStart = 0;
+    file.windowBytes = 0;
+    file.windowHoldsEnd = false;
+}
+
+// The bytes of the block at `start`, as many of them as the file has: from
+// the window, which is read anew from `start` when it does not hold them.
+// Returns the number of bytes (at most READ_BYTES) and points `bytes` at them.
+std::uint32_t BlockAt(MotionFileRecord& file, std::uint32_t start, const std::uint8_t*& bytes) {
+    // The window serves the block when it holds all of it, or all the file
+    // has of it. Positions stay below 2 GiB here, so the sums cannot wrap.
+    const std::uint32_t windowEnd = file.windowStart + file.windowBytes;
+    const bool held =
+        start >= file.windowStart && (file.windowHoldsEnd || start + READ_BYTES <= windowEnd);
+    if (!held) {
+        platform::SetFilePosition(file.handle, static_cast<std::int32_t>(start), SeekOrigin::Begin);
+        file.windowStart = start;
+        file.windowBytes = platform::ReadFile(file.handle, file.window, WINDOW_BYTES);
+        // A read that stops short has met the end of the file (or a failure,
+        // which reads as the end, as it would for a block).
+        file.windowHoldsEnd = file.windowBytes < WINDOW_BYTES;
+    }
+    const std::uint32_t end = file.windowStart + file.windowBytes;
+    if (start >= end) {
+        bytes = file.window;
+        return 0;
+    }
+    bytes = file.window + (start - file.windowStart);
+    return end - start < READ_BYTES ? end - start : READ_BYTES;
+}
+
+// A UTF-16 line from the block: units up to the first zero unit or line
+// feed, at most `limit`. A block that begins with FF FE loses them first
+// (`markBytes` becomes 2); at the start of the file that is the mark. An odd
+// last byte is the low half of a unit whose high half is zero, as the block
+// reads beyond the file's bytes.
+int TakeUtf16Line(const std::uint8_t* bytes, std::uint32_t got, int limit, TextUnit* line,
+                  std::uint32_t& markBytes) {
+    markBytes = got >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE ? 2 : 0;
+    const std::uint8_t* units = bytes + markBytes;
+    const std::uint32_t unitBytes = got - markBytes;
+    const auto whole = static_cast<int>(unitBytes / 2);
+    int length = 0;
+    for (; length < limit && length < whole; ++length) {
+        const auto unit = static_cast<TextUnit>(units[2 * length] | (units[2 * length + 1] << 8));
+        if (unit == 0 || unit == 0x000A) {
+            return length;
+        }
+        line[length] = unit;
+    }
+    if (length < limit && length == whole && unitBytes % 2 != 0) {
+        const TextUnit unit = units[2 * length];
+        if (unit != 0 && unit != 0x000A) {
+            line[length++] = unit;
+        }
+    }
+    return length;
+}
+
+// The bytes of an ANSI line: those before the block's first line feed or
+// zero byte, or all of them.
+std::uint32_t AnsiLineBytes(const std::uint8_t* bytes, std::uint32_t got) {
+    const void* feed = std::memchr(bytes, 0x0A, got);
+    const std::uint32_t untilFeed =
+        feed != nullptr ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(feed) - bytes)
+                        : got;
+    const void* zero = std::memchr(bytes, 0, untilFeed);
+    return zero != nullptr
+               ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(zero) - bytes)
+               : untilFeed;
+}
+
+// An ANSI line of `lineBytes` bytes, cut at `limit` units. Only as many bytes
+// are converted as `limit` units can come from: what lies beyond them never
+// reaches the line.
+int TakeAnsiLine(const std::uint8_t* bytes, std::uint32_t lineBytes, int limit, TextUnit* line) {
+    const auto reach = static_cast<std::uint32_t>(limit) * ANSI_BYTES_PER_UNIT;
+    const std::uint32_t count = lineBytes < reach ? lineBytes : reach;
+    if (count == 0) {
+        return 0;
+    }
+    TextUnit text[TEXT_UNITS];
+    const int units = platform::AnsiBytesToUtf16(reinterpret_cast<const char*>(bytes),
+                                                 static_cast<int>(count), text, TEXT_UNITS);
+    int length = 0;
+    for (; length < limit && length < units; ++length) {
+        if (text[length] == 0 || text[length] == 0x000A) {
+            break;
+        }
+        line[length] = text[length];
+    }
+    return length;
+}
+
+}  // namespace
 
 int ReadMotionLine(TextUnit* line, int limit, MotionFile file) {
     if (file == nullptr || line == nullptr || limit < 1 || limit > MAX_LINE_UNITS) {
         return 0;
     }
-    const std::uint32_t start = platform::SetFilePosition(file, 0, SeekOrigin::Current);
+    if (file->platformHoldsPosition) {
+        StartRun(*file);
+    }
+    const std::uint32_t start = file->position;
     if (start > LAST_REACHABLE_POSITION) {
         // Beyond 2 GiB (or the position is unknown): the position could not be
         // set back, so the file ends here for the reader.
         return 0;
     }
-    const auto startDistance = static_cast<std::int32_t>(start);
+    const std::uint8_t* bytes = nullptr;
+    const std::uint32_t got = BlockAt(*file, start, bytes);
 
-    // The encoding is decided from the file's first two bytes at every call.
-    std::uint8_t head[2] = {};
-    platform::SetFilePosition(file, 0, SeekOrigin::Begin);
-    const bool utf16 = platform::ReadFile(file, head, 2) == 2 && head[0] == 0xFF && head[1] == 0xFE;
-    platform::SetFilePosition(file, startDistance, SeekOrigin::Begin);
-
-    std::uint8_t block[BLOCK_BYTES] = {};
-    TextUnit text[CONVERTED_UNITS] = {};
     std::memset(line, 0, static_cast<std::size_t>(limit) * sizeof(TextUnit));
-    const std::uint32_t got = platform::ReadFile(file, block, READ_BYTES);
-
-    std::uint32_t markBytes = 0;
-    if (utf16) {
-        // A line that begins with U+FEFF loses it; at the start of the file
-        // that is the mark.
-        if (block[0] == 0xFF && block[1] == 0xFE) {
-            std::memmove(block, block + 2, BLOCK_BYTES - 2);
-            block[BLOCK_BYTES - 2] = 0;
-            block[BLOCK_BYTES - 1] = 0;
-            markBytes = 2;
-        }
-        // Only the units up to the line's end can reach the line: the first
-        // zero unit, the first line feed, or the cut at the limit. The rest
-        // of the block is not taken, as the next call reads it again.
-        for (int i = 0; i < limit; ++i) {
-            const auto unit = static_cast<TextUnit>(block[2 * i] | (block[2 * i + 1] << 8));
-            if (unit == 0 || unit == 0x000A) {
-                break;
-            }
-            text[i] = unit;
-        }
-    } else {
-        // Converted whole; only the first TEXT_UNITS units can reach the
-        // line, since the limit cuts it below that.
-        platform::AnsiToUtf16(reinterpret_cast<const char*>(block), text, CONVERTED_UNITS);
-    }
-
-    text[limit] = 0;
-    int length = 0;
-    while (text[length] != 0 && text[length] != 0x000A) {
-        ++length;
-    }
-    std::memcpy(line, text, static_cast<std::size_t>(length) * sizeof(TextUnit));
-    line[length] = 0;
-
     // Past the line and one more unit or byte: the line feed, the unit cut
     // at the limit, or the end of the text. An ANSI line cut at the limit is
     // skipped up to its line feed.
-    std::uint64_t after;
-    if (utf16) {
-        after = std::uint64_t{start} + markBytes + 2u * static_cast<std::uint32_t>(length) + 2u;
+    int length;
+    std::uint32_t after;
+    if (file->utf16) {
+        std::uint32_t markBytes = 0;
+        length = TakeUtf16Line(bytes, got, limit, line, markBytes);
+        after = start + markBytes + 2u * static_cast<std::uint32_t>(length) + 2u;
     } else {
-        std::uint32_t bytes = 0;
-        while (bytes < got && block[bytes] != 0x0A && block[bytes] != 0) {
-            ++bytes;
-        }
-        after = std::uint64_t{start} + bytes + 1u;
+        const std::uint32_t lineBytes = AnsiLineBytes(bytes, got);
+        length = TakeAnsiLine(bytes, lineBytes, limit, line);
+        after = start + lineBytes + 1u;
     }
-    if (after <= LAST_REACHABLE_POSITION) {
-        platform::SetFilePosition(file, static_cast<std::int32_t>(after), SeekOrigin::Begin);
-    } else {
-        // The read moved the position to start + got; the rest of the way is
-        // short.
-        const auto rest = static_cast<std::int64_t>(after) - (std::int64_t{start} + got);
-        platform::SetFilePosition(file, static_cast<std::int32_t>(rest), SeekOrigin::Current);
-    }
+    line[length] = 0;
+    file->position = after;
     return length;
 }
 

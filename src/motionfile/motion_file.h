@@ -1,15 +1,23 @@
 // Motion files: opening them and reading them line by line as UTF-16 text,
 // whether the file is UTF-16LE (it begins with FF FE) or 8-bit ANSI text.
-// The file's own position is the only reading state.
+// The file's position is the only reading state: any holder of the file goes
+// on reading where the last read stopped.
 #ifndef KOLTRA2_MOTIONFILE_MOTION_FILE_H
 #define KOLTRA2_MOTIONFILE_MOTION_FILE_H
+
+#include <cstdint>
 
 #include "platform/platform.h"
 
 namespace koltra2::motionfile {
 
 using platform::TextUnit;
-using MotionFile = platform::FileHandle;  // null for no file
+
+// An open motion file: the platform's file, its position, and a window of
+// the bytes that the reads before brought in (motion_file.cpp says how they
+// are kept). Null for no file.
+struct MotionFileRecord;
+using MotionFile = MotionFileRecord*;
 
 inline constexpr int LINE_BUFFER_UNITS = 4096;  // line and field buffers
 inline constexpr int MAX_LINE_UNITS = 4095;     // the longest limit
@@ -28,17 +36,24 @@ inline constexpr std::uint32_t LAST_LINE_START = 0x7FFFFFFF;
 // folded to lower case and must begin with 'r' (open an existing file) or
 // 'w' (create it or empty it, then write the mark FF FE so that it begins as
 // UTF-16LE); '+' anywhere adds the other access, 'b' anywhere is refused, and
-// every other unit is ignored ("rt" and "R" are "r"). When a read mode fails
-// to open the file, `name` is read once more as zero-terminated 8-bit ANSI
-// text, which a caller may pass in its place, and tried a second time.
-// Null when the file cannot be opened, when `name` or `mode` is null, when the
-// name has more than MAX_NAME_UNITS (or its ANSI reading converts to more), and
-// when the mode has more than 63.
+// every other unit is ignored ("rt" and "R" are "r"). A caller may pass
+// zero-terminated 8-bit ANSI text in place of UTF-16: when a read mode opens
+// no file by the UTF-16 reading (or that reading has more than MAX_NAME_UNITS),
+// and the name's first two bytes are both non-zero, `name` is read once more
+// as 8-bit text and tried a second time. A UTF-16 name whose first character
+// is below 0x100 has a zero second byte and is never tried so: as bytes it
+// would name the file of its first character alone.
+// Null when the file cannot be opened, when `name` or `mode` is null, when
+// neither reading of the name fits MAX_NAME_UNITS, and when the mode has more
+// than 63.
 MotionFile OpenMotionFile(const TextUnit* name, const TextUnit* mode);
 // 0 when the platform closed the file, -1 when it did not (or `file` is null).
 int CloseMotionFile(MotionFile file);
 // Reads the line at the file's position and moves the position to the next
-// line; the encoding is taken from the file's first two bytes at every call.
+// line; the encoding is taken from the file's first two bytes. Each line is
+// taken from the block of 8190 bytes at its position, as though that block
+// were read anew for it; the bytes come from a window of the file that the
+// reads before brought in, so a line costs what its own length does.
 // `line` (room for limit + 1 units) gets its first `limit` units cleared and
 // then the line, without its line feed, cut to `limit` units (1 to 4095),
 // and a zero unit. Returns the line's length: 0 at the end of the file, for
@@ -49,6 +64,11 @@ int ReadMotionLine(TextUnit* line, int limit, MotionFile file);
 // The file's position: the byte offset at which the next ReadMotionLine
 // begins. FILE_POSITION_INVALID for a null file.
 std::uint32_t MotionFilePosition(MotionFile file);
+// The platform's file beneath, for a holder that moves the position or
+// writes itself; null for a null file. The next ReadMotionLine reads from
+// wherever the position then stands, from the file itself, not from bytes
+// read before: take the handle anew for each such use.
+platform::FileHandle MotionFileHandle(MotionFile file);
 
 }  // namespace koltra2::motionfile
 

@@ -15,6 +15,10 @@ using platform::TextUnit;
 inline constexpr int NODE_NAME_UNITS = 288;  // 287 units and a terminator
 inline constexpr int AXIS_COUNT = 62;
 inline constexpr int LAYOUT_VALUES = 8;
+// The most nodes one motion image holds: its instructions carry node
+// positions in a byte. The compilers refuse longer lists, and the parsers
+// stop reading at the first node past it.
+inline constexpr int MAX_MOTION_NODES = 256;
 
 enum class NodeKind : std::int32_t {
     Pose = 0,

@@ -1,6 +1,12 @@
 // The two motion-file parsers. Each reads an open motion file from its second
 // line until ReadMotionLine returns 0, builds the node list, and leaves the
 // file open. Out-parameters may be null.
+//
+// Reading also stops after the line that makes node MAX_MOTION_NODES + 1:
+// no image holds that many, and a parser only ever adds nodes, so such a
+// list is refused whatever the rest of the file says. The list then ends
+// with that node, and the count (default start node included) is the
+// count of that list, not of the file.
 #ifndef KOLTRA2_MOTIONFILE_PARSERS_H
 #define KOLTRA2_MOTIONFILE_PARSERS_H
 

@@ -165,6 +165,13 @@ int ParseMotionFileV1R4(MotionNode** head, MotionNode** last, MotionNode** curre
         if (!ProcessLine(line, field, state)) {
             return Fail(state.list.head, head, last, current, count);
         }
+        // A list with a node past the most an image holds is refused whatever
+        // follows (a default start node only adds one more), so the rest of
+        // the file is not read: the refusal is the same for every file, and
+        // a file of any size costs no more than one of that many nodes.
+        if (state.list.count > MAX_MOTION_NODES) {
+            break;
+        }
     }
 
     // Positions in the file count from the node of the first _MOTION_INFO

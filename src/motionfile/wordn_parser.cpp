@@ -55,6 +55,13 @@ int ParseMotionFileWordN(MotionNode** head, MotionNode** last, MotionNode** firs
             node->jumpIndex = static_cast<std::int16_t>(fields.NextNumber());
             AppendMotionNode(list, node);
         }
+        // A list with a node past the most an image holds is refused whatever
+        // follows, so the rest of the file is not read: the refusal is the
+        // same for every file, and a file of any size costs no more than one
+        // of that many nodes.
+        if (list.count > MAX_MOTION_NODES) {
+            break;
+        }
     }
     if (failed) {
         // A list without some of the file's poses would load another motion.

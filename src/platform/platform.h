@@ -78,8 +78,26 @@ bool CloseFile(FileHandle file);
 // the code points of the same value, as Windows maps them.
 int AnsiToUtf16(const char* text, TextUnit* out, int capacity);
 
+// Converts exactly `count` bytes of 8-bit ANSI text (no terminator is looked
+// for or added) into at most `capacity` UTF-16 units. Returns the units
+// written; 0 when `count` or `capacity` is below 1, when a pointer is null,
+// or when the result does not fit. Converting the first bytes of a text gives
+// the units that converting all of it gives, as far as the characters that
+// lie whole within those bytes: a character of an ANSI code page is at most
+// ANSI_CHARACTER_BYTES_MOST bytes and gives at least one unit.
+int AnsiBytesToUtf16(const char* bytes, int count, TextUnit* out, int capacity);
+inline constexpr int ANSI_CHARACTER_BYTES_MOST = 4;
+
 // Pauses the calling thread for at least `milliseconds`.
 void SleepMilliseconds(std::uint32_t milliseconds);
+
+// The lock that the library's calls take, one for the whole process. It is
+// ready before any code runs (it needs no work at run time, so loading the
+// library runs nothing for it): one thread holds it at a time, and a thread
+// that asks for it while another holds it waits until it is given back. Not
+// recursive: the thread that holds it must not ask again.
+void AcquireCallLock();
+void ReleaseCallLock();
 
 }  // namespace koltra2::platform
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "compile_support.h"
 #include "motionfile/allocation_seam.h"
 #include "support/board_fixture.h"
+#include "support/open_files.h"
 #include "support/temp_files.h"
 #include "zqlib.h"
 #include "zqsim.h"
@@ -155,6 +157,41 @@ TEST_F(LoadMotion, FirstLineDecidesTheFormat) {
     }
 }
 
+TEST_F(LoadMotion, TheFormatLineIsReadUpToItsLimit) {
+    // The format line is read with a limit of 1024 units: a keyword that ends
+    // at unit 1024 counts, one that crosses it does not.
+    auto padded = [](std::size_t units) {
+        const std::string field = "[POSEDEF_V1R4]";
+        const std::string keyword = "_MOTION_FORMAT:";
+        return field + std::string(units - field.size() - keyword.size(), 'x') + keyword;
+    };
+    for (const Encoding encoding : {Encoding::Ansi, Encoding::Utf16}) {
+        SCOPED_TRACE(encoding == Encoding::Ansi ? "ANSI" : "UTF-16");
+        Restart();
+        EXPECT_EQ(Load(Write("fits.txt", {padded(1024)}, encoding)), KOLTRA2_OK);
+        EXPECT_EQ(BoardBytes(0x201A00, 2), (Bytes{0xFF, 0xFF}));
+        Restart();
+        EXPECT_EQ(Load(Write("crosses.txt", {padded(1025)}, encoding)), KOLTRA2_ERR_FORMAT);
+    }
+}
+
+TEST_F(LoadMotion, TheRestOfACutFormatLine) {
+    // A pose after unit 1024 of the format line: in an ANSI file the rest of
+    // a cut line is skipped, so the motion has no pose; in a UTF-16 file the
+    // unit at the cut is skipped and the rest is read as the next line, a pose.
+    const std::string line =
+        "_MOTION_FORMAT:[POSEDEF_WORD_N]" + std::string(1100, 'x') + "_POSE:[10][0x0001][-1][-1]";
+    EXPECT_EQ(Load(Write("ansi.txt", {line}, Encoding::Ansi)), KOLTRA2_OK);
+    EXPECT_EQ(BoardBytes(0x201A00, 2), (Bytes{0xFF, 0x00}));
+    Restart();
+    const std::string utf16 = Write("utf16.txt", {line}, Encoding::Utf16);
+    EXPECT_EQ(Load(utf16), KOLTRA2_OK);
+    const Bytes image = Compiled(utf16);
+    EXPECT_GT(image.size(), 1u);
+    EXPECT_EQ(image[0], 10);  // the pose's time
+    EXPECT_EQ(BoardBytes(0x201A00, image.size()), image);
+}
+
 TEST_F(LoadMotion, EmptyFirstLineNamesNoFormat) {
     const std::string formatLine = "\n_MOTION_FORMAT:[POSEDEF_V1R4]\n";
     EXPECT_EQ(Load(WriteBytes("empty.txt", {})), KOLTRA2_ERR_FORMAT);
@@ -175,6 +212,12 @@ TEST_F(LoadMotion, MotionsThatCannotBeCompiledAreRefused) {
     for (int i = 0; i < 256; ++i) {  // 257 with the start node put in front
         many.push_back("_MOTION_INFO:[[n]][0][0][0][0][" + std::to_string(i + 1) + "][-1]");
     }
+    // Far more poses than an image holds, each naming the last pose, which the
+    // list that reading stopped at does not have: still too many nodes.
+    std::vector<std::string> tooManyPoses;
+    for (int i = 0; i < 300; ++i) {
+        tooManyPoses.push_back("_POSE:[10][0x0001][299][299]");
+    }
     struct Case {
         const char* name;
         std::vector<std::string> lines;
@@ -182,6 +225,7 @@ TEST_F(LoadMotion, MotionsThatCannotBeCompiledAreRefused) {
     };
     const Case cases[] = {
         {"257 nodes", many, compile::CompileError::TooManyNodes},
+        {"300 poses naming the last", wordN(tooManyPoses), compile::CompileError::TooManyNodes},
         {"next names no node", wordN({"_POSE:[10][0x0001,0x0002][5][-1]"}),
          compile::CompileError::BadNextIndex},
         {"jump names no node", wordN({"_POSE:[10][0x0001][-1][1]"}),
@@ -227,6 +271,52 @@ TEST_F(LoadMotion, NoMemoryForTheImageSendsNothing) {
         EXPECT_EQ(CountedCompileMemory::held, 0);
         EXPECT_EQ(motionfile::seam::LiveMotionNodes(), 0);
         EXPECT_EQ(CountLines(Trace(), "zqOpen"), 1);
+    }
+}
+
+TEST_F(LoadMotion, TheMotionFileIsClosedOnEveryPath) {
+    if (OpenFileCount() < 0) {
+        GTEST_SKIP() << "the system does not list the files a process holds open";
+    }
+    std::vector<std::string> tooMany = {"_MOTION_FORMAT:[POSEDEF_WORD_N]"};
+    for (int i = 0; i < 300; ++i) {
+        tooMany.push_back("_POSE:[10][0x0001][-1][-1]");
+    }
+    const std::vector<std::string> good = V1R4Motion(2, 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        void (*arrange)();
+        int result;
+    };
+    const Case cases[] = {
+        {"no format keyword", {"hello"}, [] {}, KOLTRA2_ERR_FORMAT},
+        {"an unknown tag", {"_MOTION_FORMAT:[POSEDEF_X]"}, [] {}, KOLTRA2_ERR_FORMAT},
+        {"a format line without a field", {"_MOTION_FORMAT:"}, [] {}, KOLTRA2_ERR_FORMAT},
+        {"too many nodes", tooMany, [] {}, KOLTRA2_ERR_FORMAT},
+        {"a WORD_N link that names no node",
+         {"_MOTION_FORMAT:[POSEDEF_WORD_N]", "_POSE:[10][0x0001][5][-1]"},
+         [] {},
+         KOLTRA2_ERR_FORMAT},
+        {"no memory for a node", good, [] { motionfile::seam::FailNodeAllocationsAfter(1); },
+         KOLTRA2_ERR_FORMAT},
+        {"no memory for the image", good, [] { CountedCompileMemory::Install(1); },
+         KOLTRA2_ERR_FORMAT},
+        {"the load's link does not open", good, [] { zqsimFailOpen(2); }, KOLTRA2_ERR_COMM},
+        {"a chunk fails", good, [] { zqsimFailWriteExec(2); }, KOLTRA2_ERR_COMM},
+        {"a motion runs", good, [] { zqsimWriteBoard(0x200080, "\x01", 1); }, KOLTRA2_BUSY},
+        {"loaded", good, [] {}, KOLTRA2_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        const std::string path = Write("closed.txt", c.lines);
+        const int open = OpenFileCount();
+        c.arrange();
+        EXPECT_EQ(Load(path), c.result);
+        motionfile::seam::FailNodeAllocationsAfter(-1);
+        CountedCompileMemory::Remove();
+        EXPECT_EQ(OpenFileCount(), open) << "the call left a file open";
     }
 }
 
@@ -306,6 +396,20 @@ TEST_F(LoadMotion, NamesThatOpenNoFile) {
     EXPECT_EQ(KOLTRA2_LoadMotion(HostName("").c_str()), KOLTRA2_ERR_FILE);
     EXPECT_EQ(Load("/nonexistent/koltra2/motion.txt"), KOLTRA2_ERR_FILE);
     EXPECT_EQ(CountLines(Trace(), "zqOpen"), 2);
+}
+
+TEST_F(LoadMotion, AMissingFileLoadsNoOtherMotion) {
+    // A motion file named "m" in the working directory: the 8-bit reading of
+    // the UTF-16 name "missing-motion.txt" would name it.
+    TempDir dir;
+    WriteMotionFile(dir, "m", V1R4Motion(0, 0));
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    const int result = KOLTRA2_LoadMotion(HostName("missing-motion.txt").c_str());
+    std::filesystem::current_path(saved);
+    EXPECT_EQ(result, KOLTRA2_ERR_FILE);
+    EXPECT_EQ(CountLines(Trace(), "zqOpen"), 1);  // the status call only
+    EXPECT_EQ(BoardBytes(0x201A00, 4), Bytes(4, 0));
 }
 
 TEST_F(LoadMotion, BothEncodingsLoadTheSameImage) {

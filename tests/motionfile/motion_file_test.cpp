@@ -46,7 +46,13 @@ std::ostream& operator<<(std::ostream& out, const LineRead& read) {
 }
 
 std::uint32_t Position(MotionFile file) {
-    return platform::SetFilePosition(file, 0, platform::SeekOrigin::Current);
+    return motionfile::MotionFilePosition(file);
+}
+
+// Moves the position as another holder of the file would.
+std::uint32_t MoveTo(MotionFile file, std::int32_t position) {
+    return platform::SetFilePosition(motionfile::MotionFileHandle(file), position,
+                                     platform::SeekOrigin::Begin);
 }
 
 MotionFile Open(const std::filesystem::path& file, const char16_t* mode = u"r") {
@@ -131,6 +137,10 @@ TEST(MotionFileLines, PositionsInBothEncodings) {
          4095,
          {{3, u"\u65E5\U0001F600", 10}}},
         {"a file of one byte is ANSI", {'q'}, 4095, {{1, u"q", 2}}},
+        {"an odd last byte of UTF-16 is a unit's low half",
+         {0xFF, 0xFE, 'a', 0, 'b'},
+         4095,
+         {{2, u"ab", 8}, {0, u"", 10}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,9 +211,31 @@ LineRead ReadFromWholeBlock(const Bytes& file, std::uint32_t position, int limit
     return {static_cast<int>(length), line, after};
 }
 
+// Reads `file` through from the start, each call with the next limit of
+// `limits` in turn, and checks every line and position against the whole
+// block read anew at that position. The reader serves the lines from a
+// window of the file, so files larger than the window are read with refills
+// at every alignment a line can have.
+void ExpectEveryLineAsFromTheWholeBlock(const Bytes& file, const std::vector<int>& limits) {
+    TempDir dir;
+    MotionFile opened = Open(dir.Write("motion.txt", file));
+    ASSERT_NE(opened, nullptr);
+    std::uint32_t position = 0;
+    for (std::size_t call = 0; position <= file.size() + 2; ++call) {
+        const int limit = limits[call % limits.size()];
+        const std::vector<LineRead> read = ReadLines(opened, limit, 1);
+        const LineRead expected = ReadFromWholeBlock(file, position, limit);
+        ASSERT_EQ(read.front(), expected)
+            << "call " << call << " from position " << position << " with limit " << limit;
+        position = read.front().position;
+    }
+    EXPECT_EQ(CloseMotionFile(opened), 0);
+}
+
 TEST(MotionFileLines, EveryLineAndPositionAsFromTheWholeBlock) {
     // Random files of both encodings: short and overlong lines, carriage
-    // returns, zero units, marks inside the file, text beyond ASCII.
+    // returns, zero units, marks inside the file, text beyond ASCII; some of
+    // them several windows long.
     std::mt19937 random(8190);
     const char16_t units[] = {u'a', u'b', u'\r', u'\n', 0, 0xFEFF, 0x00E9, 0x4E2D, 0x0A0A};
     const std::uint8_t bytes[] = {'a', 'b', '\r', '\n', 0, 0xFF, 0xFE, 0x80, 0x9F, 0xE9};
@@ -214,7 +246,7 @@ TEST(MotionFileLines, EveryLineAndPositionAsFromTheWholeBlock) {
         if (utf16) {
             file = {0xFF, 0xFE};
         }
-        const std::size_t size = random() % 12000;
+        const std::size_t size = round % 8 < 2 ? 40000 + random() % 100000 : random() % 12000;
         while (file.size() < size) {
             // Runs of one symbol make long lines as well as short ones.
             const std::size_t run = random() % 4 == 0 ? random() % 5000 : 1 + random() % 8;
@@ -228,28 +260,81 @@ TEST(MotionFileLines, EveryLineAndPositionAsFromTheWholeBlock) {
                 }
             }
         }
+        // One limit for the whole file, as a parser reads; or the limits
+        // changing from call to call.
         const int limits[] = {1, 2, 7, 300, 1024, 4095};
-        const int limit = limits[random() % std::size(limits)];
-        SCOPED_TRACE(limit);
-        TempDir dir;
-        MotionFile opened = Open(dir.Write("motion.txt", file));
-        ASSERT_NE(opened, nullptr);
-        std::uint32_t position = 0;
-        while (position <= file.size() + 2) {
-            const std::vector<LineRead> read = ReadLines(opened, limit, 1);
-            const LineRead expected = ReadFromWholeBlock(file, position, limit);
-            ASSERT_EQ(read.front(), expected) << "from position " << position;
-            position = read.front().position;
+        std::vector<int> chosen = {limits[random() % std::size(limits)]};
+        if (round % 3 == 0) {
+            chosen = {1024, 4095, 1, 7, 4095};
         }
-        EXPECT_EQ(CloseMotionFile(opened), 0);
+        SCOPED_TRACE(chosen.front());
+        ExpectEveryLineAsFromTheWholeBlock(file, chosen);
     }
+}
+
+TEST(MotionFileLines, LinesAtTheLimitsAsFromTheWholeBlock) {
+    // Lines of every length at which a cut falls (the limits, the block of
+    // 8190 bytes) with each ending, in both encodings, in files several
+    // windows long; the limits change from call to call so that cuts at the
+    // first line's limit and at the parsers' both fall inside one file.
+    const std::size_t lengths[] = {0,    1,    2,    1023, 1024, 1025, 4094, 4095, 4096,
+                                   4097, 8188, 8189, 8190, 8191, 8192, 300,  17,   5};
+    const char* endings[] = {"\n", "\r\n", "\r"};
+    for (const bool utf16 : {false, true}) {
+        for (const char* ending : endings) {
+            SCOPED_TRACE(std::string(utf16 ? "UTF-16" : "ANSI") + ", ending " +
+                         (ending[1] != 0      ? "CR LF"
+                          : ending[0] == '\n' ? "LF"
+                                              : "CR"));
+            std::u16string text;
+            // Twice over, the second time one unit further on, so that the
+            // lines meet the window's edges at other places.
+            for (int pass = 0; pass < 2; ++pass) {
+                text += pass == 0 ? u"" : u"x";
+                for (std::size_t length : lengths) {
+                    for (std::size_t i = 0; i < length; ++i) {
+                        // Mostly ASCII, with text beyond it now and then.
+                        const char16_t high = utf16 ? char16_t{0x4E2D} : char16_t{0x00E9};
+                        text += i % 97 == 50 ? high : static_cast<char16_t>(u'a' + i % 26);
+                    }
+                    for (const char* c = ending; *c != 0; ++c) {
+                        text += static_cast<char16_t>(*c);
+                    }
+                }
+            }
+            Bytes file;
+            if (utf16) {
+                file = Utf16File(text);
+            } else {
+                for (char16_t unit : text) {
+                    file.push_back(static_cast<std::uint8_t>(unit));
+                }
+            }
+            ExpectEveryLineAsFromTheWholeBlock(file, {4095});
+            ExpectEveryLineAsFromTheWholeBlock(file, {1024, 4095, 4095, 1});
+        }
+    }
+}
+
+TEST(MotionFileLines, BytesWrittenThroughTheHandleAreRead) {
+    // A holder that writes over the next line and puts the position back
+    // where the last read left it reads what it wrote, not the bytes read
+    // before.
+    TempDir dir;
+    MotionFile file = Open(dir.Write("motion.txt", BytesOf("abc\ndef\nghi\n")), u"r+");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ReadLines(file, 4095, 1), (std::vector<LineRead>{{3, u"abc", 4}}));
+    EXPECT_EQ(platform::WriteFile(motionfile::MotionFileHandle(file), "XYZ", 3), 3u);
+    MoveTo(file, 4);
+    EXPECT_EQ(ReadLines(file, 4095, 2), (std::vector<LineRead>{{3, u"XYZ", 8}, {3, u"ghi", 12}}));
+    EXPECT_EQ(CloseMotionFile(file), 0);
 }
 
 TEST(MotionFileLines, LimitsOutsideTheRangeTouchNothing) {
     TempDir dir;
     MotionFile file = Open(dir.Write("motion.txt", BytesOf("abcdef\n")));
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(platform::SetFilePosition(file, 3, platform::SeekOrigin::Begin), 3u);
+    ASSERT_EQ(MoveTo(file, 3), 3u);
     for (int limit : {4096, 5000, INT_MAX, 0, -1, INT_MIN}) {
         SCOPED_TRACE(limit);
         std::u16string line(8, u'#');
@@ -286,7 +371,7 @@ TEST(MotionFileLines, ThePositionIsTheOnlyState) {
     EXPECT_EQ(ReadLines(second, 4095, 2),
               (std::vector<LineRead>{{3, u"one", 10}, {3, u"two", 18}}));
     EXPECT_EQ(ReadLines(first, 4095, 1), (std::vector<LineRead>{{3, u"two", 18}}));
-    platform::SetFilePosition(first, 18, platform::SeekOrigin::Begin);
+    MoveTo(first, 18);
     EXPECT_EQ(ReadLines(first, 4095, 1), (std::vector<LineRead>{{5, u"three", 30}}));
     EXPECT_EQ(CloseMotionFile(first), 0);
     EXPECT_EQ(CloseMotionFile(second), 0);
@@ -298,8 +383,7 @@ TEST(MotionFileLines, AFileEndsForTheReaderAtTwoGibibytes) {
     for (const Bytes& bytes : {BytesOf("abc\n"), Utf16File(u"abc\n")}) {
         TempDir dir;
         MotionFile file = Open(dir.Write("motion.txt", bytes));
-        ASSERT_EQ(platform::SetFilePosition(file, 0x7FFFFFFF, platform::SeekOrigin::Begin),
-                  0x7FFFFFFFu);
+        ASSERT_EQ(MoveTo(file, 0x7FFFFFFF), 0x7FFFFFFFu);
         TextUnit line[8];
         EXPECT_EQ(ReadMotionLine(line, 4, file), 0);
         const std::uint32_t after = Position(file);
@@ -359,8 +443,8 @@ TEST(MotionFileOpen, WriteModesCreateAUtf16File) {
     MotionFile file = Open(path, u"w+");
     ASSERT_NE(file, nullptr);
     const Bytes line = {'h', 0, 'i', 0, '\n', 0};
-    EXPECT_EQ(platform::WriteFile(file, line.data(), 6), 6u);
-    platform::SetFilePosition(file, 0, platform::SeekOrigin::Begin);
+    EXPECT_EQ(platform::WriteFile(motionfile::MotionFileHandle(file), line.data(), 6), 6u);
+    MoveTo(file, 0);
     EXPECT_EQ(ReadLines(file, 4095, 1), (std::vector<LineRead>{{2, u"hi", 8}}));
     EXPECT_EQ(CloseMotionFile(file), 0);
     EXPECT_EQ(ReadBytes(path), Utf16File(u"hi\n"));
@@ -455,21 +539,47 @@ TEST(MotionFileOpen, AnAnsiNameOpensOnTheSecondAttempt) {
     EXPECT_EQ(OpenMotionFile(tooLong.Units(), u"r"), nullptr);
 }
 
-TEST(MotionFileOpen, AFailedUtf16NameIsTriedAsAnsiOnlyForReading) {
+TEST(MotionFileOpen, AFailedUtf16NameIsNotReadAsItsFirstCharacter) {
     // Read as bytes, a UTF-16 name of characters below 0x100 ends after its
-    // first character.
+    // first character: a missing file must not open the file of that name.
     TempDir dir;
     WorkingDirectory inside(dir.Path());
-    dir.Write("q", BytesOf("the file named q\n"));
-    MotionFile file = OpenMotionFile(u"qwerty.txt", u"r");
+    dir.Write("m", BytesOf("the file named m\n"));
+    EXPECT_EQ(OpenMotionFile(u"missing-motion.txt", u"r"), nullptr);
+    EXPECT_EQ(OpenMotionFile(u"m\u00E9", u"r"), nullptr);
+
+    // A UTF-16 name whose first character lies at 0x100 or above is still
+    // read as 8-bit text: U+6261 is the bytes 'a' 'b'.
+    dir.Write("ab", BytesOf("the file named ab\n"));
+    MotionFile file = OpenMotionFile(u"\u6261", u"r");
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(ReadLines(file, 4095, 1), (std::vector<LineRead>{{16, u"the file named q", 17}}));
+    EXPECT_EQ(ReadLines(file, 4095, 1), (std::vector<LineRead>{{17, u"the file named ab", 18}}));
     EXPECT_EQ(CloseMotionFile(file), 0);
 
-    // For writing, that reading would name another file and create it.
+    // For writing, the 8-bit reading would name another file and create it.
+    EXPECT_EQ(OpenMotionFile(u"\u6261/x.txt", u"w"), nullptr);
+    EXPECT_EQ(OpenMotionFile(u"\u6261/x.txt", u"w+"), nullptr);
     EXPECT_EQ(OpenMotionFile(u"sub/x.txt", u"w"), nullptr);
-    EXPECT_EQ(OpenMotionFile(u"sub/x.txt", u"w+"), nullptr);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("s")));
+}
+
+TEST(MotionFileOpen, AShortAnsiNameFollowedByOtherBytesOpens) {
+    // The bytes after the ANSI name's terminator make its UTF-16 reading run
+    // past 519 units: that reading is refused, the 8-bit one still made.
+    TempDir dir;
+    dir.Write("short.txt", BytesOf("short name\n"));
+    for (const std::size_t after : {std::size_t{1100}, std::size_t{1101}}) {
+        SCOPED_TRACE(after);
+        const AnsiName name(dir.Path("short.txt").string() + '\0' + std::string(after, 'x'));
+        MotionFile file = OpenMotionFile(name.Units(), u"r");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(ReadLines(file, 4095, 1), (std::vector<LineRead>{{10, u"short name", 11}}));
+        EXPECT_EQ(CloseMotionFile(file), 0);
+    }
+    // Within its own limit of 519 units.
+    const AnsiName tooLong(dir.Path().string() + "/" + std::string(600, 'x') + '\0' +
+                           std::string(1100, 'x'));
+    EXPECT_EQ(OpenMotionFile(tooLong.Units(), u"r"), nullptr);
 }
 
 }  // namespace

@@ -201,14 +201,17 @@ TEST_F(V1R4Parser, FlagStrings) {
         std::uint32_t flags;
     };
     for (const Case& c : {
-             Case{u"0110", 6},                      // the terminator clears bit 4
-             Case{u"32 ones", 0x3FFFFFFF},          // bits 30 and 31 are never set
-             Case{u"11x1", 11}, Case{u"empty", 6},  // 111, then [] clears bit 0 only
-             Case{u"name after flags", 15},         // the name is taken first, no field follows
+             Case{u"0110", 6},              // the terminator clears bit 4
+             Case{u"32 ones", 0x3FFFFFFF},  // bits 30 and 31 are never set
+             Case{u"11x1", 11},
+             Case{u"empty", 6},              // 111, then [] clears bit 0 only
+             Case{u"name after flags", 15},  // the name is taken first, no field follows
              Case{u"name before flags", 6},
              Case{u"unclosed name", 7},  // "]]" before "[[": the name is not closed
              Case{u"no flags", 7},
              Case{u"bits beyond kept", 26},  // 11111, then 01: bit 2 cleared by the end
+             // "[[" without "]]" after the flags names nothing: the flags count.
+             Case{u"flags then unclosed name", 6},
          }) {
         SCOPED_TRACE(std::u16string_view(c.node).size());
         const MotionNode* node = Named(p, c.node);
@@ -412,6 +415,55 @@ TEST_F(V1R4Parser, AllocationFailureFreesEverythingAndSaysSo) {
         motionfile::seam::FailNodeAllocationsAfter(c.records);
         EXPECT_EQ(Parse(c.fixture).result, 1) << c.fixture;
         motionfile::seam::FailNodeAllocationsAfter(-1);
+    }
+}
+
+TEST_F(V1R4Parser, ReadingStopsAtTheFirstNodePastTheMostAnImageHolds) {
+    // Node i's pose has time i; the pose line of the node past the most and
+    // the file's last line are read only if reading goes on past that node.
+    struct Case {
+        int infos;       // _MOTION_INFO lines in the file
+        bool startMark;  // the first node is the start node
+        int count;       // nodes in the list, a default start node included
+        int lastTime;    // pose time of the last _MOTION_INFO node made
+        bool readToEnd;
+    };
+    constexpr int MOST = motionfile::MAX_MOTION_NODES;
+    for (const Case c :
+         {Case{MOST, true, MOST, MOST - 1, true}, Case{MOST + 1, true, MOST + 1, 0, false},
+          Case{MOST + 40, true, MOST + 1, 0, false}, Case{MOST, false, MOST + 1, MOST - 1, true},
+          Case{MOST + 1, false, MOST + 2, 0, false}}) {
+        SCOPED_TRACE(std::to_string(c.infos) + (c.startMark ? " with" : " without") +
+                     " a start mark");
+        std::string text = "_MOTION_FORMAT:[POSEDEF_V1R4]\n";
+        std::size_t stopAt = 0;
+        for (int i = 0; i < c.infos; ++i) {
+            text += "_MOTION_INFO:[[n]][0][0][0][0][" + std::to_string(i + 1) + "][-1]\n";
+            if (i == MOST) {
+                stopAt = text.size();
+            }
+            text += (i == 0 && c.startMark) ? "_STARTMOT:\n"
+                                            : "_POSE:[" + std::to_string(i) + "][0x0001][1]\n";
+        }
+        text += "_ENABLE_AXIS:[3]\n";
+        TempDir dir;
+        MotionFile file = OpenAfterFormatLine(dir.Write("many.txt", BytesOf(text)));
+        Parsed parsed;
+        parsed.result =
+            ParseMotionFileV1R4(&parsed.head, &parsed.last, &parsed.current, &parsed.count, file);
+        const std::uint32_t after = motionfile::MotionFilePosition(file);
+        EXPECT_EQ(motionfile::CloseMotionFile(file), 0);
+        FreeAtEnd(parsed.head);
+        EXPECT_EQ(parsed.result, 1);
+        EXPECT_EQ(parsed.count, c.count);
+        ASSERT_EQ(Nodes(parsed.head).size(), static_cast<std::size_t>(c.count));
+        EXPECT_EQ(parsed.head->kind, NodeKind::StartMot);
+        EXPECT_EQ(parsed.last->poseTime, c.lastTime);
+        if (c.readToEnd) {
+            EXPECT_GT(after, text.size());
+        } else {
+            EXPECT_EQ(after, stopAt);
+        }
     }
 }
 

@@ -106,5 +106,31 @@ TEST(AnsiText, AsOneByteAfterTheOther) {
     }
 }
 
+// A count of bytes converts as those bytes do in zero-terminated text, and
+// only when the result fits.
+TEST(AnsiText, ACountOfBytesAsTheSameText) {
+    std::mt19937 random(8190);
+    for (int round = 0; round < 500; ++round) {
+        SCOPED_TRACE(round);
+        std::string text(1 + random() % 300, 'x');
+        for (char& byte : text) {
+            byte = static_cast<char>(1 + random() % 255);
+        }
+        const int count = static_cast<int>(text.size());
+        std::u16string whole(text.size() + 1, u'#');
+        ASSERT_EQ(AnsiToUtf16(text.c_str(), whole.data(), count + 1), count + 1);
+        std::u16string out(text.size() + 2, u'#');
+        EXPECT_EQ(platform::AnsiBytesToUtf16(text.data(), count, out.data(), count), count);
+        EXPECT_EQ(out.substr(0, text.size()), whole.substr(0, text.size()));
+        EXPECT_EQ(out.substr(text.size()), u"##");
+    }
+    TextUnit unit = u'#';
+    EXPECT_EQ(platform::AnsiBytesToUtf16("ab", 2, &unit, 1), 0);
+    EXPECT_EQ(platform::AnsiBytesToUtf16("ab", 0, &unit, 1), 0);
+    EXPECT_EQ(platform::AnsiBytesToUtf16(nullptr, 1, &unit, 1), 0);
+    EXPECT_EQ(platform::AnsiBytesToUtf16("a", 1, &unit, 1), 1);
+    EXPECT_EQ(unit, u'a');
+}
+
 }  // namespace
 }  // namespace koltra2::testing

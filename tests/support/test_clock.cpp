@@ -1,5 +1,6 @@
 #include "support/test_clock.h"
 
+#include <mutex>
 #include <numeric>
 #include <string>
 
@@ -8,6 +9,9 @@
 
 namespace koltra2 {
 namespace {
+
+// Pauses may be taken on several threads at once.
+std::mutex pausesMutex;
 
 std::vector<std::uint32_t>& Pauses() {
     static std::vector<std::uint32_t> pauses;
@@ -18,13 +22,16 @@ std::vector<std::uint32_t>& Pauses() {
 
 namespace testing {
 
-const std::vector<std::uint32_t>& RecordedPauses() {
+std::vector<std::uint32_t> RecordedPauses() {
+    const std::lock_guard<std::mutex> held(pausesMutex);
     return Pauses();
 }
 void ClearPauses() {
+    const std::lock_guard<std::mutex> held(pausesMutex);
     Pauses().clear();
 }
 std::uint64_t PausedMilliseconds() {
+    const std::lock_guard<std::mutex> held(pausesMutex);
     return std::accumulate(Pauses().begin(), Pauses().end(), std::uint64_t{0});
 }
 
@@ -35,7 +42,10 @@ std::uint64_t PausedMilliseconds() {
 namespace platform {
 
 void SleepMilliseconds(std::uint32_t milliseconds) {
-    Pauses().push_back(milliseconds);
+    {
+        const std::lock_guard<std::mutex> held(pausesMutex);
+        Pauses().push_back(milliseconds);
+    }
     zqsimTraceNote(("Sleep(" + std::to_string(milliseconds) + ")").c_str());
     zqsimAdvanceTime(milliseconds);
 }

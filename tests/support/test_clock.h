@@ -11,7 +11,8 @@
 namespace koltra2::testing {
 
 // Every pause taken since the last ClearPauses, in milliseconds, in order.
-const std::vector<std::uint32_t>& RecordedPauses();
+// Safe to use while other threads take pauses.
+std::vector<std::uint32_t> RecordedPauses();
 void ClearPauses();
 // Sum of the recorded pauses.
 std::uint64_t PausedMilliseconds();

@@ -17,21 +17,10 @@ constexpr TextUnit WINDOWS_1252_HIGH[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-}  // namespace
-
-int AnsiToUtf16(const char* text, TextUnit* out, int capacity) {
-    if (text == nullptr || out == nullptr || capacity < 1) {
-        return 0;
-    }
-    // The reader converts a whole block of 8 KiB for every line, so the
-    // conversion is done in passes the compiler can run in wide steps: find
-    // the terminator, widen every byte, then put the 0x80 to 0x9F bytes
-    // right, looking at eight bytes at a time for them.
-    const void* terminator = std::memchr(text, 0, static_cast<std::size_t>(capacity));
-    const int units = terminator != nullptr
-                          ? static_cast<int>(static_cast<const char*>(terminator) - text) + 1
-                          : capacity;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
+// Widens `units` bytes one for one and puts the bytes 0x80 to 0x9F right. The
+// work is done in passes the compiler can run in wide steps: widen every
+// byte, then look at eight bytes at a time for the few that need the table.
+void Widen(const std::uint8_t* bytes, int units, TextUnit* out) {
     for (int i = 0; i < units; ++i) {
         out[i] = bytes[i];
     }
@@ -50,7 +39,29 @@ int AnsiToUtf16(const char* text, TextUnit* out, int capacity) {
             }
         }
     }
+}
+
+}  // namespace
+
+int AnsiToUtf16(const char* text, TextUnit* out, int capacity) {
+    if (text == nullptr || out == nullptr || capacity < 1) {
+        return 0;
+    }
+    const void* terminator = std::memchr(text, 0, static_cast<std::size_t>(capacity));
+    const int units = terminator != nullptr
+                          ? static_cast<int>(static_cast<const char*>(terminator) - text) + 1
+                          : capacity;
+    Widen(reinterpret_cast<const std::uint8_t*>(text), units, out);
     return terminator != nullptr ? units : 0;
+}
+
+int AnsiBytesToUtf16(const char* bytes, int count, TextUnit* out, int capacity) {
+    // One unit per byte: the result fits when the bytes do.
+    if (bytes == nullptr || out == nullptr || count < 1 || count > capacity) {
+        return 0;
+    }
+    Widen(reinterpret_cast<const std::uint8_t*>(bytes), count, out);
+    return count;
 }
 
 }  // namespace koltra2::platform

@@ -15,4 +15,13 @@ int AnsiToUtf16(const char* text, TextUnit* out, int capacity) {
     return MultiByteToWideChar(CP_ACP, 0, text, -1, reinterpret_cast<wchar_t*>(out), capacity);
 }
 
+int AnsiBytesToUtf16(const char* bytes, int count, TextUnit* out, int capacity) {
+    if (bytes == nullptr || out == nullptr || count < 1 || capacity < 1) {
+        return 0;
+    }
+    // A positive length converts exactly that many bytes; Windows reports 0
+    // when the result does not fit.
+    return MultiByteToWideChar(CP_ACP, 0, bytes, count, reinterpret_cast<wchar_t*>(out), capacity);
+}
+
 }  // namespace koltra2::platform
