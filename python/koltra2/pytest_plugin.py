@@ -16,7 +16,8 @@ no faults and an empty trace, and gets its back door
             koltra2.play_motion(1)
 
 After the test the fixture checks that the link was left closed and that no
-call broke the rules of the link (as calls from two threads at once would).
+call broke the rules of the link (as a board-library call made past the SDK
+would).
 Enabling the plugin loads nothing: the simulated board is chosen when the
 first test asks for the fixture, so it must come before any call of the SDK.
 """
