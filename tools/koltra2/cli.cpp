@@ -89,55 +89,6 @@ std::optional<long long> ParseInteger(std::string_view text, long long low, long
     return value;
 }
 
-std::u16string Utf8ToUtf16(std::string_view text) {
-    std::u16string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t point = lead;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-            point = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            point = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            point = lead & 0x07;
-        }
-        bool wellFormed = i + static_cast<std::size_t>(extra) < text.size() || extra == 0;
-        for (int k = 1; wellFormed && k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80) {
-                wellFormed = false;
-            } else {
-                point = (point << 6) | (next & 0x3F);
-            }
-        }
-        // Overlong forms, surrogates and points past U+10FFFF are not UTF-8.
-        if (wellFormed && extra > 0 &&
-            ((extra == 2 && point < 0x800) || (extra == 3 && point < 0x10000) ||
-             (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF)) {
-            wellFormed = false;
-        }
-        if (!wellFormed) {
-            out.push_back(static_cast<char16_t>(lead));
-            ++i;
-            continue;
-        }
-        if (point >= 0x10000) {
-            point -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (point >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (point & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(point));
-        }
-        i += 1 + static_cast<std::size_t>(extra);
-    }
-    return out;
-}
-
 bool IsHelp(std::string_view arg) {
     return arg == "--help" || arg == "-h";
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "utf.h"
+
 namespace koltra2::cli {
 
 // Exit statuses. `check` has its own: 0 clean, 1 warnings, 2 refused.
@@ -27,9 +29,8 @@ std::string ResultMeaning(int code);
 // [low, high]; nothing when the text is anything else.
 std::optional<long long> ParseInteger(std::string_view text, long long low, long long high);
 
-// The command line's UTF-8 as UTF-16, the library's text. A byte that is not
-// part of a well-formed sequence stands for itself (as Latin-1).
-std::u16string Utf8ToUtf16(std::string_view text);
+// The command line's UTF-8 as UTF-16, the library's text.
+using common::Utf8ToUtf16;
 
 // True for "--help" and "-h".
 bool IsHelp(std::string_view arg);
@@ -48,6 +49,8 @@ int RunDump(const Args& args);
 
 // Help texts; `command` empty for the overview. False for an unknown command.
 bool PrintHelp(const std::string& command);
+// The tool's version and the SDK header's it was built with.
+void PrintVersion();
 
 }  // namespace koltra2::cli
 

@@ -3,44 +3,42 @@
 #include <map>
 #include <string>
 
+#include "KOLTRA2_SDK.h"
+#include "board_commands.h"
+#include "board_options.h"
 #include "cli.h"
 
 namespace koltra2::cli {
 
 namespace {
 
-const char* const OVERVIEW =
+const char* const OVERVIEW_HEAD =
     R"(usage: koltra2 [BOARD OPTIONS] COMMAND [ARGS]... [COMMAND [ARGS]...]...
        koltra2 compile FILE [-o IMAGE] [--listing]
        koltra2 check FILE
        koltra2 dump IMAGE
+       koltra2 --version
 
-Drives the KOLTRA2 board through the SDK's calls, on the simulated board that
-the tool is linked with, and compiles, checks and lists motion files offline.
+Drives the KOLTRA2 board through the SDK's calls, on the simulated board
+unless asked for a board's own library, and compiles, checks and lists
+motion files offline. Every board run says on stderr which board library
+it drives: 'board: simulated (PATH)' or 'board: zqlib (PATH)'.
 
 Board commands run in one process, in the order given, on one board; each
 prints its result code by name (and a value where it has one):
-  load FILE        KOLTRA2_LoadMotion: compile FILE and write it to the board
-  play N           KOLTRA2_PlayMotion(N)
-  stop             KOLTRA2_StopMotion
-  cancel           KOLTRA2_CancelMotion
-  status           KOLTRA2_GetStatus: KOLTRA2_OK idle, KOLTRA2_BUSY running
-  get N            KOLTRA2_GetValue(N): variable N's value
-  set N V          KOLTRA2_SetValue(N, V)
-  servo on|off     KOLTRA2_ServoPower(1 or 0)
-The first command whose call fails ends the run.
+)";
 
-Board options (anywhere among the board commands):
-  --trace              print every call of the board library to stderr as it happens
-  --fail-open [K]      every link open fails; with K, only the K-th open of the run
-  --fail-write K       the K-th write transfer of the run fails (1: the first)
-  --reply-after K      the board answers a read request at the (K+1)-th poll
-  --no-reply           the board never answers a read request
-  --board-dump ADDR LEN
-                       after the run, print LEN bytes of board memory from ADDR
-                       in hexadecimal (repeatable)
-  --progress           show load progress even when stderr is not a terminal
+const char* const OVERVIEW_BOARD_OPTIONS =
+    R"(The first command whose call fails ends the run.
 
+Board options (anywhere among the board commands). KOLTRA2_BOARD, when set to
+sim, real or the path of a board library, chooses the board for a run that
+does not. The simulated board's own options need its back door: with a
+board's own library they are refused.
+)";
+
+const char* const OVERVIEW_TAIL =
+    R"(
 Offline commands (no board):
   compile FILE         parse and compile FILE exactly as KOLTRA2_LoadMotion does
   check FILE           point out what the library accepts but was likely not meant
@@ -50,56 +48,26 @@ Numbers are decimal or 0x-prefixed hexadecimal.
 'koltra2 COMMAND --help' describes one command.
 
 Exit status: 0 success; 1 a command failed (the reason is on stderr);
-64 the command line could not be understood. check: 0 clean, 1 warnings,
-2 the library would refuse the file.
+64 the command line could not be understood, or asks the board library for
+what it lacks. check: 0 clean, 1 warnings, 2 the library would refuse the file.
 )";
+
+std::string Overview() {
+    constexpr std::size_t COLUMN = 19;  // where each command's summary starts
+    std::string text = OVERVIEW_HEAD;
+    for (const BoardCommand& row : BoardCommands()) {
+        std::string entry = "  " + BoardCommandSynopsis(row);
+        entry.append(entry.size() < COLUMN ? COLUMN - entry.size() : 1, ' ');
+        text += entry + row.summary + "\n";
+    }
+    text += OVERVIEW_BOARD_OPTIONS;
+    text += BoardOptionsHelp();
+    text += OVERVIEW_TAIL;
+    return text;
+}
 
 const std::map<std::string, std::string>& CommandHelp() {
     static const std::map<std::string, std::string> texts = {
-        {"load", R"(usage: koltra2 [BOARD OPTIONS] load FILE [COMMAND...]
-
-Calls KOLTRA2_LoadMotion with FILE: asks the board's status, compiles the
-motion file and writes the image to board memory at 0x201A00 in transfers of
-250 bytes, with the board's pause of 80 ms after each. Prints
-'load FILE: RESULT'. On a terminal (or with --progress) it shows the
-transfers as they go.
-)"},
-        {"play", R"(usage: koltra2 [BOARD OPTIONS] play N [COMMAND...]
-
-Calls KOLTRA2_PlayMotion(N): asks the status, writes the low 16 bits of N as
-the motion number and starts the image at 0x201A00. KOLTRA2_BUSY when a
-motion runs. Prints 'play N: RESULT'.
-)"},
-        {"stop", R"(usage: koltra2 [BOARD OPTIONS] stop [COMMAND...]
-
-Calls KOLTRA2_StopMotion: writes motion number 0. Prints 'stop: RESULT'.
-)"},
-        {"cancel", R"(usage: koltra2 [BOARD OPTIONS] cancel [COMMAND...]
-
-Calls KOLTRA2_CancelMotion: clears the motion pointer and raises the cancel
-flag. Prints 'cancel: RESULT'.
-)"},
-        {"status", R"(usage: koltra2 [BOARD OPTIONS] status [COMMAND...]
-
-Calls KOLTRA2_GetStatus. Prints 'status: KOLTRA2_OK' when no motion runs,
-'status: KOLTRA2_BUSY' when one does; KOLTRA2_ERR_COMM fails the run.
-)"},
-        {"get", R"(usage: koltra2 [BOARD OPTIONS] get N [COMMAND...]
-
-Calls KOLTRA2_GetValue(N) and prints 'get N: VALUE (0xHHHH)'. The call
-returns 0 on every failure; the tool tells a failure from a variable holding
-0 by the board library's trace, and fails the run on one.
-)"},
-        {"set", R"(usage: koltra2 [BOARD OPTIONS] set N V [COMMAND...]
-
-Calls KOLTRA2_SetValue(N, V): writes the low 16 bits of V into variable N.
-N above 255 gives KOLTRA2_ERR_RANGE. Prints 'set N V: RESULT'.
-)"},
-        {"servo", R"(usage: koltra2 [BOARD OPTIONS] servo on|off [COMMAND...]
-
-Calls KOLTRA2_ServoPower(1) or (0): variable 252 becomes 1 or 0.
-Prints 'servo on: RESULT'.
-)"},
         {"compile", R"(usage: koltra2 compile FILE [-o IMAGE] [--listing]
 
 Reads, parses and compiles the motion file FILE offline, exactly as
@@ -144,7 +112,11 @@ the file is refused or the structure is broken.
 
 bool PrintHelp(const std::string& command) {
     if (command.empty()) {
-        std::fputs(OVERVIEW, stdout);
+        std::fputs(Overview().c_str(), stdout);
+        return true;
+    }
+    if (const BoardCommand* row = FindBoardCommand(command)) {
+        std::printf("%s\n\n%s", BoardCommandUsage(*row).c_str(), row->help);
         return true;
     }
     const auto found = CommandHelp().find(command);
@@ -153,6 +125,11 @@ bool PrintHelp(const std::string& command) {
     }
     std::fputs(found->second.c_str(), stdout);
     return true;
+}
+
+void PrintVersion() {
+    std::printf("koltra2 %s\nbuilt with KOLTRA2_SDK.h %s\n", KOLTRA2_VERSION,
+                KOLTRA2_SDK_VERSION_STRING);
 }
 
 }  // namespace koltra2::cli

@@ -1,17 +1,22 @@
 // koltra2: the SDK's command-line tool. Board commands run the SDK's calls on
-// the simulated board; compile, check and dump work on files offline.
+// the simulated board or on a board's own library; compile, check and dump
+// work on files offline.
 #include <string>
 
 #include "cli.h"
+#include "tool_main.h"
 
-int main(int argc, char** argv) {
+int koltra2::common::ToolMain(const std::vector<std::string>& args) {
     using namespace koltra2::cli;
-    const Args args(argv + 1, argv + argc);
     if (args.empty()) {
         return UsageError("no command given");
     }
     const std::string& first = args[0];
     const Args rest(args.begin() + 1, args.end());
+    if (first == "--version") {
+        PrintVersion();
+        return EXIT_OK;
+    }
     if (first == "help") {
         const std::string topic = rest.empty() ? "" : rest[0];
         if (!PrintHelp(topic)) {

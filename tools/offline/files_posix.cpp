@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "files.h"
-#include "text.h"
+#include "utf.h"
 
 namespace koltra2::offline {
 namespace {
@@ -77,7 +77,7 @@ int OpenNonBlocking(const std::string& path, int flags) {
 PathStatus StatPath(const std::u16string& name) {
     PathStatus status;
     std::string path;
-    if (name.empty() || !ToUtf8Exactly(name, path)) {
+    if (name.empty() || !common::Utf16ToUtf8Exactly(name, path)) {
         status.kind = PathKind::BadName;
         return status;
     }
@@ -104,7 +104,7 @@ InputFile::~InputFile() {
 
 bool InputFile::Open(const std::u16string& name) {
     std::string path;
-    if (IsOpen() || !ToUtf8Exactly(name, path)) {
+    if (IsOpen() || !common::Utf16ToUtf8Exactly(name, path)) {
         return false;
     }
     const int descriptor = OpenNonBlocking(path, O_RDONLY);
@@ -158,7 +158,7 @@ std::uint64_t InputFile::NextData(std::uint64_t offset) {
 std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes,
                            std::size_t length) {
     std::string path;
-    if (name.empty() || !ToUtf8Exactly(name, path)) {
+    if (name.empty() || !common::Utf16ToUtf8Exactly(name, path)) {
         return "the system cannot represent the name";
     }
     const int descriptor = OpenNonBlocking(path, O_WRONLY | O_CREAT | O_TRUNC);

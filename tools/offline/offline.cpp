@@ -9,7 +9,7 @@
 #include "image_decoder.h"
 #include "link/register_map.h"
 #include "motionfile/motion_graph.h"
-#include "text.h"
+#include "utf.h"
 
 namespace koltra2::tools {
 
@@ -65,7 +65,7 @@ std::string RefusalReason(int result, const compile::CompiledMotion& compiled,
             break;
     }
     return "the first line names no known format: it needs \"" +
-           offline::ToUtf8(compile::FORMAT_KEYWORD) + "\" and, in its first bracketed field, " +
+           common::Utf16ToUtf8(compile::FORMAT_KEYWORD) + "\" and, in its first bracketed field, " +
            FormatName(ImageFormat::V1R4) + " or " + FormatName(ImageFormat::WordN);
 }
 
@@ -87,9 +87,9 @@ ImageReport Report(const std::vector<std::uint8_t>& image, ImageFormat format,
 std::string FormatName(ImageFormat format) {
     switch (format) {
         case ImageFormat::V1R4:
-            return offline::ToUtf8(compile::V1R4_TAG);
+            return common::Utf16ToUtf8(compile::V1R4_TAG);
         case ImageFormat::WordN:
-            return offline::ToUtf8(compile::WORD_N_TAG);
+            return common::Utf16ToUtf8(compile::WORD_N_TAG);
         default:
             return "unknown format";
     }

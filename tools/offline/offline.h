@@ -5,8 +5,8 @@
 // why a file cannot be opened, without ever waiting on a FIFO or a device.
 //
 // This header shows only standard types: the tool that includes it sees no
-// internal header. The library behind it holds the SDK's own objects and
-// exports nothing but what is declared here.
+// internal header. The library behind it holds the offline half of the
+// SDK's own objects, and goes into the tool whole.
 #ifndef KOLTRA2_TOOLS_OFFLINE_OFFLINE_H
 #define KOLTRA2_TOOLS_OFFLINE_OFFLINE_H
 
@@ -15,24 +15,12 @@
 #include <string>
 #include <vector>
 
-// The helper is a shared library of its own: on Windows its interface is
-// marked for export and import; elsewhere a version script exports it.
-#if defined(_WIN32)
-#if defined(KOLTRA2_OFFLINE_BUILD)
-#define KOLTRA2_OFFLINE_API __declspec(dllexport)
-#else
-#define KOLTRA2_OFFLINE_API __declspec(dllimport)
-#endif
-#else
-#define KOLTRA2_OFFLINE_API
-#endif
-
 namespace koltra2::tools {
 
 enum class ImageFormat { Unknown, V1R4, WordN };
 
 // "POSEDEF_V1R4", "POSEDEF_WORD_N", or "unknown format".
-KOLTRA2_OFFLINE_API std::string FormatName(ImageFormat format);
+std::string FormatName(ImageFormat format);
 
 struct OfflineMotion {
     // KOLTRA2_OK, or the result KOLTRA2_LoadMotion would return for the file
@@ -49,7 +37,7 @@ struct OfflineMotion {
 
 // Reads, parses and compiles the named motion file (UTF-16, as the library
 // takes it) through the library's own code.
-KOLTRA2_OFFLINE_API OfflineMotion CompileMotion(const std::u16string& fileName);
+OfflineMotion CompileMotion(const std::u16string& fileName);
 
 struct ImageReport {
     ImageFormat format = ImageFormat::Unknown;
@@ -60,12 +48,12 @@ struct ImageReport {
 };
 
 // Lists a compiled motion, with node numbers.
-KOLTRA2_OFFLINE_API ImageReport ListMotion(const OfflineMotion& motion);
+ImageReport ListMotion(const OfflineMotion& motion);
 // Lists and checks an image known only by its bytes, lying at 0x201A00. The
 // format is taken from its pose blocks' word count (64 for POSEDEF_V1R4, 62
 // for POSEDEF_WORD_N) unless `format` names one.
-KOLTRA2_OFFLINE_API ImageReport ListImage(const std::vector<std::uint8_t>& image,
-                                          ImageFormat format = ImageFormat::Unknown);
+ImageReport ListImage(const std::vector<std::uint8_t>& image,
+                      ImageFormat format = ImageFormat::Unknown);
 
 enum class Severity { Warning, Error };
 
@@ -87,7 +75,7 @@ struct CheckReport {
 // Time grows with the file's length, memory only with the findings: the
 // file is read forward once beside the library's reading, never held whole,
 // and no more nodes are kept than an image holds.
-KOLTRA2_OFFLINE_API CheckReport CheckMotionFile(const std::u16string& fileName);
+CheckReport CheckMotionFile(const std::u16string& fileName);
 
 // Why the library cannot open the named file (the KOLTRA2_ERR_FILE of a load),
 // told from the file's status alone, so that a FIFO or a device never holds
@@ -95,12 +83,12 @@ KOLTRA2_OFFLINE_API CheckReport CheckMotionFile(const std::u16string& fileName);
 // such file, it is a directory, it is a FIFO or a device and not a regular
 // file, permission is denied. A clause such as "it is a directory", to follow
 // "cannot open the file: ". Empty when the status forbids nothing.
-KOLTRA2_OFFLINE_API std::string FileRefusalReason(const std::u16string& fileName);
+std::string FileRefusalReason(const std::u16string& fileName);
 
 // The longest image the compilers can make: the most nodes a list may have,
 // each giving the most bytes a node can give in either format, and the
 // final end mark.
-KOLTRA2_OFFLINE_API std::size_t LargestImageLength();
+std::size_t LargestImageLength();
 
 struct ImageFile {
     std::vector<std::uint8_t> bytes;
@@ -111,12 +99,11 @@ struct ImageFile {
 // byte, what is not a regular file and what is longer than
 // LargestImageLength(), so that neither a FIFO nor an endless device can hold
 // the caller up or fill its memory.
-KOLTRA2_OFFLINE_API ImageFile ReadImageFile(const std::u16string& fileName);
+ImageFile ReadImageFile(const std::u16string& fileName);
 
 // Writes an image's bytes as the whole named file. Empty on success, else the
 // reason; a FIFO that no one reads is refused at once.
-KOLTRA2_OFFLINE_API std::string WriteImageFile(const std::u16string& fileName,
-                                               const std::vector<std::uint8_t>& image);
+std::string WriteImageFile(const std::u16string& fileName, const std::vector<std::uint8_t>& image);
 
 }  // namespace koltra2::tools
 

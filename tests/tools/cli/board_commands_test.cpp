@@ -1,5 +1,5 @@
 // The board commands of koltra2, run as a user runs them, on the simulated
-// board the tool is linked with.
+// board the tool drives by default.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -274,6 +274,41 @@ TEST(Faults, NoReplyShowsInTheTraceAsPollsThatFindNothing) {
     EXPECT_EQ(run.err.find("zqReadExec(9) -> 1"), std::string::npos) << run.err;
 }
 
+// wait: the status asked again and again until no motion runs.
+INSTANTIATE_TEST_SUITE_P(
+    Wait, Faults,
+    ::testing::Values(
+        FaultCase{{"wait", "status"}, 0, "wait: KOLTRA2_OK\nstatus: KOLTRA2_OK\n", ""},
+        FaultCase{{"play", "1", "cancel", "wait", "0"},
+                  0,
+                  "play 1: KOLTRA2_OK\ncancel: KOLTRA2_OK\nwait 0: KOLTRA2_OK\n",
+                  ""},
+        // The simulated board runs a motion until it is cancelled.
+        FaultCase{{"play", "1", "wait", "0.2", "status"},
+                  1,
+                  "play 1: KOLTRA2_OK\nwait 0.2: KOLTRA2_BUSY\n",
+                  "koltra2: wait 0.2: KOLTRA2_BUSY: the motion still runs after 0.2 s\n"},
+        FaultCase{{"--fail-open", "wait"},
+                  1,
+                  "wait: KOLTRA2_ERR_COMM\n",
+                  "koltra2: wait: KOLTRA2_ERR_COMM: the link did not open\n"},
+        FaultCase{{"--no-reply", "wait", "1"},
+                  0,
+                  "wait 1: KOLTRA2_OK\n",
+                  "koltra2: note: wait 1" + NO_ANSWER}));
+
+TEST(Wait, EndsWhenTheBoardEndsTheMotion) {
+    const ToolRun run =
+        RunTool({"--motion-ms", "300", "load", "examples/wave.txt", "play", "1", "wait", "status"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "load examples/wave.txt: KOLTRA2_OK\n"
+              "play 1: KOLTRA2_OK\n"
+              "wait: KOLTRA2_OK\n"
+              "status: KOLTRA2_OK\n");
+    EXPECT_EQ(run.err, "");
+}
+
 // The command line is checked whole before anything runs.
 class UsageErrors : public ::testing::TestWithParam<std::vector<std::string>> {};
 
@@ -287,24 +322,27 @@ TEST_P(UsageErrors, ExitWithOneLineOnStderrAndRunNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Words, UsageErrors,
-    ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"fly"},
-                      std::vector<std::string>{"play"}, std::vector<std::string>{"play", "x"},
-                      std::vector<std::string>{"play", "1", "fly"},
-                      std::vector<std::string>{"status", "set", "1"},
-                      std::vector<std::string>{"set", "1", "0x"},
-                      std::vector<std::string>{"get", "99999999999"},
-                      std::vector<std::string>{"servo", "maybe"},
-                      std::vector<std::string>{"status", "--fail-write"},
-                      std::vector<std::string>{"--fail-write", "0", "status"},
-                      std::vector<std::string>{"--fail-open", "0", "status"},
-                      std::vector<std::string>{"--reply-after", "-1", "status"},
-                      std::vector<std::string>{"--board-dump", "0x1000000", "1"},
-                      std::vector<std::string>{"--board-dump", "0xFFFFFF", "2"},
-                      std::vector<std::string>{"--board-dump", "0", "0"},
-                      std::vector<std::string>{"--board-dump", "0"},
-                      std::vector<std::string>{"--bogus", "status"},
-                      std::vector<std::string>{"status", "compile", "x.txt"},
-                      std::vector<std::string>{"help", "fly"}));
+    ::testing::Values(
+        std::vector<std::string>{}, std::vector<std::string>{"fly"},
+        std::vector<std::string>{"play"}, std::vector<std::string>{"play", "x"},
+        std::vector<std::string>{"play", "1", "fly"},
+        std::vector<std::string>{"status", "set", "1"}, std::vector<std::string>{"set", "1", "0x"},
+        std::vector<std::string>{"get", "99999999999"}, std::vector<std::string>{"servo", "maybe"},
+        std::vector<std::string>{"status", "--fail-write"},
+        std::vector<std::string>{"--fail-write", "0", "status"},
+        std::vector<std::string>{"--fail-open", "0", "status"},
+        std::vector<std::string>{"--reply-after", "-1", "status"},
+        std::vector<std::string>{"--board-dump", "0x1000000", "1"},
+        std::vector<std::string>{"--board-dump", "0xFFFFFF", "2"},
+        std::vector<std::string>{"--board-dump", "0", "0"},
+        std::vector<std::string>{"--board-dump", "0"},
+        std::vector<std::string>{"--bogus", "status"}, std::vector<std::string>{"wait", "-1"},
+        std::vector<std::string>{"wait", "0.0005"}, std::vector<std::string>{"wait", "86401"},
+        std::vector<std::string>{"wait", "1x"}, std::vector<std::string>{"wait", "1."},
+        std::vector<std::string>{"--motion-ms", "0", "status"},
+        std::vector<std::string>{"--board", "fake", "status"}, std::vector<std::string>{"--zqlib"},
+        std::vector<std::string>{"status", "compile", "x.txt"},
+        std::vector<std::string>{"help", "fly"}));
 
 class Help : public ::testing::TestWithParam<std::vector<std::string>> {};
 
@@ -324,8 +362,9 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"stop", "--help"}, std::vector<std::string>{"cancel", "--help"},
         std::vector<std::string>{"status", "--help"}, std::vector<std::string>{"get", "--help"},
         std::vector<std::string>{"set", "1", "--help"}, std::vector<std::string>{"servo", "--help"},
-        std::vector<std::string>{"compile", "--help"}, std::vector<std::string>{"check", "--help"},
-        std::vector<std::string>{"dump", "--help"}));
+        std::vector<std::string>{"wait", "--help"}, std::vector<std::string>{"wait", "2", "--help"},
+        std::vector<std::string>{"info", "--help"}, std::vector<std::string>{"compile", "--help"},
+        std::vector<std::string>{"check", "--help"}, std::vector<std::string>{"dump", "--help"}));
 
 TEST(Help, NamesTheCommandAsked) {
     EXPECT_EQ(RunTool({"servo", "--help"}).out.rfind("usage: koltra2 [BOARD OPTIONS] servo", 0),

@@ -2,6 +2,7 @@
 // failed load is reported.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadFailure{{"load", "tests/data/tool/missing.txt"},
                     "load tests/data/tool/missing.txt: KOLTRA2_ERR_FILE\n",
                     "koltra2: load tests/data/tool/missing.txt: KOLTRA2_ERR_FILE: cannot open the "
-                    "file: No such file or directory\n"},
+                    "file: there is no such file\n"},
         LoadFailure{{"load", ""},
                     "load : KOLTRA2_ERR_FILE\n",
                     "koltra2: load : KOLTRA2_ERR_FILE: the file name is empty\n"},
@@ -146,6 +147,21 @@ TEST(Load, ShowsProgressOneTransferAtATime) {
               "\rload examples/wave.txt: 3/3 transfers, 0.0 s left \n");
     // Not on a terminal, and not asked for: none.
     EXPECT_EQ(RunTool({"load", "examples/wave.txt"}).err, "");
+}
+
+// A name outside every ANSI code page reaches the library as typed, and the
+// result names it as typed.
+TEST(Load, TakesAFileNameInAnyScript) {
+    const std::filesystem::path file =
+        std::filesystem::path(TempDir()) / std::filesystem::path(u8"moción_ü_動き.txt");
+    std::filesystem::copy_file(SourcePath("examples/wave.txt"), file);
+    const std::u8string units = file.u8string();
+    const std::string name(units.begin(), units.end());
+    const ToolRun run = RunTool({"load", name, "--board-dump", "0x201A00", "8"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Lines(run.out).at(0), "load " + name + ": KOLTRA2_OK");
+    const Bytes image = CompiledImage("examples/wave.txt");
+    EXPECT_EQ(DumpedBytes(run.out, MOTION_IMAGE_BASE), Bytes(image.begin(), image.begin() + 8));
 }
 
 TEST(Load, TraceShowsEachChunkPushed) {

@@ -325,9 +325,8 @@ TEST(Compile, DoesNotWaitOnAFifoThatNoOneReads) {
                            ": it is a FIFO that no one reads\n");
 }
 
-// load takes its reason from the same status. Disabled while load still
-// opens the file to word its refusal, which waits on a FIFO for ever.
-TEST(OfflineCommands, DISABLED_LoadSaysAtOnceWhatIsNotARegularFile) {
+// load takes its reason from the same status, without opening the file.
+TEST(OfflineCommands, LoadSaysAtOnceWhatIsNotARegularFile) {
     for (const NotARegularFile& path : PathsThatAreNotRegularFiles()) {
         const ToolRun run = RunToolWithin({"load", path.path}, 30);
         EXPECT_FALSE(run.timedOut) << "load " << path.path;

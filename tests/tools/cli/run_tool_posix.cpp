@@ -1,5 +1,6 @@
 // Starts the tool with POSIX calls: fork, the output in unlinked temporary
-// files, stdin from /dev/null, then exec in the source tree's root.
+// files, stdin from /dev/null, the environment as the setup says, then exec
+// in the source tree's root.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -59,10 +61,21 @@ bool AwaitChild(pid_t child, int& status, int seconds) {
     return false;
 }
 
-ToolRun Run(const std::vector<std::string>& args, bool merged, int seconds) {
+}  // namespace
+
+ToolSetup SystemFindsVendorBoard() {
+    ToolSetup setup;
+    const std::string library = VendorBoardLibrary();
+    setup.environment.emplace_back("LD_LIBRARY_PATH", library.substr(0, library.rfind('/')));
+    setup.systemBoardLibrary = library;
+    return setup;
+}
+
+ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, bool merged,
+                  int seconds) {
     const int outFd = TempFile();
     const int errFd = TempFile();
-    std::vector<std::string> words = {KOLTRA2_TOOL};
+    std::vector<std::string> words = {setup.program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) {
@@ -76,6 +89,13 @@ ToolRun Run(const std::vector<std::string>& args, bool merged, int seconds) {
         dup2(merged ? outFd : errFd, STDERR_FILENO);
         const int nullFd = open("/dev/null", O_RDONLY);
         dup2(nullFd, STDIN_FILENO);
+        for (const auto& [name, value] : setup.environment) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
         if (chdir(KOLTRA2_SOURCE_DIR) != 0) {
             _exit(126);
         }
@@ -95,16 +115,6 @@ ToolRun Run(const std::vector<std::string>& args, bool merged, int seconds) {
     close(outFd);
     close(errFd);
     return run;
-}
-
-}  // namespace
-
-ToolRun RunTool(const std::vector<std::string>& args, bool merged) {
-    return Run(args, merged, 0);
-}
-
-ToolRun RunToolWithin(const std::vector<std::string>& args, int seconds) {
-    return Run(args, false, seconds);
 }
 
 }  // namespace koltra2::clitest

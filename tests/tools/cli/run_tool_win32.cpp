@@ -1,13 +1,16 @@
-// Starts the tool with Windows calls: CreateProcessW with the output in
-// temporary files that go away when closed, stdin from NUL, in the source
-// tree's root. The tool writes its text through the C runtime in text mode,
-// which puts CR before every LF; the runner hands back the text as the tool
-// meant it, with LF alone, as on Linux.
+// Starts the tool with Windows calls: CreateProcessW with a UTF-16 command
+// line and environment, the output in temporary files that go away when
+// closed, stdin from NUL, in the source tree's root. The tool writes its text through the C runtime
+// in text mode, which puts CR before every LF; the runner hands back the text as the tool meant it,
+// with LF alone, as on Linux.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cwchar>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tool_runner.h"
 
@@ -78,7 +81,63 @@ std::string ReadAll(HANDLE file) {
     return lines;
 }
 
-ToolRun Run(const std::vector<std::string>& args, bool merged, int seconds) {
+// The tests' own environment with the setup's variables set or removed, as
+// CreateProcessW takes it: NAME=VALUE strings, each ending in a zero unit,
+// and a zero unit after the last.
+std::wstring Environment(const ToolSetup& setup) {
+    std::vector<std::wstring> variables;
+    wchar_t* inherited = GetEnvironmentStringsW();
+    for (const wchar_t* entry = inherited; entry != nullptr && *entry != L'\0';
+         entry += std::wcslen(entry) + 1) {
+        variables.emplace_back(entry);
+    }
+    FreeEnvironmentStringsW(inherited);
+    for (const auto& [name, value] : setup.environment) {
+        const std::wstring prefix = Widen(name) + L"=";
+        std::erase_if(variables, [&](const std::wstring& variable) {
+            return CompareStringOrdinal(variable.c_str(), static_cast<int>(prefix.size()),
+                                        prefix.c_str(), static_cast<int>(prefix.size()),
+                                        TRUE) == CSTR_EQUAL;
+        });
+        if (value) {
+            variables.push_back(prefix + Widen(*value));
+        }
+    }
+    std::wstring block;
+    for (const std::wstring& variable : variables) {
+        block += variable;
+        block += L'\0';
+    }
+    block += L'\0';
+    return block;
+}
+
+}  // namespace
+
+ToolSetup SystemFindsVendorBoard() {
+    // Windows looks for a DLL's imports in the program's folder first: a
+    // copy of the tool there finds the SDK beside it, and the SDK finds the
+    // vendor's zqlib.dll.
+    static const std::string folder = [] {
+        const std::filesystem::path dir = TempDir();
+        for (const std::string& file :
+             {std::string(KOLTRA2_TOOL), std::string(KOLTRA2_SDK_LIBRARY), VendorBoardLibrary()}) {
+            const std::filesystem::path from(file);
+            std::filesystem::copy_file(from, dir / from.filename());
+        }
+        return dir.string();
+    }();
+    ToolSetup setup;
+    setup.program =
+        (std::filesystem::path(folder) / std::filesystem::path(KOLTRA2_TOOL).filename()).string();
+    setup.systemBoardLibrary =
+        (std::filesystem::path(folder) / std::filesystem::path(VendorBoardLibrary()).filename())
+            .string();
+    return setup;
+}
+
+ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, bool merged,
+                  int seconds) {
     const HANDLE out = TempFile();
     const HANDLE err = merged ? out : TempFile();
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
@@ -86,7 +145,7 @@ ToolRun Run(const std::vector<std::string>& args, bool merged, int seconds) {
                                   &inherited, OPEN_EXISTING, 0, nullptr);
 
     std::wstring line;
-    AppendArgument(line, Widen(KOLTRA2_TOOL));
+    AppendArgument(line, Widen(setup.program));
     for (const std::string& arg : args) {
         line += L' ';
         AppendArgument(line, Widen(arg));
@@ -101,8 +160,9 @@ ToolRun Run(const std::vector<std::string>& args, bool merged, int seconds) {
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
     ToolRun run;
-    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
-                       &startup, &process)) {
+    std::wstring environment = Environment(setup);
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                       environment.data(), folder.c_str(), &startup, &process)) {
         const DWORD wait = seconds > 0 ? static_cast<DWORD>(seconds) * 1000 : INFINITE;
         if (WaitForSingleObject(process.hProcess, wait) == WAIT_TIMEOUT) {
             TerminateProcess(process.hProcess, 1);
@@ -126,16 +186,6 @@ ToolRun Run(const std::vector<std::string>& args, bool merged, int seconds) {
         CloseHandle(err);
     }
     return run;
-}
-
-}  // namespace
-
-ToolRun RunTool(const std::vector<std::string>& args, bool merged) {
-    return Run(args, merged, 0);
-}
-
-ToolRun RunToolWithin(const std::vector<std::string>& args, int seconds) {
-    return Run(args, false, seconds);
 }
 
 }  // namespace koltra2::clitest

@@ -10,6 +10,47 @@
 
 namespace koltra2::clitest {
 
+ToolRun RunTool(const std::vector<std::string>& args, bool merged) {
+    return RunTool(ToolSetup{}, args, merged);
+}
+
+namespace {
+
+// The board's line off the text it starts.
+ToolRun SplitBoardLine(ToolRun run, bool merged) {
+    std::string& text = merged ? run.out : run.err;
+    static const std::string BOARD = "board: ";
+    if (text.rfind(BOARD, 0) == 0) {
+        const std::size_t end = text.find('\n');
+        run.board = text.substr(0, end);
+        text.erase(0, end == std::string::npos ? text.size() : end + 1);
+    }
+    return run;
+}
+
+}  // namespace
+
+ToolRun RunTool(const ToolSetup& setup, const std::vector<std::string>& args, bool merged) {
+    return SplitBoardLine(StartTool(setup, args, merged, 0), merged);
+}
+
+ToolRun RunToolWithin(const std::vector<std::string>& args, int seconds) {
+    return SplitBoardLine(StartTool(ToolSetup{}, args, false, seconds), false);
+}
+
+std::string VendorBoardLibrary() {
+    return KOLTRA2_VENDOR_ZQLIB;
+}
+
+std::string SimulatedBoardLibrary() {
+    return KOLTRA2_SIM_ZQLIB;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error);
+}
+
 std::string SourcePath(const std::string& relative) {
     return std::string(KOLTRA2_SOURCE_DIR) + "/" + relative;
 }

@@ -4,7 +4,9 @@
 #define KOLTRA2_TESTS_TOOLS_CLI_TOOL_RUNNER_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace koltra2::clitest {
@@ -13,12 +15,42 @@ struct ToolRun {
     int status = -1;  // exit status; -1 when the tool did not exit normally
     std::string out;
     std::string err;
+    // The line that names the board library a board run drives, which the
+    // tool prints first on stderr ("board: simulated (PATH)"), split off
+    // `err` (off `out` when merged); empty when it printed none.
+    std::string board;
     bool timedOut = false;  // ended by force at the deadline of RunToolWithin
+};
+
+// How the tool is started: its program file, and the environment variables
+// set for it (nothing: the variable is removed).
+struct ToolSetup {
+    std::string program = KOLTRA2_TOOL;
+    // A board chosen in the tests' own environment must not choose theirs.
+    std::vector<std::pair<std::string, std::optional<std::string>>> environment = {
+        {"KOLTRA2_BOARD", std::nullopt}};
+    // The board library file the system's loader finds first for this
+    // setup, when it arranged one.
+    std::string systemBoardLibrary;
 };
 
 // Runs koltra2 with `args` in the source tree's root. With `merged`, stderr
 // goes into `out` as well, in the order the tool wrote both.
 ToolRun RunTool(const std::vector<std::string>& args, bool merged = false);
+ToolRun RunTool(const ToolSetup& setup, const std::vector<std::string>& args, bool merged = false);
+
+// A koltra2 for which the system's loader finds the vendor's stand-in board
+// library before the simulated board: on Linux through LD_LIBRARY_PATH, on
+// Windows as a copy of the tool and of the SDK beside a copy of it.
+ToolSetup SystemFindsVendorBoard();
+
+// The vendor's stand-in board library and the simulated board, as built.
+std::string VendorBoardLibrary();
+std::string SimulatedBoardLibrary();
+
+// True when both paths name the same file.
+bool SameFile(const std::string& a, const std::string& b);
+
 // The same, for a run that might hang: the tool is ended by force when it
 // has not exited within `seconds`, so that the test fails instead.
 ToolRun RunToolWithin(const std::vector<std::string>& args, int seconds);
@@ -38,6 +70,12 @@ std::vector<std::uint8_t> DumpedBytes(const std::string& out, unsigned address);
 
 // The lines of a text, without their line feeds.
 std::vector<std::string> Lines(const std::string& text);
+
+// Starts the program of `setup` and collects what it wrote, untouched
+// (run_tool_posix.cpp, run_tool_win32.cpp); with `seconds` above 0, ends it
+// by force at that deadline.
+ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, bool merged,
+                  int seconds);
 
 }  // namespace koltra2::clitest
 

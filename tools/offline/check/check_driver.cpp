@@ -13,7 +13,7 @@
 #include "motionfile/motion_file.h"
 #include "offline.h"
 #include "raw_view.h"
-#include "text.h"
+#include "utf.h"
 #include "v1r4_check.h"
 #include "wordn_check.h"
 
@@ -32,7 +32,7 @@ MotionFormat CheckFormatLine(Findings& findings, const ReadLine& first) {
     static const std::string REFUSED = "; the library refuses the file (KOLTRA2_ERR_FORMAT)";
     FormatLineFault fault = FormatLineFault::None;
     const MotionFormat format = compile::FormatOfFirstLine(first.text.c_str(), &fault);
-    const std::string keyword = offline::ToUtf8(compile::FORMAT_KEYWORD);
+    const std::string keyword = common::Utf16ToUtf8(compile::FORMAT_KEYWORD);
     const std::string known =
         FormatName(ImageFormat::V1R4) + " or " + FormatName(ImageFormat::WordN);
     // The first field, as the library takes it, to quote.
@@ -58,7 +58,7 @@ MotionFormat CheckFormatLine(Findings& findings, const ReadLine& first) {
     }
     const std::string name =
         FormatName(format == MotionFormat::WordN ? ImageFormat::WordN : ImageFormat::V1R4);
-    if (offline::ToUtf8(tag) != name) {
+    if (common::Utf16ToUtf8(tag) != name) {
         findings.Warn(1, "the format field " + offline::Quote(tag) + " is not exactly " + name +
                              "; the library takes it as " + name +
                              " because it contains that name");

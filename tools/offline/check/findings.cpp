@@ -8,7 +8,7 @@
 #include "motionfile/fields.h"
 #include "motionfile/motion_graph.h"
 #include "motionfile/parsers.h"
-#include "text.h"
+#include "utf.h"
 
 namespace koltra2::offline {
 
@@ -63,7 +63,7 @@ std::vector<Diagnostic> Findings::Sorted() const {
 std::string Quote(std::u16string_view text) {
     const std::size_t shown = std::min(text.size(), QUOTE_UNITS);
     std::string quoted(1, '\'');
-    quoted += ToUtf8(text.substr(0, shown));
+    quoted += common::Utf16ToUtf8(text.substr(0, shown));
     quoted += shown < text.size() ? "...'" : "'";
     return quoted;
 }
@@ -73,7 +73,7 @@ std::string KeywordName(const TextUnit* keyword) {
     if (!name.empty() && name.back() == u':') {
         name.remove_suffix(1);
     }
-    return ToUtf8(name);
+    return common::Utf16ToUtf8(name);
 }
 
 bool IsBlankText(std::u16string_view text) {

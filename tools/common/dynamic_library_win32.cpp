@@ -1,0 +1,112 @@
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "dynamic_library.h"
+#include "system_win32.h"
+
+namespace koltra2::common {
+
+namespace {
+
+// The system's words for its last error.
+std::string LastErrorText() {
+    const DWORD code = GetLastError();
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason;
+    if (length > 0 && text != nullptr) {
+        reason = FromWide(std::wstring(text, length));
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                                   reason.back() == ' ' || reason.back() == '.')) {
+            reason.pop_back();
+        }
+    }
+    LocalFree(text);
+    char number[32];
+    std::snprintf(number, sizeof number, "error %lu", static_cast<unsigned long>(code));
+    return reason.empty() ? number : reason + " (" + number + ")";
+}
+
+std::string ModulePath(HMODULE module) {
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return "";
+        }
+        if (length < path.size()) {
+            return FromWide(std::wstring(path.data(), length));
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+}  // namespace
+
+std::optional<DynamicLibrary> DynamicLibrary::Open(const std::string& path, bool serveLater,
+                                                   std::string& error) {
+    // Windows hands a loaded DLL to every later import of its name whatever
+    // the way it was loaded, so `serveLater` needs nothing more here.
+    (void)serveLater;
+    const HMODULE module = LoadLibraryW(ToWide(NativePath(path)).c_str());
+    if (module == nullptr) {
+        error = LastErrorText();
+        return std::nullopt;
+    }
+    return DynamicLibrary(reinterpret_cast<void*>(module));
+}
+
+std::optional<DynamicLibrary> DynamicLibrary::Loaded(const std::string& name) {
+    const HMODULE module = GetModuleHandleW(ToWide(name).c_str());
+    if (module == nullptr) {
+        return std::nullopt;
+    }
+    return DynamicLibrary(reinterpret_cast<void*>(module));
+}
+
+Symbol DynamicLibrary::Find(const char* name) const {
+    return reinterpret_cast<Symbol>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
+std::string PathOfSymbol(Symbol symbol) {
+    HMODULE module = nullptr;
+    if (symbol == nullptr || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                                     GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                                 reinterpret_cast<LPCWSTR>(symbol), &module)) {
+        return "";
+    }
+    return ModulePath(module);
+}
+
+std::string LibraryFileVersion(const std::string& path) {
+    const std::wstring file = ToWide(NativePath(path));
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
+    if (size == 0) {
+        return "";
+    }
+    std::vector<unsigned char> data(size);
+    if (!GetFileVersionInfoW(file.c_str(), 0, size, data.data())) {
+        return "";
+    }
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &length) ||
+        info == nullptr || length < sizeof *info) {
+        return "";
+    }
+    char version[48];
+    std::snprintf(version, sizeof version, "%u.%u.%u",
+                  static_cast<unsigned>(HIWORD(info->dwFileVersionMS)),
+                  static_cast<unsigned>(LOWORD(info->dwFileVersionMS)),
+                  static_cast<unsigned>(HIWORD(info->dwFileVersionLS)));
+    return version;
+}
+
+}  // namespace koltra2::common

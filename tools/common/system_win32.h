@@ -1,0 +1,18 @@
+// Text at the edge of the Windows calls, for the win32 files of the tools.
+#ifndef KOLTRA2_TOOLS_COMMON_SYSTEM_WIN32_H
+#define KOLTRA2_TOOLS_COMMON_SYSTEM_WIN32_H
+
+#include <string>
+
+namespace koltra2::common {
+
+// UTF-8 as the wide text of the Windows calls, and back.
+std::wstring ToWide(const std::string& text);
+std::string FromWide(const std::wstring& text);
+
+// A path with the backslashes that Windows' own calls expect.
+std::string NativePath(const std::string& path);
+
+}  // namespace koltra2::common
+
+#endif  // KOLTRA2_TOOLS_COMMON_SYSTEM_WIN32_H

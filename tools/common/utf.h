@@ -1,0 +1,31 @@
+// The tools' text is UTF-8; the library's is UTF-16. Conversions both ways.
+#ifndef KOLTRA2_TOOLS_COMMON_UTF_H
+#define KOLTRA2_TOOLS_COMMON_UTF_H
+
+#include <string>
+#include <string_view>
+
+namespace koltra2::common {
+
+// UTF-8 as UTF-16. A lone surrogate in its three-byte form (as Utf16ToWtf8
+// writes one from a Windows name) becomes that surrogate again; any other
+// byte that is not part of a well-formed sequence stands for itself (as
+// Latin-1).
+std::u16string Utf8ToUtf16(std::string_view text);
+
+// UTF-16 as UTF-8, for messages: an unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
+
+// UTF-16 as UTF-8, for file names, which must name exactly what they say:
+// false, with `out` unspecified, when a surrogate is unpaired.
+bool Utf16ToUtf8Exactly(std::u16string_view text, std::string& out);
+
+// UTF-16 as UTF-8 that keeps every unit (WTF-8), for what comes from
+// Windows and goes back to it, such as a file name on the command line: an
+// unpaired surrogate, which a Windows name may hold, takes the three-byte
+// form of its value, which Utf8ToUtf16 turns back into it.
+std::string Utf16ToWtf8(std::u16string_view text);
+
+}  // namespace koltra2::common
+
+#endif  // KOLTRA2_TOOLS_COMMON_UTF_H

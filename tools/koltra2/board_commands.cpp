@@ -1,0 +1,349 @@
+#include "board_commands.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "KOLTRA2_SDK.h"
+#include "board_facts.h"
+#include "board_run.h"
+#include "offline.h"
+
+namespace koltra2::cli {
+
+namespace {
+
+// What `wait` takes when no time is given, and the most it takes.
+constexpr double DEFAULT_WAIT_SECONDS = 10.0;
+constexpr double LONGEST_WAIT_SECONDS = 24 * 60 * 60;
+// The pause between two status questions of `wait`.
+constexpr auto WAIT_POLL_PAUSE = std::chrono::milliseconds(50);
+
+// Seconds as "2", "0.5" or "1.250": at most three decimals, at most a day.
+std::optional<double> ParseSeconds(const std::string& text) {
+    double whole = 0;
+    double fraction = 0;
+    double scale = 1;
+    bool point = false;
+    int digits = 0;
+    int decimals = 0;
+    for (const char c : text) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9' && !point) {
+            whole = whole * 10 + (c - '0');
+            ++digits;
+        } else if (c >= '0' && c <= '9' && decimals < 3) {
+            scale /= 10;
+            fraction += (c - '0') * scale;
+            ++decimals;
+        } else {
+            return std::nullopt;
+        }
+        if (whole > LONGEST_WAIT_SECONDS) {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || (point && decimals == 0) || whole + fraction > LONGEST_WAIT_SECONDS) {
+        return std::nullopt;
+    }
+    return whole + fraction;
+}
+
+std::string WholeSeconds(double seconds) {
+    return std::to_string(static_cast<long long>(seconds));
+}
+
+long long IntegerArgument(const Command& command, std::size_t index) {
+    const Argument& argument = command.row->arguments[index];
+    return *ParseInteger(command.args[index], argument.low, argument.high);
+}
+
+bool RunLoad(BoardRun& run, const Command& command) {
+    const std::u16string name = Utf8ToUtf16(command.args[0]);
+    // The library reports a result code only: the same file compiled
+    // offline gives the image's length for the progress, and the reason
+    // for a refusal.
+    const tools::OfflineMotion offline = tools::CompileMotion(name);
+    BoardEvents& events = run.Events();
+    std::optional<LoadProgress> progress;
+    std::optional<PacedProgress> paced;
+    if (run.ProgressWanted()) {
+        const int transfers = offline.result == KOLTRA2_OK ? offline.transfers : 0;
+        progress.emplace(command.text, transfers);
+        // The simulated board tells each transfer; a board's own library
+        // does not, and the board's pause after each sets the pace.
+        if (events.Record() != nullptr) {
+            events.Follow(&*progress);
+        } else if (transfers > 0) {
+            paced.emplace(*progress);
+        }
+    }
+    // The header's text type: char16_t, or wchar_t on Windows; 16 bits either way.
+    const std::basic_string<KOLTRA2_CHAR> libraryName(name.begin(), name.end());
+    const int result = run.Sdk().loadMotion(libraryName.c_str());
+    paced.reset();
+    events.Follow(nullptr);
+    if (progress) {
+        if (result == KOLTRA2_OK && events.Record() == nullptr) {
+            progress->Show(progress->Transfers());
+        }
+        progress->Finish();
+    }
+    BoardRun::Print(command, ResultName(result));
+    if (result == KOLTRA2_OK) {
+        return true;
+    }
+    const CallRecord* record = events.Record();
+    std::string reason;
+    if (result == KOLTRA2_ERR_FORMAT && offline.result == KOLTRA2_ERR_FORMAT) {
+        reason = offline.reason;
+    } else if (result == KOLTRA2_ERR_COMM && !PartialLoadReason(record).empty()) {
+        reason = PartialLoadReason(record);
+    } else if (result == KOLTRA2_BUSY) {
+        reason = "a motion is running; nothing was loaded";
+    } else if (result == KOLTRA2_ERR_FILE) {
+        // Told from the file's status: opening it to ask would wait on a FIFO.
+        const std::string why = tools::FileRefusalReason(name);
+        reason = name.empty() ? why
+                              : "cannot open the file: " +
+                                    (why.empty() ? "the library could not open it" : why);
+    } else {
+        reason = FailureReason(result, record);
+    }
+    return BoardRun::Fail(command, ResultName(result) + ": " + reason);
+}
+
+bool RunPlay(BoardRun& run, const Command& command) {
+    return run.Report(command, run.Sdk().playMotion(static_cast<int>(IntegerArgument(command, 0))));
+}
+
+bool RunStop(BoardRun& run, const Command& command) {
+    return run.Report(command, run.Sdk().stopMotion());
+}
+
+bool RunCancel(BoardRun& run, const Command& command) {
+    return run.Report(command, run.Sdk().cancelMotion());
+}
+
+bool RunStatus(BoardRun& run, const Command& command) {
+    // The status is the answer to a question: a running motion is not a failure.
+    return run.Report(command, run.Sdk().getStatus(), true);
+}
+
+bool RunGet(BoardRun& run, const Command& command) {
+    const int number = static_cast<int>(IntegerArgument(command, 0));
+    const short value = run.Sdk().getValue(number);
+    char text[48];
+    std::snprintf(text, sizeof text, "%d (0x%04X)", value,
+                  static_cast<unsigned>(static_cast<unsigned short>(value)));
+    BoardRun::Print(command, text);
+    // The call returns 0 on every failure: the simulated board's events tell
+    // them apart; a board's own library leaves only what the call promises.
+    const CallRecord* record = run.Events().Record();
+    const bool nothingSent = record != nullptr
+                                 ? record->opens == 0
+                                 : number < 0 || number >= static_cast<int>(common::VARIABLE_COUNT);
+    if (nothingSent) {
+        return BoardRun::Fail(command, "nothing was sent: variable numbers run from 0 to " +
+                                           std::to_string(common::VARIABLE_COUNT - 1) +
+                                           ", and the call returns 0 for any other");
+    }
+    if (record != nullptr && !record->failure.empty()) {
+        return BoardRun::Fail(command, ResultName(KOLTRA2_ERR_COMM) + ": " + record->failure +
+                                           "; the call returns 0");
+    }
+    run.NoteMissingReply(command);
+    return true;
+}
+
+bool RunSet(BoardRun& run, const Command& command) {
+    return run.Report(command,
+                      run.Sdk().setValue(static_cast<unsigned>(IntegerArgument(command, 0)),
+                                         static_cast<int>(IntegerArgument(command, 1))));
+}
+
+bool RunServo(BoardRun& run, const Command& command) {
+    return run.Report(command, run.Sdk().servoPower(command.args[0] == "on" ? 1 : 0));
+}
+
+bool RunWait(BoardRun& run, const Command& command) {
+    const double seconds =
+        command.args.empty() ? DEFAULT_WAIT_SECONDS : *ParseSeconds(command.args[0]);
+    const std::string limit = command.args.empty() ? WholeSeconds(seconds) : command.args[0];
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(seconds));
+    for (;;) {
+        const int result = run.Sdk().getStatus();
+        if (result != KOLTRA2_BUSY) {
+            return run.Report(command, result);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            BoardRun::Print(command, ResultName(result));
+            return BoardRun::Fail(
+                command, ResultName(result) + ": the motion still runs after " + limit + " s");
+        }
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(WAIT_POLL_PAUSE, deadline - now));
+    }
+}
+
+bool RunInfo(BoardRun& run, const Command& command) {
+    const BoardLibraries& libraries = run.Libraries();
+    const std::string& version = libraries.sdkVersion;
+    BoardRun::Print(command, "SDK version " + (version.empty() ? "unknown" : version));
+    BoardRun::Print(command, "SDK library " + libraries.sdkPath);
+    BoardRun::Print(command, "board library " + libraries.boardPath);
+    BoardRun::Print(command,
+                    std::string("simulated board: ") + (libraries.simulated ? "yes" : "no"));
+    return true;
+}
+
+}  // namespace
+
+const std::vector<BoardCommand>& BoardCommands() {
+    static const std::vector<BoardCommand> rows = {
+        {"load",
+         {{"FILE", ArgumentKind::Text}},
+         "KOLTRA2_LoadMotion: compile FILE and write it to the board",
+         R"(Calls KOLTRA2_LoadMotion with FILE: asks the board's status, compiles the
+motion file and writes the image to board memory at 0x201A00 in transfers of
+250 bytes, with the board's pause of 80 ms after each. Prints
+'load FILE: RESULT'. On a terminal (or with --progress) it shows the
+transfers as they go: as the simulated board reports them, or on a board's
+own library paced by the pause.
+)",
+         RunLoad},
+        {"play",
+         {{"N", ArgumentKind::Integer, INT_MIN, INT_MAX}},
+         "KOLTRA2_PlayMotion(N)",
+         R"(Calls KOLTRA2_PlayMotion(N): asks the status, writes the low 16 bits of N as
+the motion number and starts the image at 0x201A00. KOLTRA2_BUSY when a
+motion runs. Prints 'play N: RESULT'.
+)",
+         RunPlay},
+        {"stop",
+         {},
+         "KOLTRA2_StopMotion",
+         R"(Calls KOLTRA2_StopMotion: writes motion number 0. Prints 'stop: RESULT'.
+)",
+         RunStop},
+        {"cancel",
+         {},
+         "KOLTRA2_CancelMotion",
+         R"(Calls KOLTRA2_CancelMotion: clears the motion pointer and raises the cancel
+flag. Prints 'cancel: RESULT'.
+)",
+         RunCancel},
+        {"status",
+         {},
+         "KOLTRA2_GetStatus: KOLTRA2_OK idle, KOLTRA2_BUSY running",
+         R"(Calls KOLTRA2_GetStatus. Prints 'status: KOLTRA2_OK' when no motion runs,
+'status: KOLTRA2_BUSY' when one does; KOLTRA2_ERR_COMM fails the run.
+)",
+         RunStatus},
+        {"wait",
+         {{"SECONDS", ArgumentKind::Seconds}},
+         "KOLTRA2_GetStatus until no motion runs",
+         R"(Calls KOLTRA2_GetStatus every 50 ms until no motion runs, for at most
+SECONDS (10 when left out; decimals such as 0.5 will do). Prints
+'wait: KOLTRA2_OK' when the motion has ended. A motion still running when
+the time is up, or KOLTRA2_ERR_COMM, fails the run. On the simulated board
+a motion ends by itself only with --motion-ms.
+)",
+         RunWait},
+        {"get",
+         {{"N", ArgumentKind::Integer, INT_MIN, INT_MAX}},
+         "KOLTRA2_GetValue(N): variable N's value",
+         R"(Calls KOLTRA2_GetValue(N) and prints 'get N: VALUE (0xHHHH)'. The call
+returns 0 on every failure; on the simulated board the tool tells a failure
+from a variable holding 0 by the board's events, and fails the run on one.
+)",
+         RunGet},
+        {"set",
+         // The variable number is unsigned: -1 reaches the library as 0xFFFFFFFF.
+         {{"N", ArgumentKind::Integer, INT_MIN, UINT_MAX},
+          {"V", ArgumentKind::Integer, INT_MIN, UINT_MAX}},
+         "KOLTRA2_SetValue(N, V)",
+         R"(Calls KOLTRA2_SetValue(N, V): writes the low 16 bits of V into variable N.
+N above 255 gives KOLTRA2_ERR_RANGE. Prints 'set N V: RESULT'.
+)",
+         RunSet},
+        {"servo",
+         {{"on|off", ArgumentKind::OnOff}},
+         "KOLTRA2_ServoPower(1 or 0)",
+         R"(Calls KOLTRA2_ServoPower(1) or (0): variable 252 becomes 1 or 0.
+Prints 'servo on: RESULT'.
+)",
+         RunServo},
+        {"info",
+         {},
+         "the SDK's version and path, and the board library's",
+         R"(Prints the version and the path of the SDK library the tool loaded, the
+path of the board library the SDK calls, and whether that is the simulated
+board. Makes no call.
+)",
+         RunInfo},
+    };
+    return rows;
+}
+
+const BoardCommand* FindBoardCommand(const std::string& name) {
+    for (const BoardCommand& row : BoardCommands()) {
+        if (name == row.name) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+std::string BoardCommandSynopsis(const BoardCommand& command) {
+    std::string synopsis = command.name;
+    for (const Argument& argument : command.arguments) {
+        synopsis += argument.kind == ArgumentKind::Seconds ? std::string(" [") + argument.name + "]"
+                                                           : std::string(" ") + argument.name;
+    }
+    return synopsis;
+}
+
+std::string BoardCommandUsage(const BoardCommand& command) {
+    return "usage: koltra2 [BOARD OPTIONS] " + BoardCommandSynopsis(command) + " [COMMAND...]";
+}
+
+bool LooksNumeric(const std::string& text) {
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        ++i;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+    }
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+}
+
+std::string ArgumentComplaint(const Argument& argument, const std::string& text) {
+    switch (argument.kind) {
+        case ArgumentKind::Text:
+            return "";
+        case ArgumentKind::Integer:
+            return ParseInteger(text, argument.low, argument.high)
+                       ? ""
+                       : std::string(argument.name) + " must be an integer";
+        case ArgumentKind::OnOff:
+            return text == "on" || text == "off" ? "" : "say on or off";
+        case ArgumentKind::Seconds:
+            return ParseSeconds(text)
+                       ? ""
+                       : std::string(argument.name) + " must be a number of seconds from 0 to " +
+                             WholeSeconds(LONGEST_WAIT_SECONDS) + ", such as 2 or 0.5";
+    }
+    return "";
+}
+
+}  // namespace koltra2::cli

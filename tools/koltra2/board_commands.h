@@ -1,0 +1,67 @@
+// The board commands, one row each: the name, the arguments and their checks,
+// the SDK call and how its result prints, the help. The command line's
+// parsing, the run and the help all read the rows, so a new command is one
+// new row.
+#ifndef KOLTRA2_TOOLS_KOLTRA2_BOARD_COMMANDS_H
+#define KOLTRA2_TOOLS_KOLTRA2_BOARD_COMMANDS_H
+
+#include <string>
+#include <vector>
+
+#include "cli.h"
+
+namespace koltra2::cli {
+
+struct BoardCommand;
+class BoardRun;
+
+// A board command as the command line gave it.
+struct Command {
+    const BoardCommand* row = nullptr;
+    Args args;
+    std::string text;  // "set 10 -5", as its result shows it
+};
+
+enum class ArgumentKind {
+    Text,     // any text, an empty one too: the library's answer to it is worth seeing
+    Integer,  // a whole number in [low, high]
+    OnOff,    // "on" or "off"
+    Seconds,  // a number of seconds; may be left out, since no command's name is a number
+};
+
+struct Argument {
+    const char* name;  // as the usage shows it: "FILE", "N"
+    ArgumentKind kind;
+    long long low = 0;  // Integer: the range
+    long long high = 0;
+};
+
+struct BoardCommand {
+    const char* name;
+    std::vector<Argument> arguments;
+    const char* summary;  // the overview's line
+    const char* help;     // 'koltra2 NAME --help', after the usage line
+    // Makes the call and prints its result; false when the call failed,
+    // which ends the run.
+    bool (*run)(BoardRun& run, const Command& command);
+};
+
+const std::vector<BoardCommand>& BoardCommands();
+// The row of a command; null for a name no row has.
+const BoardCommand* FindBoardCommand(const std::string& name);
+
+// "set N V", "wait [SECONDS]": the command and its arguments.
+std::string BoardCommandSynopsis(const BoardCommand& command);
+// "usage: koltra2 [BOARD OPTIONS] set N V [COMMAND...]"
+std::string BoardCommandUsage(const BoardCommand& command);
+
+// True when `text` may stand for a number: an optional argument takes it,
+// an option's optional value too.
+bool LooksNumeric(const std::string& text);
+
+// What is wrong with `text` as `argument`; empty when it will do.
+std::string ArgumentComplaint(const Argument& argument, const std::string& text);
+
+}  // namespace koltra2::cli
+
+#endif  // KOLTRA2_TOOLS_KOLTRA2_BOARD_COMMANDS_H

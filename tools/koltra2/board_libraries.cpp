@@ -1,0 +1,185 @@
+#include "board_libraries.h"
+
+#include <utility>
+#include <vector>
+
+#include "dynamic_library.h"
+#include "system.h"
+
+namespace koltra2::cli {
+
+namespace {
+
+using common::DynamicLibrary;
+using common::Symbol;
+
+// Set by the build: the file names, the installed tree's way from the
+// tool's folder to the SDK and to the simulated board, and where the build
+// tree keeps both.
+constexpr const char* SDK_FILE_NAME = KOLTRA2_SDK_FILE_NAME;
+constexpr const char* BOARD_FILE_NAME = KOLTRA2_BOARD_FILE_NAME;
+constexpr const char* TOOL_TO_SDK_DIR = KOLTRA2_TOOL_TO_SDK_DIR;
+constexpr const char* TOOL_TO_SIM_DIR = KOLTRA2_TOOL_TO_SIM_DIR;
+constexpr const char* BUILD_SDK_PATH = KOLTRA2_BUILD_SDK_PATH;
+constexpr const char* BUILD_SIM_PATH = KOLTRA2_BUILD_SIM_PATH;
+
+// The first of: the file in the installed tree around the tool, the build
+// tree's file. Empty when neither is there.
+std::string FindShipped(const char* toolToDir, const char* fileName, const char* buildPath,
+                        std::string& lookedAt) {
+    std::vector<std::string> candidates;
+    const std::string folder = common::ProgramFolder();
+    if (!folder.empty()) {
+        candidates.push_back(common::JoinPath(common::JoinPath(folder, toolToDir), fileName));
+    }
+    candidates.emplace_back(buildPath);
+    for (const std::string& candidate : candidates) {
+        if (common::IsRegularFile(candidate)) {
+            return candidate;
+        }
+        lookedAt += (lookedAt.empty() ? "" : ", ") + candidate;
+    }
+    return "";
+}
+
+std::string SdkCallMissing(const DynamicLibrary& sdk, SdkCalls& calls) {
+    const std::pair<const char*, bool> found[] = {
+        {"KOLTRA2_LoadMotion", sdk.Find("KOLTRA2_LoadMotion", calls.loadMotion)},
+        {"KOLTRA2_PlayMotion", sdk.Find("KOLTRA2_PlayMotion", calls.playMotion)},
+        {"KOLTRA2_StopMotion", sdk.Find("KOLTRA2_StopMotion", calls.stopMotion)},
+        {"KOLTRA2_CancelMotion", sdk.Find("KOLTRA2_CancelMotion", calls.cancelMotion)},
+        {"KOLTRA2_GetStatus", sdk.Find("KOLTRA2_GetStatus", calls.getStatus)},
+        {"KOLTRA2_GetValue", sdk.Find("KOLTRA2_GetValue", calls.getValue)},
+        {"KOLTRA2_SetValue", sdk.Find("KOLTRA2_SetValue", calls.setValue)},
+        {"KOLTRA2_ServoPower", sdk.Find("KOLTRA2_ServoPower", calls.servoPower)},
+    };
+    for (const auto& [name, present] : found) {
+        if (!present) {
+            return name;
+        }
+    }
+    return "";
+}
+
+BackDoor FindBackDoor(const DynamicLibrary& board) {
+    BackDoor door;
+    auto find = [&](const char* name, auto& call) {
+        if (board.Find(name, call)) {
+            door.found.emplace_back(name);
+        }
+    };
+    find("zqsimReset", door.reset);
+    find("zqsimReadBoard", door.readBoard);
+    find("zqsimFailAllOpens", door.failAllOpens);
+    find("zqsimFailOpen", door.failOpen);
+    find("zqsimFailWriteExec", door.failWriteExec);
+    find("zqsimSetReplyAfter", door.setReplyAfter);
+    find("zqsimSetEventSink", door.setEventSink);
+    find("zqsimSetTraceSink", door.setTraceSink);
+    find("zqsimTraceNote", door.traceNote);
+    find("zqsimSetMotionDuration", door.setMotionDuration);
+    return door;
+}
+
+}  // namespace
+
+bool BackDoor::Has(const std::string& name) const {
+    for (const std::string& call : found) {
+        if (call == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<BoardLibraries> LoadBoardLibraries(const BoardChoice& choice, std::string& failure) {
+    std::string lookedAt;
+    const std::string sdkPath =
+        FindShipped(TOOL_TO_SDK_DIR, SDK_FILE_NAME, BUILD_SDK_PATH, lookedAt);
+    if (sdkPath.empty()) {
+        failure = "cannot find the SDK's library " + std::string(SDK_FILE_NAME) + " (looked at " +
+                  lookedAt + ")";
+        return std::nullopt;
+    }
+
+    // The board library goes first, so that the SDK's need for one is met
+    // by it; for a board's own found by the system, the SDK's loading finds it.
+    std::string chosenPath;
+    if (choice.kind == BoardChoice::Kind::Simulated) {
+        lookedAt.clear();
+        chosenPath = FindShipped(TOOL_TO_SIM_DIR, BOARD_FILE_NAME, BUILD_SIM_PATH, lookedAt);
+        if (chosenPath.empty()) {
+            failure = "cannot find the simulated board's " + std::string(BOARD_FILE_NAME) +
+                      " (looked at " + lookedAt + ")";
+            return std::nullopt;
+        }
+    } else if (choice.kind == BoardChoice::Kind::File) {
+        chosenPath = common::AbsolutePath(choice.path);
+    }
+    std::optional<DynamicLibrary> chosen;
+    std::string error;
+    if (!chosenPath.empty()) {
+        chosen = DynamicLibrary::Open(chosenPath, true, error);
+        if (!chosen) {
+            failure = "cannot load the board library " + chosenPath + " (" + choice.origin +
+                      "): " + error;
+            return std::nullopt;
+        }
+    }
+    const std::optional<DynamicLibrary> sdk = DynamicLibrary::Open(sdkPath, false, error);
+    if (!sdk) {
+        // A board's own library is the system's to find: its absence is the
+        // likely reason, which some systems do not name.
+        const std::string finding =
+            choice.kind == BoardChoice::Kind::System
+                ? " (" + choice.origin + ": with the " + BOARD_FILE_NAME + " the system finds)"
+                : "";
+        failure = "cannot load the SDK " + sdkPath + finding + ": " + error;
+        return std::nullopt;
+    }
+
+    BoardLibraries libraries;
+    if (const std::string missing = SdkCallMissing(*sdk, libraries.sdk); !missing.empty()) {
+        failure = "the SDK " + sdkPath + " lacks " + missing;
+        return std::nullopt;
+    }
+    libraries.sdkPath = common::PathOfSymbol(reinterpret_cast<Symbol>(libraries.sdk.loadMotion));
+    if (libraries.sdkPath.empty()) {
+        libraries.sdkPath = sdkPath;
+    }
+    libraries.sdkVersion = common::LibraryFileVersion(libraries.sdkPath);
+
+    // The board library the SDK calls is the one loaded under the name the
+    // SDK asks for.
+    const std::optional<DynamicLibrary> board = DynamicLibrary::Loaded(BOARD_FILE_NAME);
+    const Symbol open = board ? board->Find("zqOpen") : nullptr;
+    if (open == nullptr) {
+        failure = "the SDK " + sdkPath + " loaded no board library named " + BOARD_FILE_NAME;
+        return std::nullopt;
+    }
+    libraries.boardPath = common::PathOfSymbol(open);
+    if (chosen && chosen->Find("zqOpen") != open) {
+        failure = "the SDK calls the board library " + libraries.boardPath + ", not " + chosenPath +
+                  " (" + choice.origin + "): a board library for the SDK is named " +
+                  BOARD_FILE_NAME;
+        return std::nullopt;
+    }
+    libraries.backDoor = FindBackDoor(*board);
+    libraries.simulated = libraries.backDoor.reset != nullptr;
+    if (choice.kind == BoardChoice::Kind::System && libraries.simulated) {
+        failure = choice.origin +
+                  ": the board library the system finds for the SDK is the "
+                  "simulated board (" +
+                  libraries.boardPath + "); put the board's own " + BOARD_FILE_NAME +
+                  " where the system looks first, or name it with --zqlib PATH";
+        return std::nullopt;
+    }
+    return libraries;
+}
+
+std::string BoardLine(const BoardLibraries& libraries) {
+    return std::string("board: ") + (libraries.simulated ? "simulated" : "zqlib") + " (" +
+           libraries.boardPath + ")";
+}
+
+}  // namespace koltra2::cli

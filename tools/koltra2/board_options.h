@@ -1,0 +1,50 @@
+// The options of a board run, one row each: which board library it drives,
+// and the simulated board's faults, trace and memory dump, which its back
+// door serves and a board's own library lacks.
+#ifndef KOLTRA2_TOOLS_KOLTRA2_BOARD_OPTIONS_H
+#define KOLTRA2_TOOLS_KOLTRA2_BOARD_OPTIONS_H
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board_libraries.h"
+#include "cli.h"
+
+namespace koltra2::cli {
+
+struct DumpRange {
+    unsigned address;
+    unsigned length;
+};
+
+struct BoardOptions {
+    std::optional<BoardChoice> choice;  // nothing: KOLTRA2_BOARD, else the simulated board
+    bool trace = false;
+    bool progress = false;
+    bool failAllOpens = false;
+    int failOpen = 0;
+    int failWrite = 0;
+    std::optional<int> replyAfter;
+    int motionMs = 0;
+    std::vector<DumpRange> dumps;
+    // The options given that need the back door, each once, in their order.
+    std::vector<std::string> backDoorOptions;
+};
+
+// Takes the option at args[i] and its values, moving i to its last word.
+// Nothing when args[i] is no board option; else EXIT_OK, or EXIT_USAGE after
+// saying what is wrong.
+std::optional<int> ParseBoardOption(const Args& args, std::size_t& i, BoardOptions& options);
+
+// The first back-door call that an option given needs and the board library
+// lacks, as a usage error naming both; empty when it has them all.
+std::string MissingBackDoor(const BoardOptions& options, const BoardLibraries& libraries);
+
+// The board options' part of the overview help: one entry per option.
+std::string BoardOptionsHelp();
+
+}  // namespace koltra2::cli
+
+#endif  // KOLTRA2_TOOLS_KOLTRA2_BOARD_OPTIONS_H

@@ -1,0 +1,54 @@
+// One board run: the commands in order on the board library chosen, with
+// the options' faults set first and the dumps printed last. The rows of the
+// board commands make their calls through it.
+#ifndef KOLTRA2_TOOLS_KOLTRA2_BOARD_RUN_H
+#define KOLTRA2_TOOLS_KOLTRA2_BOARD_RUN_H
+
+#include <string>
+#include <vector>
+
+#include "board_commands.h"
+#include "board_events.h"
+#include "board_libraries.h"
+#include "board_options.h"
+
+namespace koltra2::cli {
+
+class BoardRun {
+  public:
+    BoardRun(const BoardLibraries& libraries, const BoardOptions& options);
+    BoardRun(const BoardRun&) = delete;
+    BoardRun& operator=(const BoardRun&) = delete;
+
+    // Runs the commands until one fails, then the dumps; the exit status.
+    int Run(const std::vector<Command>& commands);
+
+    const BoardLibraries& Libraries() const { return libraries_; }
+    const SdkCalls& Sdk() const { return libraries_.sdk; }
+    BoardEvents& Events() { return events_; }
+    // A load shows its progress: asked for, or on a terminal without a trace.
+    bool ProgressWanted() const;
+
+    // "TEXT: RESULT" on stdout.
+    static void Print(const Command& command, const std::string& result);
+    // Prints the result code of a call; a failure also says why on stderr.
+    // With `busyAnswers`, KOLTRA2_BUSY answers a question and is no failure.
+    // False when the call failed.
+    bool Report(const Command& command, int result, bool busyAnswers = false);
+    // "koltra2: TEXT: REASON" on stderr; false, for the row to return.
+    static bool Fail(const Command& command, const std::string& reason);
+    // The note on stderr when the command's read-backs went unanswered.
+    void NoteMissingReply(const Command& command);
+
+  private:
+    void DumpBoard(const DumpRange& range) const;
+    static void EchoTrace(const char* line, void* context);
+
+    const BoardLibraries& libraries_;
+    const BoardOptions& options_;
+    BoardEvents events_;
+};
+
+}  // namespace koltra2::cli
+
+#endif  // KOLTRA2_TOOLS_KOLTRA2_BOARD_RUN_H
