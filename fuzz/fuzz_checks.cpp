@@ -1,3 +1,9 @@
+// The fuzz targets' property checks. They read motion files, fields and
+// images with readings of their own, written from the file and image formats
+// rather than from the library's code, and deliberately restate the board's
+// facts (the image's place, the chunk size, the pose words), so that a fault
+// in the library's reading or constants shows as a broken property instead of
+// being shared by the check.
 #include "fuzz_checks.h"
 
 #include <unistd.h>

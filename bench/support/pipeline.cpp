@@ -1,21 +1,21 @@
 #include "support/pipeline.h"
 
 #include "compile/compilers.h"
-#include "link/board_link.h"
+#include "compile/motion_file_compile.h"
+#include "link/register_map.h"
 #include "motionfile/motion_file.h"
 #include "motionfile/parsers.h"
 
 namespace koltra2::bench {
 namespace {
 
+using compile::TIME_SCALE;
+using compile::V1R4_POSE_WORDS;
+using compile::WORD_N_POSE_WORDS;
+using link::MOTION_CHUNK_DELAY_MS;
+using link::MOTION_CHUNK_SIZE;
 using motionfile::MotionNode;
 using motionfile::TextUnit;
-
-constexpr int V1R4_POSE_WORDS = 64;
-constexpr int WORD_N_POSE_WORDS = 62;
-constexpr int TIME_SCALE = 100;
-constexpr std::int32_t CHUNK_BYTES = 250;
-constexpr std::uint64_t CHUNK_PAUSE_MS = 80;
 
 }  // namespace
 
@@ -75,8 +75,9 @@ std::int32_t CompiledLength(const std::u16string& name, FileFormat format) {
 }
 
 std::uint64_t PauseFloorMilliseconds(std::int32_t length) {
-    const auto transfers = static_cast<std::uint64_t>((length + CHUNK_BYTES - 1) / CHUNK_BYTES);
-    return transfers * CHUNK_PAUSE_MS;
+    const auto transfers =
+        static_cast<std::uint64_t>((length + MOTION_CHUNK_SIZE - 1) / MOTION_CHUNK_SIZE);
+    return transfers * MOTION_CHUNK_DELAY_MS;
 }
 
 }  // namespace koltra2::bench

@@ -6,7 +6,8 @@ set -euo pipefail
 source scripts/lib.sh
 stage "native build and tests"
 require_packages cmake ninja-build g++ libgtest-dev libgmock-dev pkg-config dpkg-dev file \
-    chromium graphviz python3
+    python3 python3-pytest python3-setuptools python3-wheel python3-pip python3-venv python3-mypy \
+    chromium graphviz
 cmake --preset ci
 cmake --build --preset ci
 ctest --preset ci
