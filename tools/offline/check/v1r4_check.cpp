@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "compile/compilers.h"
 #include "motionfile/parsers.h"
@@ -55,10 +56,12 @@ void V1R4Check::Line(const ReadLine& read) {
         MotionInfo(read);
     }
     if (current_ < 0) {
-        for (const TextUnit* keyword : motionfile::V1R4_KEYWORDS) {
+        // Keywords are told apart by their text: a Windows build may keep a
+        // copy of a keyword's characters in each object that names it.
+        for (const std::u16string_view keyword : motionfile::V1R4_KEYWORDS) {
             if (keyword != motionfile::KEYWORD_ENABLE_AXIS &&
-                keyword != motionfile::KEYWORD_MOTION_INFO && HasKeyword(line, keyword)) {
-                findings_.Warn(read.line, KeywordName(keyword) +
+                keyword != motionfile::KEYWORD_MOTION_INFO && HasKeyword(line, keyword.data())) {
+                findings_.Warn(read.line, KeywordName(keyword.data()) +
                                               " comes before the first node (_MOTION_INFO); "
                                               "the library ignores the line");
                 break;
