@@ -24,7 +24,8 @@ std::string Quoted(const std::string& text) {
 std::string NodeLabel(const ModelNode& node) {
     std::string label = render::NodeHeading(node);
     if (!node.name.empty()) {
-        label += "\n" + render::Shorten(node.name, 40);
+        label += '\n';
+        label += render::Shorten(node.name, 40);
     }
     const std::string detail = render::NodeDetail(node);
     if (!detail.empty()) {
@@ -34,7 +35,7 @@ std::string NodeLabel(const ModelNode& node) {
 }
 
 std::string NodeAttributes(const ModelNode& node, const MotionModel& model) {
-    std::string attributes = "label=" + Quoted(NodeLabel(node)) +
+    std::string attributes = std::string("label=") + Quoted(NodeLabel(node)) +
                              ", tooltip=" + Quoted(render::NodeDescription(node, model));
     if (node.position == 0) {
         attributes += ", penwidth=3";
@@ -82,7 +83,7 @@ std::string MotionGraphDot(const MotionModel& model, const std::string& title) {
     }
     int missing = 0;
     for (const ModelLink& link : model.links) {
-        const std::string from = "n" + std::to_string(link.from);
+        const std::string from = std::string("n") + std::to_string(link.from);
         if (link.to >= 0) {
             dot += "    " + from + " -> n" + std::to_string(link.to) + " [" +
                    EdgeAttributes(link, model) + "];\n";
