@@ -34,6 +34,12 @@ Bytes Block(int count, std::uint16_t first = 0) {
     return block;
 }
 
+ListingLayout RawLayout() {
+    ListingLayout layout;
+    layout.raw = true;
+    return layout;
+}
+
 DecodedImage Decode(const Bytes& bytes, int poseWords) {
     return DecodeImage(bytes.data(), bytes.size(), BASE, poseWords);
 }
@@ -174,7 +180,7 @@ TEST(ImageDecoder, ListsInstructionsBlocksAndNodes) {
         Join({{0x1E, 0x09, 0x1A, 0x20, 0xFD, 0xF9, 0xFF, 0xFF, 0xFF}, Block(5, 0x1234)});
     const DecodedImage image = Decode(bytes, 5);
     ASSERT_TRUE(image.problems.empty());
-    EXPECT_EQ(RenderListing(image, bytes.data(), bytes.size(), {0, 0, 7}),
+    EXPECT_EQ(RenderListing(image, bytes.data(), bytes.size(), {0, 0, 7}, RawLayout()),
               "     0  1E 09 1A 20              nodes 0, 1: pose entry: time 30, pose block "
               "at 0x201A09\n"
               "     4  FD F9 FF                 OpLoop: target 7 - 7 = 0, nodes 0, 1\n"

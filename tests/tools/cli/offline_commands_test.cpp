@@ -60,7 +60,8 @@ TEST(Compile, ListingAnnotatesEveryInstructionWithItsNode) {
             "    16  FF                       node 4: OpEnd",
             "    17  FF                       OpEnd, final end mark",
             "    18  00 40                    pose block: 64 words, of the pose entry at 0",
-            "    20  00 08 01 08 02 08 03 08    words 0 to 3",
+            "    20                             axis 0: 0x0800 (2048), axis 1: 0x0801 (2049), "
+            "axis 2: 0x0802 (2050), axis 3: 0x0803 (2051)",
         }));
 }
 
@@ -121,8 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "the first line names no known format: it needs \"_MOTION_FORMAT:\" and, in "
                     "its first bracketed field, POSEDEF_V1R4 or POSEDEF_WORD_N"},
         RefusalCase{"tests/data/check/wordn_link_no_node.txt", "KOLTRA2_ERR_FORMAT",
-                    "a nextIndex names no node (POSEDEF_WORD_N takes -1, the following position "
-                    "or the position of a node)"},
+                    "line 3: pose 0's nextIndex 7 names no pose (the poses are 0 to 1)"},
         RefusalCase{"tests/data/no/such/file.txt", "KOLTRA2_ERR_FILE",
                     "the file cannot be opened: there is no such file"},
         RefusalCase{"", "KOLTRA2_ERR_FILE", "the file name is empty"}));
@@ -137,8 +137,9 @@ TEST(Compile, RefusesMoreNodesThanAnImageHolds) {
     const ToolRun run = RunTool({"compile", file});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "koltra2: compile " + file +
-                           ": the motion has more than 256 nodes, the most an image can hold; "
-                           "KOLTRA2_LoadMotion would return KOLTRA2_ERR_FORMAT\n");
+                           ": line 258: pose 256 is one more than an image holds: the motion has "
+                           "257 poses, at most 256 fit; KOLTRA2_LoadMotion would return "
+                           "KOLTRA2_ERR_FORMAT\n");
 }
 
 TEST(Compile, CannotWriteTheImage) {
