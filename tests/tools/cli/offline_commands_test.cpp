@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,68 @@ TEST(Compile, ListingLabelsTheNodeAfterALoopOnItsOwnEntry) {
                   "    15  28 8F 1B 20              node 3: pose entry: time 40, pose block at "
                   "0x201B8F",
               }));
+}
+
+// The lines of a listing from its first pose block on.
+std::vector<std::string> PoseBlockLines(const std::string& out) {
+    const std::vector<std::string> lines = Lines(out);
+    auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("pose block:") != std::string::npos;
+    });
+    return std::vector<std::string>(first, lines.end());
+}
+
+// Each pose block as the axes its file enables, where it enables them
+// (the second pose has an _ENABLE_AXIS of its own, the third no _POSE line),
+// with the axes that are 0 among them; the flags as bits. The file has no
+// start node, so the library puts one in front of the poses.
+TEST(Compile, ListingShowsTheAxesEachPoseEnablesAndItsFlagsAsBits) {
+    const ToolRun run = RunTool({"compile", DataPath("tool/listing_axes.txt"), "--listing"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PoseBlockLines(run.out),
+              std::vector<std::string>({
+                  "    14  00 40                    pose block: 64 words, of the pose entry at "
+                  "0; axes 2 to 61 are 0",
+                  "    16                             axis 0: 0x0800 (2048), axis 1: 0x0000 (0)",
+                  "   140                             flags 0x00000005: bits 0, 2",
+                  "   144  00 40                    pose block: 64 words, of the pose entry at "
+                  "4; axes 5 to 61 are 0",
+                  "   146                             axis 0: 0x0000 (0), axis 1: 0x0900 (2304), "
+                  "axis 2: 0x0000 (0), axis 3: 0x0A00 (2560)",
+                  "   154                             axis 4: 0x0000 (0)",
+                  "   270                             flags 0x10000000: bit 28",
+                  "   274  00 40                    pose block: 64 words, of the pose entry at 8",
+                  "   276                             every axis is 0",
+                  "   400                             flags 0x00000000: no bits",
+              }));
+}
+
+// The axes travel with the nodes the library moves: a start node that is
+// not the first exchanges its contents with the first node's.
+TEST(Compile, ListingFollowsAPoseThatTheStartNodeMoves) {
+    const ToolRun run =
+        RunTool({"compile", DataPath("tool/listing_start_second.txt"), "--listing"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PoseBlockLines(run.out),
+              std::vector<std::string>({
+                  "     6  00 40                    pose block: 64 words, of the pose entry at "
+                  "0; axes 3 to 61 are 0",
+                  "     8                             axis 0: 0x0800 (2048), axis 1: 0x0000 (0), "
+                  "axis 2: 0x0000 (0)",
+                  "   132                             flags 0x00000000: no bits",
+              }));
+}
+
+// POSEDEF_WORD_N enables at most 61 of the 62 axes a block holds.
+TEST(Compile, ListingOfAWordNPoseSaysItsLastAxisIsZero) {
+    const ToolRun run = RunTool({"compile", DataPath("check/axes_62_wordn.txt"), "--listing"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = PoseBlockLines(run.out);
+    ASSERT_EQ(lines.size(), 17U) << run.out;
+    EXPECT_EQ(lines.front(),
+              "     6  00 3E                    pose block: 62 words, of the pose entry at 0; "
+              "axis 61 is 0");
+    EXPECT_EQ(lines.back(), "   128                             axis 60: 0x083C (2108)");
 }
 
 TEST(Compile, EveryExampleCompilesToASoundImage) {
@@ -163,6 +226,29 @@ TEST(Dump, ListsACompiledExampleAsCompileDoesWithoutNodeNumbers) {
     EXPECT_EQ(lines[3], "     9  FC 0A 02 05 00 F0 FF     OpMif 10, 2, 5; target 16 - 16 = 0");
     EXPECT_EQ(lines[5], "    17  FF                       OpEnd, final end mark");
     EXPECT_EQ(run.err, "");
+}
+
+// An image alone says nothing of the axes a file enabled: dump shows those
+// that are not 0.
+TEST(Dump, ListsThePoseBlocksAxesThatAreNotZero) {
+    const std::string image = TempDir() + "/axes.img";
+    ASSERT_EQ(RunTool({"compile", DataPath("tool/listing_axes.txt"), "-o", image}).status, 0);
+    const ToolRun run = RunTool({"dump", image});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PoseBlockLines(run.out),
+              std::vector<std::string>({
+                  "    14  00 40                    pose block: 64 words, of the pose entry at "
+                  "0; axes 1 to 61 are 0",
+                  "    16                             axis 0: 0x0800 (2048)",
+                  "   140                             flags 0x00000005: bits 0, 2",
+                  "   144  00 40                    pose block: 64 words, of the pose entry at "
+                  "4; the axes not shown are 0",
+                  "   148                             axis 1: 0x0900 (2304), axis 3: 0x0A00 (2560)",
+                  "   270                             flags 0x10000000: bit 28",
+                  "   274  00 40                    pose block: 64 words, of the pose entry at 8",
+                  "   276                             every axis is 0",
+                  "   400                             flags 0x00000000: no bits",
+              }));
 }
 
 TEST(Dump, TellsTheFormatByThePoseBlocks) {

@@ -324,7 +324,8 @@ void CheckValueList(Findings& findings, const LineContext& at, bool present,
     } else if (count < axes.count) {
         const int missing = axes.count - count;
         const std::string which = missing == 1 ? "axis " + std::to_string(count) + " is"
-                                               : "axes " + std::to_string(count) + " to " +
+                                               : "axes " + std::to_string(count) +
+                                                     (missing == 2 ? " and " : " to ") +
                                                      std::to_string(axes.count - 1) + " are";
         const std::string kept = earlierPose == 0 ? std::string(missing == 1 ? "stays 0" : "stay 0")
                                                   : (missing == 1 ? "keeps the value of line "
@@ -335,6 +336,8 @@ void CheckValueList(Findings& findings, const LineContext& at, bool present,
                           (count == 1 ? " value" : " values") + " but the axis count is " +
                           std::to_string(axes.count) + "; " + which + " not given and " + kept);
     }
+    const auto decimals = std::count_if(items.begin(), items.begin() + stored, IsDecimal);
+    bool decimalTold = false;
     for (int k = 0; k < stored; ++k) {
         const std::u16string_view item = items[static_cast<std::size_t>(k)];
         const bool wellFormed = item.size() == 6 && IsHexDigit(item[2]) && IsHexDigit(item[3]) &&
@@ -345,6 +348,17 @@ void CheckValueList(Findings& findings, const LineContext& at, bool present,
         const std::string value =
             at.keyword + ": value " + std::to_string(k + 1) + " " + Quote(item);
         if (IsDecimal(item)) {
+            // One warning a list: a list in decimal is all in decimal.
+            if (decimalTold) {
+                continue;
+            }
+            decimalTold = true;
+            const std::string more = decimals > 1
+                                         ? " (" + std::to_string(decimals - 1) +
+                                               (decimals == 2 ? " more value of the list holds"
+                                                              : " more values of the list hold") +
+                                               " digits alone)"
+                                         : "";
             const long long number = std::stoll(common::Utf16ToUtf8(item));
             const std::string example = number >= 0 && number <= 0xFFFF
                                             ? ": " + std::to_string(number) + " in decimal is " +
@@ -354,7 +368,7 @@ void CheckValueList(Findings& findings, const LineContext& at, bool present,
                           value +
                               " holds digits alone, but a position is two characters and "
                               "four hexadecimal digits" +
-                              example + "; it reads as " + Hex4(values[k]));
+                              example + "; it reads as " + Hex4(values[k]) + more);
             continue;
         }
         const bool spaced = std::any_of(item.begin(), item.end(), IsBlank);
