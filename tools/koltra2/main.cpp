@@ -6,6 +6,20 @@
 #include "cli.h"
 #include "tool_main.h"
 
+namespace koltra2::cli {
+
+// The commands that take the whole command line; a new one is one more row.
+const std::vector<const ToolCommand*>& ToolCommands() {
+    static const std::vector<const ToolCommand*> rows = {
+        &CompileCommand(),
+        &CheckCommand(),
+        &DumpCommand(),
+    };
+    return rows;
+}
+
+}  // namespace koltra2::cli
+
 int koltra2::common::ToolMain(const std::vector<std::string>& args) {
     using namespace koltra2::cli;
     if (args.empty()) {
@@ -24,14 +38,8 @@ int koltra2::common::ToolMain(const std::vector<std::string>& args) {
         }
         return EXIT_OK;
     }
-    if (first == "compile") {
-        return RunCompile(rest);
-    }
-    if (first == "check") {
-        return RunCheck(rest);
-    }
-    if (first == "dump") {
-        return RunDump(rest);
+    if (const ToolCommand* command = FindToolCommand(first)) {
+        return RunToolCommand(*command, rest);
     }
     return RunBoard(args);
 }

@@ -468,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(Words, OfflineUsage,
                                            std::vector<std::string>{"dump", "a.img", "--format",
                                                                     "V9"},
                                            std::vector<std::string>{"check"},
-                                           std::vector<std::string>{"check", "a.txt", "b.txt"},
+                                           std::vector<std::string>{"check", "-", "a.txt", "-"},
                                            std::vector<std::string>{"check", "--bogus"}));
 
 }  // namespace
