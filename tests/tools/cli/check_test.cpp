@@ -104,11 +104,6 @@ const std::vector<CheckCase> CASES = {
               {":5: warning: this line turns the start node (line 4) into a pose: the "
                "motion then has no start node, the library adds none, and it begins at the "
                "first node"}},
-    CheckCase{"start_not_first.txt",
-              1,
-              {":6: warning: the start node is node 1 (line 5), not the first node: the "
-               "library moves it to the head by exchanging its contents with node 0's (line "
-               "3), so links that named either node now lead to the other (node 1's next)"}},
     CheckCase{"too_many_values.txt",
               1,
               {":6: warning: _POSE: the value list has 4 values but the axis count is 2; the "
@@ -171,6 +166,19 @@ TEST(Check, ErrorsAreExactlyTheLibrarysRefusals) {
         const ToolRun compile = RunTool({"compile", "tests/data/check/" + c.fixture});
         EXPECT_EQ(compile.status != 0, c.status == 2) << c.fixture << ": " << compile.err;
     }
+}
+
+// The example the README's tour checks: its one warning, as it shows it.
+TEST(Check, WarnsOfTheExampleWhoseStartNodeIsNotFirst) {
+    const std::string file = "examples/start_not_first.txt";
+    const ToolRun run = RunTool({"check", file});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, file +
+                           ":6: warning: the start node is node 1 (line 5), not the first node: "
+                           "the library moves it to the head by exchanging its contents with "
+                           "node 0's (line 3), so links that named either node now lead to the "
+                           "other (node 1's next)\n");
+    EXPECT_EQ(RunTool({"compile", file}).status, 0);
 }
 
 TEST(Check, EveryExampleIsClean) {

@@ -145,6 +145,34 @@ TEST(Compile, ListingOfAWordNPoseSaysItsLastAxisIsZero) {
     EXPECT_EQ(lines.back(), "   128                             axis 60: 0x083C (2108)");
 }
 
+// The listings the format reference shows are the tool's own: each block
+// that begins with a compile's first line is where that listing begins.
+TEST(Compile, ListingsInTheFormatReferenceAreTheToolsOwn) {
+    const Bytes bytes = ReadBytes(SourcePath("docs/motion-files.md"));
+    const std::vector<std::string> doc = Lines(std::string(bytes.begin(), bytes.end()));
+    int blocks = 0;
+    for (std::size_t i = 0; i + 1 < doc.size(); ++i) {
+        const std::string& line = doc[i + 1];
+        const std::size_t colon = line.find(".txt: POSEDEF_");
+        if (doc[i] != "```text" || line.rfind("examples/", 0) != 0 || colon == std::string::npos) {
+            continue;
+        }
+        std::vector<std::string> shown;
+        for (std::size_t j = i + 1; j < doc.size() && doc[j] != "```"; ++j) {
+            shown.push_back(doc[j]);
+        }
+        const std::string file = line.substr(0, colon + 4);
+        const ToolRun run = RunTool({"compile", file, "--listing"});
+        ASSERT_EQ(run.status, 0) << file << ": " << run.err;
+        std::vector<std::string> listing = Lines(run.out);
+        ASSERT_GE(listing.size(), shown.size()) << file;
+        listing.resize(shown.size());
+        EXPECT_EQ(listing, shown) << file;
+        ++blocks;
+    }
+    EXPECT_EQ(blocks, 2);
+}
+
 TEST(Compile, EveryExampleCompilesToASoundImage) {
     for (const char* example : EXAMPLES) {
         const ToolRun run = RunTool({"compile", example, "--listing"});
