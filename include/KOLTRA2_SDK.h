@@ -73,6 +73,16 @@ typedef char16_t KOLTRA2_CHAR;
 typedef char16_t KOLTRA2_CHAR;
 #endif
 
+/* A literal of that text, right on every platform (C11 and C++):
+ * KOLTRA2_TEXT("motion.txt") is L"motion.txt" on Windows, u"motion.txt"
+ * elsewhere. */
+#if defined(_WIN32)
+#define KOLTRA2_TEXT_LITERAL(s) L##s
+#else
+#define KOLTRA2_TEXT_LITERAL(s) u##s
+#endif
+#define KOLTRA2_TEXT(s) KOLTRA2_TEXT_LITERAL(s)
+
 /* Result codes, returned by every call but KOLTRA2_GetValue. */
 #define KOLTRA2_OK 0         /* done */
 #define KOLTRA2_ERR_FILE 1   /* motion file name empty, or the file cannot be opened */
@@ -80,6 +90,28 @@ typedef char16_t KOLTRA2_CHAR;
 #define KOLTRA2_ERR_COMM 3   /* the link did not open, or a transfer failed */
 #define KOLTRA2_BUSY 4       /* a motion is running */
 #define KOLTRA2_ERR_RANGE 5  /* variable number above 255 */
+
+/* The name of a result code, such as "KOLTRA2_ERR_COMM", for messages;
+ * "KOLTRA2_UNKNOWN" for any other number. Defined here: the library exports
+ * only its eight calls. */
+static inline const char* KOLTRA2_ResultName(int result) {
+    switch (result) {
+        case KOLTRA2_OK:
+            return "KOLTRA2_OK";
+        case KOLTRA2_ERR_FILE:
+            return "KOLTRA2_ERR_FILE";
+        case KOLTRA2_ERR_FORMAT:
+            return "KOLTRA2_ERR_FORMAT";
+        case KOLTRA2_ERR_COMM:
+            return "KOLTRA2_ERR_COMM";
+        case KOLTRA2_BUSY:
+            return "KOLTRA2_BUSY";
+        case KOLTRA2_ERR_RANGE:
+            return "KOLTRA2_ERR_RANGE";
+        default:
+            return "KOLTRA2_UNKNOWN";
+    }
+}
 
 #ifdef __cplusplus
 extern "C" {

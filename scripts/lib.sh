@@ -1,9 +1,11 @@
 # Helpers shared by the project's scripts.
 
 # What each Debian package the scripts use provides, as the scripts look for
-# it: "command NAME" (a program on PATH), or "file PATTERN" (a header, a
-# CMake package file or a library, where a glob pattern may stand for a
-# version). A package counts as present when what it provides is there,
+# it: "command NAME" (a program on PATH), "file PATTERN" (a header, a CMake
+# package file or a library, where a glob pattern may stand for a version),
+# or "python MODULE" (a module that Debian's /usr/bin/python3 imports: the
+# Python the build runs the Python package's tests with, whatever other
+# python3 comes first on PATH). A package counts as present when what it provides is there,
 # whether dpkg installed it or not, so a machine without dpkg or apt-get
 # that has everything runs the scripts as they are.
 declare -A KOLTRA2_PACKAGE_PROVIDES=(
@@ -25,6 +27,14 @@ declare -A KOLTRA2_PACKAGE_PROVIDES=(
     [ninja-build]="command ninja"
     [nlohmann-json3-dev]="file /usr/include/nlohmann/json.hpp"
     [pkg-config]="command pkg-config"
+    [python3]="file /usr/bin/python3"
+    [python3-mypy]="python mypy"
+    [python3-pip]="python pip"
+    [python3-pytest]="python pytest"
+    [python3-setuptools]="python setuptools"
+    # Debian's python3 leaves ensurepip, which venv needs, to python3-venv.
+    [python3-venv]="python ensurepip"
+    [python3-wheel]="python wheel"
     [time]="file /usr/bin/time"
     [valgrind]="command valgrind"
     [wine]="command wine"
@@ -37,6 +47,7 @@ package_provides() {
     case "$probe" in
         command\ *) echo "the command ${probe#command }" ;;
         file\ *) echo "${probe#file }" ;;
+        python\ *) echo "the Python module ${probe#python } (for /usr/bin/python3)" ;;
         *) echo "(nothing the scripts probe for)" ;;
     esac
 }
@@ -55,6 +66,9 @@ package_present() {
                 [ -e "$match" ] && return 0
             done
             return 1
+            ;;
+        python\ *)
+            [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import ${probe#python }" >/dev/null 2>&1
             ;;
         *)
             command -v dpkg-query >/dev/null 2>&1 &&

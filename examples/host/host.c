@@ -36,20 +36,21 @@ static void expect(const char* call, int result, int expected) {
 }
 
 int main(int argc, char** argv) {
+    static const KOLTRA2_CHAR wave[] = KOLTRA2_TEXT("examples/wave.txt"); /* without an argument */
     KOLTRA2_CHAR name[520];
     size_t i;
 
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s MOTION_FILE\n", argv[0]);
+    if (argc > 2) {
+        fprintf(stderr, "usage: %s [MOTION_FILE]\n", argv[0]);
         return 2;
     }
     /* The library takes UTF-16 file names; this copies plain ASCII. */
-    for (i = 0; argv[1][i] != '\0' && i + 1 < sizeof name / sizeof name[0]; ++i) {
+    for (i = 0; argc == 2 && argv[1][i] != '\0' && i + 1 < sizeof name / sizeof name[0]; ++i) {
         name[i] = (KOLTRA2_CHAR)(unsigned char)argv[1][i];
     }
     name[i] = 0;
 
-    expect("KOLTRA2_LoadMotion", KOLTRA2_LoadMotion(name), KOLTRA2_OK);
+    expect("KOLTRA2_LoadMotion", KOLTRA2_LoadMotion(argc == 2 ? name : wave), KOLTRA2_OK);
     expect("KOLTRA2_ServoPower(1)", KOLTRA2_ServoPower(1), KOLTRA2_OK);
     expect("KOLTRA2_PlayMotion(1)", KOLTRA2_PlayMotion(1), KOLTRA2_OK);
     expect("KOLTRA2_GetStatus", KOLTRA2_GetStatus(), KOLTRA2_BUSY);

@@ -5,7 +5,8 @@ set -euo pipefail
 source scripts/lib.sh
 stage "native build and tests"
 require_packages cmake ninja-build g++ libgtest-dev libgmock-dev pkg-config dpkg-dev file \
-    nlohmann-json3-dev help2man
+    nlohmann-json3-dev help2man \
+    python3 python3-pytest python3-setuptools python3-wheel python3-pip python3-venv python3-mypy
 cmake --preset ci
 cmake --build --preset ci
 ctest --preset ci

@@ -1,0 +1,150 @@
+"""Result codes, the two answers of the status call, and the exceptions."""
+
+from __future__ import annotations
+
+import enum
+from typing import Dict, Optional, Type
+
+
+class Result(enum.IntEnum):
+    """The result codes of the SDK's calls, as ``KOLTRA2_SDK.h`` numbers them.
+
+    Each member's C name is ``"KOLTRA2_" + member.name``.
+    """
+
+    __module__ = "koltra2"
+
+    OK = 0
+    """Done."""
+    ERR_FILE = 1
+    """The motion file name is empty, or the file cannot be opened."""
+    ERR_FORMAT = 2
+    """The motion file names no known format, or cannot be compiled."""
+    ERR_COMM = 3
+    """The link did not open, or a transfer failed."""
+    BUSY = 4
+    """A motion is running."""
+    ERR_RANGE = 5
+    """The variable number is above 255."""
+
+
+class Status(enum.IntEnum):
+    """Whether a motion runs: the two answers of a status call that worked."""
+
+    __module__ = "koltra2"
+
+    IDLE = Result.OK
+    BUSY = Result.BUSY
+
+
+def result_name(code: int) -> str:
+    """The C name of a result code, such as ``"KOLTRA2_ERR_COMM"``.
+
+    ``"KOLTRA2_UNKNOWN"`` for a number that is no result code.
+    """
+    try:
+        return "KOLTRA2_" + Result(code).name
+    except ValueError:
+        return "KOLTRA2_UNKNOWN"
+
+
+def as_result(code: int) -> int:
+    """The code as a :class:`Result` member, or the plain number when it is none."""
+    try:
+        return Result(code)
+    except ValueError:
+        return code
+
+
+class Error(Exception):
+    """A call of the SDK returned a code other than ``KOLTRA2_OK``.
+
+    Attributes:
+        code: the number the call returned.
+        name: its C name, such as ``"KOLTRA2_ERR_COMM"``.
+        call: the C call that returned it, such as ``"KOLTRA2_LoadMotion"``.
+    """
+
+    __module__ = "koltra2"
+
+    code: int
+    name: str
+    call: str
+
+    def __init__(self, code: int, call: str, detail: Optional[str] = None) -> None:
+        self.code = int(code)
+        self.name = result_name(code)
+        self.call = call
+        where = call if detail is None else f"{call}({detail})"
+        text = f"{where}: {self.name}"
+        if code in _MEANINGS:
+            text += f" ({_MEANINGS[code]})"
+        super().__init__(text)
+
+    @property
+    def result(self) -> Optional[Result]:
+        """The code as a :class:`Result`, or None when the number is no result code."""
+        try:
+            return Result(self.code)
+        except ValueError:
+            return None
+
+
+class FileError(Error):
+    """``KOLTRA2_ERR_FILE``: the motion file name is empty or the file cannot be opened."""
+
+    __module__ = "koltra2"
+
+
+class FormatError(Error):
+    """``KOLTRA2_ERR_FORMAT``: the motion file names no known format or cannot be compiled."""
+
+    __module__ = "koltra2"
+
+
+class CommError(Error):
+    """``KOLTRA2_ERR_COMM``: the link did not open, or a transfer failed."""
+
+    __module__ = "koltra2"
+
+
+class BusyError(Error):
+    """``KOLTRA2_BUSY``: a motion is running, so the call did nothing."""
+
+    __module__ = "koltra2"
+
+
+class RangeError(Error):
+    """``KOLTRA2_ERR_RANGE``: the variable number is above 255."""
+
+    __module__ = "koltra2"
+
+
+_ERRORS: Dict[int, Type[Error]] = {
+    Result.ERR_FILE: FileError,
+    Result.ERR_FORMAT: FormatError,
+    Result.ERR_COMM: CommError,
+    Result.BUSY: BusyError,
+    Result.ERR_RANGE: RangeError,
+}
+
+# What each code means, in a person's words, for the exceptions' messages.
+_MEANINGS: Dict[int, str] = {
+    Result.ERR_FILE: "the motion file name is empty, or the file cannot be opened",
+    Result.ERR_FORMAT: "the motion file names no known format, or cannot be compiled",
+    Result.ERR_COMM: "the link to the board did not open, or a transfer failed",
+    Result.BUSY: "a motion is running",
+    Result.ERR_RANGE: "the variable number lies outside 0 to 255",
+}
+
+
+def error_for(code: int, call: str, detail: Optional[str] = None) -> Error:
+    """The exception for a code other than ``KOLTRA2_OK``: the subclass that
+    names it, or :class:`Error` itself for a number that is no result code."""
+    return _ERRORS.get(code, Error)(code, call, detail)
+
+
+def check(code: int, call: str, detail: Optional[str] = None) -> None:
+    """Raises the exception for ``code`` unless it is ``KOLTRA2_OK``."""
+    if code != Result.OK:
+        raise error_for(code, call, detail)

@@ -1,0 +1,163 @@
+// The C++ header as a host uses it: the shipped shared library on the
+// simulated board, with real pauses.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "koltra2.hpp"
+#include "zqsim.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using koltra2::Result;
+
+constexpr unsigned MOTION_POINTER = 0x200080;
+const unsigned char RUNNING[4] = {0x00, 0x1A, 0x20, 0x00};
+
+fs::path Example(const char* name) {
+    return fs::path(KOLTRA2_EXAMPLES_DIR) / name;
+}
+
+std::vector<unsigned char> Board(unsigned address, std::size_t length) {
+    std::vector<unsigned char> bytes(length);
+    zqsimReadBoard(address, bytes.data(), length);
+    return bytes;
+}
+
+// A zeroed board that forgives nothing a real board would not.
+void FreshBoard() {
+    zqsimReset();
+    zqsimSetStrict(1);
+}
+
+class CppHeader : public ::testing::Test {
+  protected:
+    void SetUp() override { FreshBoard(); }
+    void TearDown() override {
+        EXPECT_EQ(zqsimLinkOpen(), 0);
+        EXPECT_EQ(zqsimViolations(), 0);
+    }
+};
+
+TEST_F(CppHeader, ResultNamesAreTheMacrosNames) {
+#define KOLTRA2_NAME_OF(code) \
+    { code, #code }
+    const std::pair<int, const char*> names[] = {
+        KOLTRA2_NAME_OF(KOLTRA2_OK),         KOLTRA2_NAME_OF(KOLTRA2_ERR_FILE),
+        KOLTRA2_NAME_OF(KOLTRA2_ERR_FORMAT), KOLTRA2_NAME_OF(KOLTRA2_ERR_COMM),
+        KOLTRA2_NAME_OF(KOLTRA2_BUSY),       KOLTRA2_NAME_OF(KOLTRA2_ERR_RANGE),
+    };
+#undef KOLTRA2_NAME_OF
+    for (const auto& [code, name] : names) {
+        EXPECT_STREQ(KOLTRA2_ResultName(code), name);
+        EXPECT_STREQ(koltra2::ResultName(static_cast<Result>(code)), name);
+    }
+    EXPECT_STREQ(KOLTRA2_ResultName(6), "KOLTRA2_UNKNOWN");
+    EXPECT_STREQ(KOLTRA2_ResultName(-1), "KOLTRA2_UNKNOWN");
+}
+
+// Each call that fails throws an Error with the code the C call returned,
+// and its no-throw form returns that code.
+TEST_F(CppHeader, FailuresThrowTheirCode) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> call;
+        std::function<Result()> noThrow;
+        Result code;
+    };
+    const auto noOpen = [] { zqsimFailAllOpens(1); };
+    const auto running = [] { zqsimWriteBoard(MOTION_POINTER, RUNNING, sizeof RUNNING); };
+    const fs::path wave = Example("wave.txt");
+    const fs::path notMotion = fs::path(KOLTRA2_EXAMPLES_DIR) / "README.md";
+    const Case cases[] = {
+        {"load, no such file", [] {}, [] { koltra2::LoadMotion(Example("missing.txt")); },
+         [] { return koltra2::LoadMotion(Example("missing.txt"), std::nothrow); }, Result::ErrFile},
+        {"load, no format line", [] {}, [&] { koltra2::LoadMotion(notMotion); },
+         [&] { return koltra2::LoadMotion(notMotion, std::nothrow); }, Result::ErrFormat},
+        {"load, no link", noOpen, [&] { koltra2::LoadMotion(wave); },
+         [&] { return koltra2::LoadMotion(wave, std::nothrow); }, Result::ErrComm},
+        {"load, a motion runs", running, [&] { koltra2::LoadMotion(wave); },
+         [&] { return koltra2::LoadMotion(wave, std::nothrow); }, Result::Busy},
+        {"play, a motion runs", running, [] { koltra2::PlayMotion(1); },
+         [] { return koltra2::PlayMotion(1, std::nothrow); }, Result::Busy},
+        {"play, no link", noOpen, [] { koltra2::PlayMotion(1); },
+         [] { return koltra2::PlayMotion(1, std::nothrow); }, Result::ErrComm},
+        {"stop, no link", noOpen, [] { koltra2::StopMotion(); },
+         [] { return koltra2::StopMotion(std::nothrow); }, Result::ErrComm},
+        {"cancel, no link", noOpen, [] { koltra2::CancelMotion(); },
+         [] { return koltra2::CancelMotion(std::nothrow); }, Result::ErrComm},
+        {"status, no link", noOpen, [] { koltra2::GetStatus(); },
+         [] { return koltra2::GetStatus(std::nothrow); }, Result::ErrComm},
+        {"set, variable 256", [] {}, [] { koltra2::SetValue(256, 1); },
+         [] { return koltra2::SetValue(256, 1, std::nothrow); }, Result::ErrRange},
+        {"set, no link", noOpen, [] { koltra2::SetValue(10, 1); },
+         [] { return koltra2::SetValue(10, 1, std::nothrow); }, Result::ErrComm},
+        {"servo, no link", noOpen, [] { koltra2::ServoPower(true); },
+         [] { return koltra2::ServoPower(true, std::nothrow); }, Result::ErrComm},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshBoard();
+        c.arrange();
+        try {
+            c.call();
+            ADD_FAILURE() << "no exception";
+        } catch (const koltra2::Error& error) {
+            EXPECT_EQ(error.code(), c.code);
+            EXPECT_STREQ(error.name(), KOLTRA2_ResultName(static_cast<int>(c.code)));
+            EXPECT_NE(std::string(error.what()).find(error.name()), std::string::npos);
+        }
+        FreshBoard();
+        c.arrange();
+        EXPECT_EQ(c.noThrow(), c.code);
+    }
+}
+
+TEST_F(CppHeader, CallsThatWorkThrowNothingAndReachTheBoard) {
+    koltra2::LoadMotion(Example("wave.txt"));
+    koltra2::ServoPower(true);
+    EXPECT_EQ(koltra2::GetStatus(), koltra2::Status::Idle);
+    koltra2::PlayMotion(1);
+    EXPECT_EQ(koltra2::GetStatus(), koltra2::Status::Busy);
+    koltra2::SetValue(10, -5);
+    EXPECT_EQ(koltra2::GetValue(10), -5);
+    koltra2::StopMotion();
+    koltra2::CancelMotion();
+    EXPECT_EQ(koltra2::GetStatus(), koltra2::Status::Idle);
+    EXPECT_EQ(Board(0x2009F8, 2), (std::vector<unsigned char>{0x01, 0x00}));
+}
+
+// A name with characters beyond ASCII, one of them beyond the 16-bit plane,
+// reaches the library as the same file.
+TEST_F(CppHeader, PathsBeyondAsciiReachTheFile) {
+    const fs::path folder = fs::temp_directory_path() / u"koltra2_hpp_m\u00F3ci\u00F3n";
+    fs::create_directories(folder);
+    const fs::path copy = folder / u"ola_\u00FC_\U0001F30A.txt";
+    fs::copy_file(Example("wave.txt"), copy, fs::copy_options::overwrite_existing);
+    const Result loaded = koltra2::LoadMotion(copy, std::nothrow);
+    fs::remove_all(folder);
+    ASSERT_EQ(loaded, Result::Ok);
+
+    const std::vector<unsigned char> image = Board(0x201A00, 250);
+    FreshBoard();
+    koltra2::LoadMotion(Example("wave.txt"));
+    EXPECT_EQ(Board(0x201A00, 250), image);
+}
+
+// A zero inside the name would end it early in the library: the call refuses
+// it and sends nothing.
+TEST_F(CppHeader, NameWithZeroInsideIsRefusedUnsent) {
+    const std::string wave = Example("wave.txt").string();
+    const fs::path cut = wave + std::string(1, '\0') + "x";
+    EXPECT_EQ(koltra2::LoadMotion(cut, std::nothrow), Result::ErrFile);
+    EXPECT_EQ(zqsimTraceCount(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// The C++ header alone, as C++17.
+#include "koltra2.hpp"
+
+#include <type_traits>
+
+static_assert(static_cast<int>(koltra2::Result::Ok) == KOLTRA2_OK &&
+              static_cast<int>(koltra2::Result::ErrFile) == KOLTRA2_ERR_FILE &&
+              static_cast<int>(koltra2::Result::ErrFormat) == KOLTRA2_ERR_FORMAT &&
+              static_cast<int>(koltra2::Result::ErrComm) == KOLTRA2_ERR_COMM &&
+              static_cast<int>(koltra2::Result::Busy) == KOLTRA2_BUSY &&
+              static_cast<int>(koltra2::Result::ErrRange) == KOLTRA2_ERR_RANGE);
+static_assert(std::is_base_of_v<std::runtime_error, koltra2::Error>);
+static_assert(std::is_same_v<decltype(KOLTRA2_TEXT("ab")), const KOLTRA2_CHAR (&)[3]>,
+              "a literal of the library's text type");
+
+void (*loadMotion)(const std::filesystem::path&) = koltra2::LoadMotion;
+koltra2::Result (*loadMotionNoThrow)(const std::filesystem::path&,
+                                     std::nothrow_t) noexcept = koltra2::LoadMotion;
+koltra2::Status (*getStatus)() = koltra2::GetStatus;
+short (*getValue)(int) noexcept = koltra2::GetValue;
