@@ -125,11 +125,15 @@ TEST(Compile, ListingFollowsAPoseThatTheStartNodeMoves) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(PoseBlockLines(run.out),
               std::vector<std::string>({
-                  "     6  00 40                    pose block: 64 words, of the pose entry at "
-                  "0; axes 3 to 61 are 0",
-                  "     8                             axis 0: 0x0800 (2048), axis 1: 0x0000 (0), "
+                  "    13  00 40                    pose block: 64 words, of the pose entry at "
+                  "3; axes 2 to 61 are 0",
+                  "    15                             axis 0: 0x0800 (2048), axis 1: 0x0000 (0)",
+                  "   139                             flags 0x00000000: no bits",
+                  "   143  00 40                    pose block: 64 words, of the pose entry at "
+                  "7; axes 3 to 61 are 0",
+                  "   145                             axis 0: 0x0900 (2304), axis 1: 0x0000 (0), "
                   "axis 2: 0x0000 (0)",
-                  "   132                             flags 0x00000000: no bits",
+                  "   269                             flags 0x00000000: no bits",
               }));
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -91,6 +92,52 @@ TEST(FindingCodes, NameWhatEachFindingTells) {
     }
     EXPECT_EQ(Codes(CheckMotionFile(Path("examples/start_not_first.txt"))),
               std::vector<std::string>({"start-not-first"}));
+
+    // Findings that no fixture above shows, from files written here.
+    const std::string wordN = "_MOTION_FORMAT:[POSEDEF_WORD_N]\n_ENABLE_AXIS:[1]\n";
+    const std::string pose = "_POSE:[30][0x0800][-1][-1]\n";
+    const std::string utf16Start = std::string("\xFF\xFE", 2);
+    auto utf16 = [](const std::string& text) {
+        std::string bytes;
+        for (char c : text) {
+            bytes += c;
+            bytes += '\0';
+        }
+        return bytes;
+    };
+    const struct {
+        std::string text;
+        std::vector<std::string> codes;
+    } TEXTS[] = {
+        {wordN + pose + std::string("\0", 1) + "\n" + pose, {"zero-stops"}},
+        {utf16Start + utf16(wordN + pose) + std::string("\xFF\xFE\n\0", 4) + utf16(pose),
+         {"mark-line-stops"}},
+        {"\n" + pose, {"empty-first-line"}},
+        {utf16(wordN), {"no-format-keyword", "likely-encoding"}},
+        {wordN + pose + "_POS:[1]\n", {"unknown-keyword"}},
+        {wordN + pose + "_MIF:[1][2][3]\n", {"keyword-of-v1r4"}},
+        {wordN + "_POSE:[3x][0x0800][-1][-1]\n", {"not-a-number"}},
+        {"_MOTION_FORMAT:[POSEDEF_V1R4]\n_ENABLE_AXIS:[1]\n"
+         "_MOTION_INFO:[[p]][99999999999][0][0][0][-1][-1]\n_POSE:[30][0x0800][[p]][0]\n",
+         {"beyond-32-bits"}},
+        {wordN + "_POSE:[30]\n", {"missing-value-list", "missing-field", "missing-field"}},
+        {wordN + "_POSE:[30][0x08Q0][-1][-1]\n", {"bad-position"}},
+        {wordN, {"no-nodes"}},
+        {"_MOTION_FORMAT:[POSEDEF_V1R4]\n_ENABLE_AXIS:[1]\n_MOTION_INFO:[[p]][0][0][0][0][-1][-1]\n"
+         "_POSE:[30][0x0800][[p]][2" +
+             std::string(31, '0') + "]\n",
+         {"long-flag-string", "bad-flag-character"}},
+    };
+    const std::string name = testing::TempDir() + "koltra2_codes.txt";
+    for (const auto& row : TEXTS) {
+        FILE* file = std::fopen(name.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(row.text.data(), 1, row.text.size(), file);
+        std::fclose(file);
+        const CheckReport report = CheckMotionFile(std::u16string(name.begin(), name.end()));
+        EXPECT_EQ(Codes(report), row.codes) << row.codes.front();
+    }
+    std::remove(name.c_str());
 }
 
 // A refusal names the line the checker places it on, as text and as data.
@@ -248,6 +295,24 @@ TEST(ListMotion, GivesEachPoseTheAxesItsFileEnables) {
     EXPECT_EQ(report.blocks[1].flags, 1U << 28);
     EXPECT_EQ(report.blocks[2].enabledAxes, 0);
     EXPECT_TRUE(report.blocks[2].shownAxes.empty());
+
+    // A second _POSE line of a node with fewer axes enabled keeps the
+    // values the first gave: the node enables the most of them.
+    const std::string name = testing::TempDir() + "koltra2_two_poses.txt";
+    const std::string text =
+        "_MOTION_FORMAT:[POSEDEF_V1R4]\n_ENABLE_AXIS:[4]\n_MOTION_INFO:[[p]][0][0][0][0][-1][-1]\n"
+        "_POSE:[30][0x0800,0x0800,0x0800,0x0000][[p]][0]\n_ENABLE_AXIS:[2]\n"
+        "_POSE:[30][0x0900,0x0900][[p]][0]\n";
+    FILE* file = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+    const ImageReport twoPoses =
+        ListMotion(CompileMotion(std::u16string(name.begin(), name.end())));
+    std::remove(name.c_str());
+    ASSERT_EQ(twoPoses.blocks.size(), 1U);
+    EXPECT_EQ(twoPoses.blocks[0].enabledAxes, 4);
+    EXPECT_EQ(twoPoses.blocks[0].shownAxes, std::vector<int>({0, 1, 2, 3}));
 
     const OfflineMotion wordN = CompileMotion(Data("check/short_value_list_wordn.txt"));
     ASSERT_EQ(wordN.result, KOLTRA2_OK) << wordN.reason;
