@@ -41,5 +41,15 @@ int koltra2::common::ToolMain(const std::vector<std::string>& args) {
     if (const ToolCommand* command = FindToolCommand(first)) {
         return RunToolCommand(*command, rest);
     }
+    // "koltra2 --json check FILE" as well as "koltra2 check --json FILE":
+    // --json may lead a board run's line, and so it may lead the line of a
+    // command that takes the whole line too.
+    if (first == JsonOption().name && !rest.empty()) {
+        if (const ToolCommand* command = FindToolCommand(rest[0])) {
+            Args words(rest.begin() + 1, rest.end());
+            words.insert(words.begin(), first);
+            return RunToolCommand(*command, words);
+        }
+    }
     return RunBoard(args);
 }

@@ -28,9 +28,13 @@ Json Result(const std::string& name, int code) {
 }
 
 TEST(JsonBoardRun, GivesEachCommandItsResultAndValue) {
-    const ToolRun run =
-        RunTool({"--json", "load", "examples/wave.txt", "play", "1", "status", "set", "10", "-5",
-                 "get", "10", "info", "--board-dump", "0x200814", "2"});
+    const ToolRun run = RunTool({"--json",   "load", "examples/wave.txt",
+                                 "play",     "1",    "status",
+                                 "set",      "10",   "-5",
+                                 "get",      "10",   "info",
+                                 "servo",    "on",   "stop",
+                                 "cancel",   "wait", "--board-dump",
+                                 "0x200814", "2"});
     ASSERT_EQ(run.status, 0) << run.err;
     // The board's line stays on stderr, and nothing joins it.
     EXPECT_EQ(run.board.rfind("board: simulated (", 0), 0U);
@@ -41,7 +45,7 @@ TEST(JsonBoardRun, GivesEachCommandItsResultAndValue) {
     EXPECT_TRUE(SameFile(document["board"]["library"].get<std::string>(), SimulatedBoardLibrary()))
         << document["board"];
     const Json& commands = document["commands"];
-    ASSERT_EQ(commands.size(), 6U) << commands;
+    ASSERT_EQ(commands.size(), 10U) << commands;
     EXPECT_EQ(commands[0], Json({{"command", "load"},
                                  {"arguments", {"examples/wave.txt"}},
                                  {"result", Result("KOLTRA2_OK", 0)},
@@ -68,6 +72,14 @@ TEST(JsonBoardRun, GivesEachCommandItsResultAndValue) {
     EXPECT_EQ(info["value"]["sdkVersion"], KOLTRA2_VERSION);
     EXPECT_TRUE(SameFile(info["value"]["sdkLibrary"].get<std::string>(), KOLTRA2_SDK_LIBRARY));
     EXPECT_EQ(info["value"]["boardLibrary"], document["board"]["library"]);
+    // The calls without a value: their result alone.
+    const char* const PLAIN[][2] = {{"servo", "on"}, {"stop", ""}, {"cancel", ""}, {"wait", ""}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Json arguments = *PLAIN[i][1] == '\0' ? Json::array() : Json::array({PLAIN[i][1]});
+        EXPECT_EQ(commands[6 + i], Json({{"command", PLAIN[i][0]},
+                                         {"arguments", arguments},
+                                         {"result", Result("KOLTRA2_OK", 0)}}));
+    }
 
     EXPECT_EQ(document["dumps"],
               Json::array({{{"address", 0x200814}, {"length", 2}, {"bytes", "FBFF"}}}));
@@ -160,6 +172,15 @@ TEST(JsonCheck, ListsEveryFileWithItsFindings) {
     EXPECT_EQ(files[2]["findings"][0]["severity"], "error");
     EXPECT_EQ(files[2]["findings"][0]["line"], 3);
     EXPECT_EQ(files[2]["findings"][0]["code"], "link-no-node");
+}
+
+// --json may stand first, as on a board run's line.
+TEST(JsonCheck, MayComeBeforeTheCommand) {
+    const ToolRun first = RunTool({"--json", "check", "examples/start_not_first.txt"});
+    const ToolRun after = RunTool({"check", "--json", "examples/start_not_first.txt"});
+    EXPECT_EQ(first.status, 1);
+    EXPECT_EQ(first.out, after.out);
+    EXPECT_EQ(Document(first)["files"][0]["findings"][0]["code"], "start-not-first");
 }
 
 // The file as a whole has no line: null, not 0.
