@@ -181,7 +181,7 @@ std::optional<int> TakeOptions(Words& words, BoardOptions& options, const std::s
         }
         const std::optional<int> taken = ParseBoardOption(words, word, options);
         if (!taken) {
-            return UsageError("unknown option '" + word.text + "'", command.empty() ? "" : command);
+            return UsageError("unknown option '" + word.text + "'", command);
         }
         if (*taken != EXIT_OK) {
             return taken;
