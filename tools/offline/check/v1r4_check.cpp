@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "compile/compilers.h"
 #include "motionfile/parsers.h"
@@ -56,9 +57,12 @@ void V1R4Check::Line(const ReadLine& read) {
         MotionInfo(read);
     }
     if (current_ < 0) {
+        // Keywords are told by their text: the same literal may stand at
+        // another address in another part of the program.
         for (const TextUnit* keyword : motionfile::V1R4_KEYWORDS) {
-            if (keyword != motionfile::KEYWORD_ENABLE_AXIS &&
-                keyword != motionfile::KEYWORD_MOTION_INFO && HasKeyword(line, keyword)) {
+            const std::u16string_view name(keyword);
+            if (name != motionfile::KEYWORD_ENABLE_AXIS &&
+                name != motionfile::KEYWORD_MOTION_INFO && HasKeyword(line, keyword)) {
                 findings_.Warn(read.line, Code::KeywordBeforeNode,
                                KeywordName(keyword) +
                                    " comes before the first node (_MOTION_INFO); the library "
