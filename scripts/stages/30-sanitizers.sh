@@ -4,7 +4,7 @@
 set -euo pipefail
 source scripts/lib.sh
 stage "sanitizer build and tests (ASan + UBSan)"
-require_packages cmake ninja-build g++ libgtest-dev libgmock-dev pkg-config
+require_packages cmake ninja-build g++ libgtest-dev libgmock-dev pkg-config nlohmann-json3-dev help2man
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan

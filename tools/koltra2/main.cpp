@@ -6,6 +6,20 @@
 #include "cli.h"
 #include "tool_main.h"
 
+namespace koltra2::cli {
+
+// The commands that take the whole command line; a new one is one more row.
+const std::vector<const ToolCommand*>& ToolCommands() {
+    static const std::vector<const ToolCommand*> rows = {
+        &CompileCommand(),
+        &CheckCommand(),
+        &DumpCommand(),
+    };
+    return rows;
+}
+
+}  // namespace koltra2::cli
+
 int koltra2::common::ToolMain(const std::vector<std::string>& args) {
     using namespace koltra2::cli;
     if (args.empty()) {
@@ -24,14 +38,18 @@ int koltra2::common::ToolMain(const std::vector<std::string>& args) {
         }
         return EXIT_OK;
     }
-    if (first == "compile") {
-        return RunCompile(rest);
+    if (const ToolCommand* command = FindToolCommand(first)) {
+        return RunToolCommand(*command, rest);
     }
-    if (first == "check") {
-        return RunCheck(rest);
-    }
-    if (first == "dump") {
-        return RunDump(rest);
+    // "koltra2 --json check FILE" as well as "koltra2 check --json FILE":
+    // --json may lead a board run's line, and so it may lead the line of a
+    // command that takes the whole line too.
+    if (first == JsonOption().name && !rest.empty()) {
+        if (const ToolCommand* command = FindToolCommand(rest[0])) {
+            Args words(rest.begin() + 1, rest.end());
+            words.insert(words.begin(), first);
+            return RunToolCommand(*command, words);
+        }
     }
     return RunBoard(args);
 }
