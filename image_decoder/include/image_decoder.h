@@ -103,12 +103,43 @@ struct DecodedImage {
 DecodedImage DecodeImage(const std::uint8_t* bytes, std::size_t length, std::uint32_t base,
                          int poseWords);
 
-// An annotated listing of the decoded image, one line per instruction and
-// eight bytes per line of a pose block:
+// A pose block's words, as the format gives them: the first AXIS_WORDS are
+// the axis values, axis 0 first; a block of FLAGS_WORDS_END words or more
+// carries the pose's 32-bit flags in the two words after them, low half
+// first (POSEDEF_V1R4's 64).
+inline constexpr int AXIS_WORDS = 62;
+inline constexpr int FLAGS_WORDS_END = AXIS_WORDS + 2;
+
+// The axes of a block that a listing shows, in order: axes 0 to
+// enabledAxes - 1 and every other axis that is not 0; with enabledAxes -1
+// (not known), every axis that is not 0. Nothing the board is given is
+// hidden.
+std::vector<int> ShownAxes(const DecodedPoseBlock& block, int enabledAxes);
+bool HasFlags(const DecodedPoseBlock& block);
+std::uint32_t Flags(const DecodedPoseBlock& block);  // 0 without flags
+
+struct ListingLayout {
+    // Pose blocks as rows of words, eight bytes a row, instead of axis
+    // values and flag bits.
+    bool raw = false;
+    // For each pose block, in image order, how many axes its motion file
+    // enables (see ShownAxes); a block beyond the list, or with -1, shows
+    // the axes that are not 0.
+    std::vector<int> enabledAxes;
+};
+
+// An annotated listing of the decoded image, one line per instruction; each
+// pose block as its axis values, four a line, and its flags as bits:
 //
 //       0  1E 12 1A 20              pose entry: time 30, pose block at 0x201A12
 //       9  FC 0A 02 05 00 F0 FF     OpMif 10, 2, 5; target 16 - 16 = 0
-//      18  00 40                    pose block: 64 words
+//      18  00 40                    pose block: 64 words, of the pose entry at 0
+//      20                             axis 0: 0x0800 (2048), axis 1: 0x0801 (2049), ...
+//     144                             flags 0x00000005: bits 0, 2
+//
+// or, with `layout.raw`, as rows of eight bytes:
+//
+//      18  00 40                    pose block: 64 words, of the pose entry at 0
 //      20  00 08 01 08 02 08 03 08    words 0 to 3
 //
 // `bytes` and `length` are those given to DecodeImage. Node numbers cannot be
@@ -118,7 +149,8 @@ DecodedImage DecodeImage(const std::uint8_t* bytes, std::size_t length, std::uin
 // so. Bytes the decoder could not read are listed as "not decoded", and the
 // problems follow at the end.
 std::string RenderListing(const DecodedImage& image, const std::uint8_t* bytes, std::size_t length,
-                          const std::vector<std::uint32_t>& nodeEntryOffsets = {});
+                          const std::vector<std::uint32_t>& nodeEntryOffsets = {},
+                          const ListingLayout& layout = {});
 
 }  // namespace koltra2::decoder
 

@@ -360,8 +360,87 @@ std::string Meaning(const DecodedInstruction& instruction, const Listing& listin
 
 }  // namespace
 
+std::vector<int> ShownAxes(const DecodedPoseBlock& block, int enabledAxes) {
+    std::vector<int> shown;
+    const int axes = std::min(static_cast<int>(block.words.size()), AXIS_WORDS);
+    for (int axis = 0; axis < axes; ++axis) {
+        if (axis < enabledAxes || block.words[static_cast<std::size_t>(axis)] != 0) {
+            shown.push_back(axis);
+        }
+    }
+    return shown;
+}
+
+bool HasFlags(const DecodedPoseBlock& block) {
+    return block.words.size() >= static_cast<std::size_t>(FLAGS_WORDS_END);
+}
+
+std::uint32_t Flags(const DecodedPoseBlock& block) {
+    if (!HasFlags(block)) {
+        return 0;
+    }
+    return block.words[AXIS_WORDS] | (std::uint32_t{block.words[AXIS_WORDS + 1]} << 16);
+}
+
+namespace {
+
+constexpr std::size_t AXES_PER_LINE = 4;
+
+// The axes shown, four a line, each at the offset of its word; then the
+// flags as bits.
+void ListPoseValues(Listing& listing, const DecodedPoseBlock& block, int enabledAxes) {
+    const std::size_t first = block.offset + 2;
+    const std::vector<int> shown = ShownAxes(block, enabledAxes);
+    if (shown.empty()) {
+        listing.Line(first, 0, "  every axis is 0", false);
+    }
+    for (std::size_t i = 0; i < shown.size(); i += AXES_PER_LINE) {
+        std::string text;
+        for (std::size_t j = i; j < shown.size() && j < i + AXES_PER_LINE; ++j) {
+            const int axis = shown[j];
+            const unsigned value = block.words[static_cast<std::size_t>(axis)];
+            text += Format("%saxis %d: 0x%04X (%u)", j == i ? "  " : ", ", axis, value, value);
+        }
+        listing.Line(first + 2 * static_cast<std::size_t>(shown[i]), 0, text, false);
+    }
+    if (!HasFlags(block)) {
+        return;
+    }
+    const std::uint32_t flags = Flags(block);
+    std::string bits;
+    for (int bit = 0; bit < 32; ++bit) {
+        if ((flags >> bit) & 1u) {
+            bits += Format(bits.empty() ? "bits %d" : ", %d", bit);
+        }
+    }
+    if (bits.rfind("bits ", 0) == 0 && bits.find(',') == std::string::npos) {
+        bits.replace(0, 5, "bit ");
+    }
+    listing.Line(first + 2 * AXIS_WORDS, 0,
+                 Format("  flags 0x%08X: %s", flags, bits.empty() ? "no bits" : bits.c_str()),
+                 false);
+}
+
+// What a block's header adds about the axes it does not show.
+std::string HiddenAxes(const DecodedPoseBlock& block, int enabledAxes) {
+    const std::vector<int> shown = ShownAxes(block, enabledAxes);
+    const int axes = std::min(static_cast<int>(block.words.size()), AXIS_WORDS);
+    if (shown.empty() || static_cast<int>(shown.size()) == axes) {
+        return "";
+    }
+    const int last = shown.back();
+    if (last + 1 == static_cast<int>(shown.size())) {
+        return last + 2 == axes ? Format("; axis %d is 0", axes - 1)
+                                : Format("; axes %d to %d are 0", last + 1, axes - 1);
+    }
+    return "; the axes not shown are 0";
+}
+
+}  // namespace
+
 std::string RenderListing(const DecodedImage& image, const std::uint8_t* bytes, std::size_t length,
-                          const std::vector<std::uint32_t>& nodeEntryOffsets) {
+                          const std::vector<std::uint32_t>& nodeEntryOffsets,
+                          const ListingLayout& layout) {
     Listing listing(bytes, length, nodeEntryOffsets);
     std::size_t covered = 0;
     for (const DecodedInstruction& instruction : image.instructions) {
@@ -374,13 +453,22 @@ std::string RenderListing(const DecodedImage& image, const std::uint8_t* bytes, 
                image.instructions[poseEntry].kind != InstructionKind::PoseEntry) {
             ++poseEntry;
         }
+        const std::size_t index = static_cast<std::size_t>(&block - image.poseBlocks.data());
+        const int enabled = index < layout.enabledAxes.size() ? layout.enabledAxes[index] : -1;
         std::string meaning = Format("pose block: %u words", block.wordCount);
         if (poseEntry < image.instructions.size()) {
             meaning += Format(", of the pose entry at %u", image.instructions[poseEntry].offset);
         }
+        if (!layout.raw) {
+            meaning += HiddenAxes(block, enabled);
+        }
         listing.Line(block.offset, 2, meaning, false);
         const std::size_t first = block.offset + 2;
-        for (std::size_t word = 0; word < block.words.size(); word += BYTES_PER_LINE / 2) {
+        if (!layout.raw) {
+            ListPoseValues(listing, block, enabled);
+        }
+        for (std::size_t word = 0; layout.raw && word < block.words.size();
+             word += BYTES_PER_LINE / 2) {
             const std::size_t last = std::min(block.words.size(), word + BYTES_PER_LINE / 2) - 1;
             listing.Line(first + 2 * word, 2 * (last - word + 1),
                          last == word ? Format("  word %zu", word)

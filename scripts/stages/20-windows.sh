@@ -1,11 +1,13 @@
 # The 32-bit Windows DLL: cross-built with MinGW-w64 (warnings as errors) and
 # its whole test suite run under Wine, headless. wine32 needs the i386
 # architecture, which require_packages adds when it installs it. The release
-# ZIP's MSVC import library is made with llvm-dlltool (llvm).
+# ZIP's MSVC import library is made with llvm-dlltool (llvm). The tool's JSON
+# comes from the same header-only nlohmann-json3-dev as the native build's.
 set -euo pipefail
 source scripts/lib.sh
 stage "Windows DLL (i686, MinGW-w64) and its tests under Wine"
-require_packages cmake ninja-build g++-mingw-w64-i686 wine wine32:i386 googletest llvm
+require_packages cmake ninja-build g++-mingw-w64-i686 wine wine32:i386 googletest llvm \
+    nlohmann-json3-dev
 started=$(date +%s)
 cmake --preset mingw
 cmake --build --preset mingw

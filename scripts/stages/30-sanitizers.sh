@@ -5,7 +5,8 @@
 set -euo pipefail
 source scripts/lib.sh
 stage "sanitizer build and tests (ASan + UBSan)"
-require_packages cmake ninja-build g++ libgtest-dev libgmock-dev pkg-config chromium graphviz python3
+require_packages cmake ninja-build g++ libgtest-dev libgmock-dev pkg-config nlohmann-json3-dev help2man \
+    chromium graphviz python3
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan

@@ -2,6 +2,7 @@
 // reports, and the listing it renders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,12 @@ Bytes Block(int count, std::uint16_t first = 0) {
         block.push_back(static_cast<std::uint8_t>(word >> 8));
     }
     return block;
+}
+
+ListingLayout RawLayout() {
+    ListingLayout layout;
+    layout.raw = true;
+    return layout;
 }
 
 DecodedImage Decode(const Bytes& bytes, int poseWords) {
@@ -174,7 +181,7 @@ TEST(ImageDecoder, ListsInstructionsBlocksAndNodes) {
         Join({{0x1E, 0x09, 0x1A, 0x20, 0xFD, 0xF9, 0xFF, 0xFF, 0xFF}, Block(5, 0x1234)});
     const DecodedImage image = Decode(bytes, 5);
     ASSERT_TRUE(image.problems.empty());
-    EXPECT_EQ(RenderListing(image, bytes.data(), bytes.size(), {0, 0, 7}),
+    EXPECT_EQ(RenderListing(image, bytes.data(), bytes.size(), {0, 0, 7}, RawLayout()),
               "     0  1E 09 1A 20              nodes 0, 1: pose entry: time 30, pose block "
               "at 0x201A09\n"
               "     4  FD F9 FF                 OpLoop: target 7 - 7 = 0, nodes 0, 1\n"
@@ -183,6 +190,66 @@ TEST(ImageDecoder, ListsInstructionsBlocksAndNodes) {
               "     9  00 05                    pose block: 5 words, of the pose entry at 0\n"
               "    11  34 12 35 12 36 12 37 12    words 0 to 3\n"
               "    19  38 12                      word 4\n");
+}
+
+TEST(ImageDecoder, ShowsTheEnabledAxesAndEveryOtherThatIsNotZero) {
+    auto block = [](std::size_t words, std::vector<std::pair<std::size_t, std::uint16_t>> set) {
+        DecodedPoseBlock decoded;
+        decoded.words.assign(words, 0);
+        for (const auto& [axis, value] : set) {
+            decoded.words[axis] = value;
+        }
+        return decoded;
+    };
+    std::vector<int> all(62);
+    for (int axis = 0; axis < 62; ++axis) {
+        all[static_cast<std::size_t>(axis)] = axis;
+    }
+    struct Row {
+        const char* what;
+        DecodedPoseBlock block;
+        int enabled;
+        std::vector<int> shown;
+    };
+    const Row ROWS[] = {
+        {"not known, all 0", block(64, {}), -1, {}},
+        {"not known", block(64, {{1, 5}, {61, 7}}), -1, {1, 61}},
+        {"the flags are no axes", block(64, {{62, 1}, {63, 1}}), -1, {}},
+        {"none enabled, one not 0", block(62, {{61, 7}}), 0, {61}},
+        {"three enabled", block(62, {}), 3, {0, 1, 2}},
+        {"three enabled and one beyond", block(64, {{40, 9}}), 3, {0, 1, 2, 40}},
+        {"all enabled", block(64, {}), 62, all},
+        {"more enabled than the block holds", block(5, {}), 10, {0, 1, 2, 3, 4}},
+    };
+    for (const Row& row : ROWS) {
+        EXPECT_EQ(ShownAxes(row.block, row.enabled), row.shown) << row.what;
+    }
+    EXPECT_EQ(Flags(block(64, {{62, 0x0001}, {63, 0x8000}})), 0x80000001u);
+    EXPECT_EQ(Flags(block(62, {{61, 0xFFFF}})), 0u);
+    EXPECT_FALSE(HasFlags(block(62, {})));
+}
+
+TEST(ImageDecoder, ListsPoseBlocksAsAxisValuesAndFlagBits) {
+    Bytes block = Block(64, 0);
+    std::fill(block.begin() + 2, block.end(), std::uint8_t{0});
+    block[2] = 0x00, block[3] = 0x08;  // axis 0
+    block[2 + 10] = 0x01;              // axis 5
+    block[2 + 124] = 0x01;             // flags, low half
+    block[2 + 127] = 0x80;             // flags, high half
+    const Bytes bytes = Join({{0x1E, 0x06, 0x1A, 0x20, 0xFF, 0xFF}, block});
+    const DecodedImage image = Decode(bytes, 64);
+    ASSERT_TRUE(image.problems.empty());
+    ListingLayout layout;
+    layout.enabledAxes = {2};
+    EXPECT_EQ(RenderListing(image, bytes.data(), bytes.size(), {}, layout),
+              "     0  1E 06 1A 20              pose entry: time 30, pose block at 0x201A06\n"
+              "     4  FF                       OpEnd\n"
+              "     5  FF                       OpEnd, final end mark\n"
+              "     6  00 40                    pose block: 64 words, of the pose entry at 0; "
+              "the axes not shown are 0\n"
+              "     8                             axis 0: 0x0800 (2048), axis 1: 0x0000 (0), "
+              "axis 5: 0x0001 (1)\n"
+              "   132                             flags 0x80000001: bits 0, 31\n");
 }
 
 TEST(ImageDecoder, ListsTheStepsImageAndItsProblems) {

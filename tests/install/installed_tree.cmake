@@ -38,7 +38,8 @@ function(check_installed_layout prefix libdir)
                       ${libdir}/pkgconfig/koltra2-sdk.pc ${libdir}/pkgconfig/koltra2-zqsim.pc
                       share/doc/KOLTRA2_SDK/examples/wave.txt
                       share/doc/KOLTRA2_SDK/examples/host/host.c
-                      share/doc/KOLTRA2_SDK/examples/host/CMakeLists.txt)
+                      share/doc/KOLTRA2_SDK/examples/host/CMakeLists.txt
+                      share/man/man1/koltra2.1 share/bash-completion/completions/koltra2)
         if(NOT EXISTS ${prefix}/${installed})
             message(FATAL_ERROR "not installed: ${installed}")
         endif()

@@ -52,7 +52,7 @@ CASES = [
     Case("tests/data/show/default_start.txt", nodes=3, next_links=chain(2), axes=2,
          poses_on_path=2, nodes_with_findings=2),
     # The start node moved to the head: its next, node 0 of the file, is now itself.
-    Case("tests/data/check/start_not_first.txt", nodes=3, next_links=[(0, 0), (1, 2)], axes=2,
+    Case("examples/start_not_first.txt", nodes=3, next_links=[(0, 0), (1, 2)], axes=2,
          unreachable=2, nodes_with_findings=1, loops_back_to=0),
     Case("tests/data/check/link_no_node.txt", nodes=3, next_links=[(0, 1)],
          dangling=[(1, "next")], axes=2, poses_on_path=1, unreachable=1,

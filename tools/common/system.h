@@ -5,6 +5,8 @@
 #ifndef KOLTRA2_TOOLS_COMMON_SYSTEM_H
 #define KOLTRA2_TOOLS_COMMON_SYSTEM_H
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -29,6 +31,34 @@ std::string JoinPath(const std::string& folder, const std::string& relative);
 
 // True when `path` names a regular file (after symbolic links).
 bool IsRegularFile(const std::string& path);
+
+// Standard input copied into a private temporary file, for what opens files
+// by name only. The file is removed when the copy goes.
+class StandardInputCopy {
+  public:
+    StandardInputCopy() = default;
+    ~StandardInputCopy();
+    StandardInputCopy(const StandardInputCopy&) = delete;
+    StandardInputCopy& operator=(const StandardInputCopy&) = delete;
+
+    // Copies standard input to its end, or `limit` bytes of it when it holds
+    // more. False, with the reason in a few words, when the file cannot be
+    // made or written, or standard input cannot be read.
+    bool Make(std::uint64_t limit, std::string& failure);
+    // The temporary file's path; empty before Make succeeds.
+    const std::string& Path() const { return path_; }
+    // Standard input held more than the limit.
+    bool Truncated() const { return truncated_; }
+
+  private:
+    std::string path_;
+    bool truncated_ = false;
+};
+
+// Writes `length` bytes to standard output as they are (in binary mode on
+// Windows, where text mode would put CR before every LF). False, with the
+// reason, when they could not all be written.
+bool WriteStandardOutputBytes(const std::uint8_t* bytes, std::size_t length, std::string& failure);
 
 }  // namespace koltra2::common
 

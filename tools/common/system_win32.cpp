@@ -1,6 +1,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
 
 #include <vector>
@@ -88,6 +89,108 @@ std::string JoinPath(const std::string& folder, const std::string& relative) {
 bool IsRegularFile(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(ToWide(NativePath(path)).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+namespace {
+
+// The system's words for its last error, in UTF-8, without the line end.
+std::string LastErrorText() {
+    const DWORD code = GetLastError();
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring words = length > 0 ? std::wstring(text, length) : std::wstring();
+    LocalFree(text);
+    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' ||
+                              words.back() == L' ' || words.back() == L'.')) {
+        words.pop_back();
+    }
+    return words.empty() ? "error " + std::to_string(code) : FromWide(words);
+}
+
+}  // namespace
+
+StandardInputCopy::~StandardInputCopy() {
+    if (!path_.empty()) {
+        DeleteFileW(ToWide(path_).c_str());
+    }
+}
+
+bool StandardInputCopy::Make(std::uint64_t limit, std::string& failure) {
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    // GetTempFileNameW makes the file, in the user's own temporary folder.
+    if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"k2s", 0, name) == 0) {
+        failure = "no temporary file can be made: " + LastErrorText();
+        return false;
+    }
+    path_ = FromWide(name);
+    // The handle is closed before the library opens the file by its name.
+    const HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                    FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        failure = "the temporary file cannot be opened: " + LastErrorText();
+        return false;
+    }
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    std::uint64_t copied = 0;
+    unsigned char buffer[65536];
+    bool written = true;
+    for (;;) {
+        DWORD got = 0;
+        if (input == nullptr || input == INVALID_HANDLE_VALUE ||
+            !ReadFile(input, buffer, sizeof buffer, &got, nullptr)) {
+            // A pipe whose writer is gone has ended; anything else is a failure.
+            if (input != nullptr && input != INVALID_HANDLE_VALUE &&
+                GetLastError() == ERROR_BROKEN_PIPE) {
+                break;
+            }
+            failure = "it cannot be read: " + LastErrorText();
+            CloseHandle(file);
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        DWORD take = got;
+        if (copied + take > limit) {
+            take = static_cast<DWORD>(limit - copied);
+            truncated_ = true;
+        }
+        DWORD wrote = 0;
+        if (take > 0 && (!WriteFile(file, buffer, take, &wrote, nullptr) || wrote != take)) {
+            written = false;
+            break;
+        }
+        copied += take;
+        if (truncated_) {
+            break;
+        }
+    }
+    if (!written) {
+        failure = "the temporary file cannot be written: " + LastErrorText();
+    }
+    if (!CloseHandle(file) && written) {
+        failure = "the temporary file cannot be written: " + LastErrorText();
+        written = false;
+    }
+    return written;
+}
+
+bool WriteStandardOutputBytes(const std::uint8_t* bytes, std::size_t length, std::string& failure) {
+    std::fflush(stdout);
+    // Binary for the image's bytes, then text again for anything after.
+    const int previous = _setmode(_fileno(stdout), _O_BINARY);
+    const bool written =
+        std::fwrite(bytes, 1, length, stdout) == length && std::fflush(stdout) == 0;
+    if (!written) {
+        failure = "standard output cannot be written";
+    }
+    if (previous != -1) {
+        _setmode(_fileno(stdout), previous);
+    }
+    return written;
 }
 
 }  // namespace koltra2::common

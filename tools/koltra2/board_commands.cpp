@@ -12,6 +12,7 @@
 #include "board_facts.h"
 #include "board_run.h"
 #include "offline.h"
+#include "reports.h"
 
 namespace koltra2::cli {
 
@@ -63,12 +64,44 @@ long long IntegerArgument(const Command& command, std::size_t index) {
     return *ParseInteger(command.args[index], argument.low, argument.high);
 }
 
+// "2 warnings", or "1 error, 2 warnings" when the checker found errors too.
+std::string FindingCount(const tools::CheckReport& report) {
+    std::size_t errors = 0;
+    for (const tools::Diagnostic& d : report.diagnostics) {
+        errors += d.severity == tools::Severity::Error ? 1 : 0;
+    }
+    const std::string warnings = Plural(report.diagnostics.size() - errors, "warning");
+    return errors == 0 ? warnings : Plural(errors, "error") + ", " + warnings;
+}
+
 bool RunLoad(BoardRun& run, const Command& command) {
-    const std::u16string name = Utf8ToUtf16(command.args[0]);
-    // The library reports a result code only: the same file compiled
-    // offline gives the image's length for the progress, and the reason
-    // for a refusal.
-    const tools::OfflineMotion offline = tools::CompileMotion(name);
+    InputOperand file(command.args[0]);
+    std::string failure;
+    if (!PrepareMotionFile(file, failure)) {
+        return run.Fail(command, failure);
+    }
+    const std::u16string name = file.LibraryName();
+    // The library reports a result code only: the same file compiled and
+    // checked offline gives what an author should hear before anything is
+    // sent, the image's length for the progress, and the reason for a
+    // refusal.
+    const tools::CheckedMotion checked = tools::CompileAndCheckMotion(name);
+    const tools::OfflineMotion& offline = checked.motion;
+    Json findings = Json::array();
+    for (const tools::Diagnostic& d : checked.check.diagnostics) {
+        findings.push_back(FindingJson(file.Shown(), d));
+        // A refusal is told by the load's own result and reason.
+        if (d.severity == tools::Severity::Warning && !run.Options().quiet) {
+            std::fprintf(stderr, "%s\n", FindingText(file.Shown(), d).c_str());
+        }
+    }
+    std::fflush(stderr);
+    run.SetField("findings", findings);
+    if (run.Options().strict && !checked.check.diagnostics.empty()) {
+        return run.Fail(
+            command, "--strict: nothing was sent: " + FindingCount(checked.check) +
+                         "; the first: " + FindingText(file.Shown(), checked.check.diagnostics[0]));
+    }
     BoardEvents& events = run.Events();
     std::optional<LoadProgress> progress;
     std::optional<PacedProgress> paced;
@@ -86,6 +119,7 @@ bool RunLoad(BoardRun& run, const Command& command) {
     // The header's text type: char16_t, or wchar_t on Windows; 16 bits either way.
     const std::basic_string<KOLTRA2_CHAR> libraryName(name.begin(), name.end());
     const int result = run.Sdk().loadMotion(libraryName.c_str());
+    run.SetResult(result);
     paced.reset();
     events.Follow(nullptr);
     if (progress) {
@@ -94,7 +128,7 @@ bool RunLoad(BoardRun& run, const Command& command) {
         }
         progress->Finish();
     }
-    BoardRun::Print(command, ResultName(result));
+    run.Print(command, ResultName(result));
     if (result == KOLTRA2_OK) {
         return true;
     }
@@ -115,7 +149,7 @@ bool RunLoad(BoardRun& run, const Command& command) {
     } else {
         reason = FailureReason(result, record);
     }
-    return BoardRun::Fail(command, ResultName(result) + ": " + reason);
+    return run.Fail(command, ResultName(result) + ": " + reason);
 }
 
 bool RunPlay(BoardRun& run, const Command& command) {
@@ -141,22 +175,27 @@ bool RunGet(BoardRun& run, const Command& command) {
     char text[48];
     std::snprintf(text, sizeof text, "%d (0x%04X)", value,
                   static_cast<unsigned>(static_cast<unsigned short>(value)));
-    BoardRun::Print(command, text);
+    run.Print(command, text);
+    run.SetValue(value);
     // The call returns 0 on every failure: the simulated board's events tell
     // them apart; a board's own library leaves only what the call promises.
+    // The result is the one KOLTRA2_SetValue would give.
     const CallRecord* record = run.Events().Record();
     const bool nothingSent = record != nullptr
                                  ? record->opens == 0
                                  : number < 0 || number >= static_cast<int>(common::VARIABLE_COUNT);
     if (nothingSent) {
-        return BoardRun::Fail(command, "nothing was sent: variable numbers run from 0 to " +
-                                           std::to_string(common::VARIABLE_COUNT - 1) +
-                                           ", and the call returns 0 for any other");
+        run.SetResult(KOLTRA2_ERR_RANGE);
+        return run.Fail(command, "nothing was sent: variable numbers run from 0 to " +
+                                     std::to_string(common::VARIABLE_COUNT - 1) +
+                                     ", and the call returns 0 for any other");
     }
     if (record != nullptr && !record->failure.empty()) {
-        return BoardRun::Fail(command, ResultName(KOLTRA2_ERR_COMM) + ": " + record->failure +
-                                           "; the call returns 0");
+        run.SetResult(KOLTRA2_ERR_COMM);
+        return run.Fail(command, ResultName(KOLTRA2_ERR_COMM) + ": " + record->failure +
+                                     "; the call returns 0");
     }
+    run.SetResult(KOLTRA2_OK);
     run.NoteMissingReply(command);
     return true;
 }
@@ -185,9 +224,10 @@ bool RunWait(BoardRun& run, const Command& command) {
         }
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) {
-            BoardRun::Print(command, ResultName(result));
-            return BoardRun::Fail(
-                command, ResultName(result) + ": the motion still runs after " + limit + " s");
+            run.Print(command, ResultName(result));
+            run.SetResult(result);
+            return run.Fail(command,
+                            ResultName(result) + ": the motion still runs after " + limit + " s");
         }
         std::this_thread::sleep_for(
             std::min<std::chrono::steady_clock::duration>(WAIT_POLL_PAUSE, deadline - now));
@@ -197,11 +237,14 @@ bool RunWait(BoardRun& run, const Command& command) {
 bool RunInfo(BoardRun& run, const Command& command) {
     const BoardLibraries& libraries = run.Libraries();
     const std::string& version = libraries.sdkVersion;
-    BoardRun::Print(command, "SDK version " + (version.empty() ? "unknown" : version));
-    BoardRun::Print(command, "SDK library " + libraries.sdkPath);
-    BoardRun::Print(command, "board library " + libraries.boardPath);
-    BoardRun::Print(command,
-                    std::string("simulated board: ") + (libraries.simulated ? "yes" : "no"));
+    run.Print(command, "SDK version " + (version.empty() ? "unknown" : version));
+    run.Print(command, "SDK library " + libraries.sdkPath);
+    run.Print(command, "board library " + libraries.boardPath);
+    run.Print(command, std::string("simulated board: ") + (libraries.simulated ? "yes" : "no"));
+    run.SetValue({{"sdkVersion", version.empty() ? Json(nullptr) : Json(version)},
+                  {"sdkLibrary", libraries.sdkPath},
+                  {"boardLibrary", libraries.boardPath},
+                  {"simulated", libraries.simulated}});
     return true;
 }
 
@@ -210,14 +253,22 @@ bool RunInfo(BoardRun& run, const Command& command) {
 const std::vector<BoardCommand>& BoardCommands() {
     static const std::vector<BoardCommand> rows = {
         {"load",
-         {{"FILE", ArgumentKind::Text}},
+         {{"FILE", ArgumentKind::File}},
          "KOLTRA2_LoadMotion: compile FILE and write it to the board",
-         R"(Calls KOLTRA2_LoadMotion with FILE: asks the board's status, compiles the
+         R"(First runs the checker on FILE, as 'koltra2 check' does, and prints its
+warnings on stderr ('FILE:LINE: warning: ...'): positions that read as 0, a
+value list shorter than the axis count, and whatever else the library takes
+silently but an author almost surely did not mean. With --strict any of them
+refuses the load, and nothing is sent, not even the status question; with
+--quiet they are not printed.
+Then calls KOLTRA2_LoadMotion with FILE: asks the board's status, compiles the
 motion file and writes the image to board memory at 0x201A00 in transfers of
 250 bytes, with the board's pause of 80 ms after each. Prints
-'load FILE: RESULT'. On a terminal (or with --progress) it shows the
-transfers as they go: as the simulated board reports them, or on a board's
-own library paced by the pause.
+'load FILE: RESULT'; a refusal names the line where the checker can tell it.
+On a terminal (or with --progress) it shows the transfers as they go: as the
+simulated board reports them, or on a board's own library paced by the pause.
+FILE '-' is standard input, copied into a private temporary file first (at
+most 256 MiB), which is removed after; a file named '-x' is given after '--'.
 )",
          RunLoad},
         {"play",
@@ -316,20 +367,10 @@ std::string BoardCommandUsage(const BoardCommand& command) {
     return "usage: koltra2 [BOARD OPTIONS] " + BoardCommandSynopsis(command) + " [COMMAND...]";
 }
 
-bool LooksNumeric(const std::string& text) {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        ++i;
-    }
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-    }
-    return i < text.size() && text[i] >= '0' && text[i] <= '9';
-}
-
 std::string ArgumentComplaint(const Argument& argument, const std::string& text) {
     switch (argument.kind) {
         case ArgumentKind::Text:
+        case ArgumentKind::File:
             return "";
         case ArgumentKind::Integer:
             return ParseInteger(text, argument.low, argument.high)

@@ -24,6 +24,7 @@ struct Command {
 
 enum class ArgumentKind {
     Text,     // any text, an empty one too: the library's answer to it is worth seeing
+    File,     // a file's name, as Text; "-" is standard input
     Integer,  // a whole number in [low, high]
     OnOff,    // "on" or "off"
     Seconds,  // a number of seconds; may be left out, since no command's name is a number
@@ -54,10 +55,6 @@ const BoardCommand* FindBoardCommand(const std::string& name);
 std::string BoardCommandSynopsis(const BoardCommand& command);
 // "usage: koltra2 [BOARD OPTIONS] set N V [COMMAND...]"
 std::string BoardCommandUsage(const BoardCommand& command);
-
-// True when `text` may stand for a number: an optional argument takes it,
-// an option's optional value too.
-bool LooksNumeric(const std::string& text);
 
 // What is wrong with `text` as `argument`; empty when it will do.
 std::string ArgumentComplaint(const Argument& argument, const std::string& text);

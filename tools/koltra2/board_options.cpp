@@ -18,23 +18,23 @@ struct BoardOption {
     // The back-door calls the option needs; none for an option that any
     // board library serves.
     std::vector<const char*> needs;
-    // Takes the option at args[i]; EXIT_OK or EXIT_USAGE.
-    int (*parse)(const Args& args, std::size_t& i, BoardOptions& options);
+    // Takes the option just read and its values; EXIT_OK or EXIT_USAGE.
+    int (*parse)(Words& words, const Word& option, BoardOptions& options);
 };
 
-// The value word after args[i], or nothing after a usage error.
-std::optional<std::string> Value(const Args& args, std::size_t& i, const char* what) {
-    if (i + 1 >= args.size()) {
-        UsageError(args[i] + " needs " + what);
-        return std::nullopt;
+// The option's value, or nothing after a usage error.
+std::optional<std::string> Value(Words& words, const Word& option, const char* what) {
+    std::optional<std::string> value = words.Value(option);
+    if (!value) {
+        UsageError(option.text + " needs " + what);
     }
-    return args[++i];
+    return value;
 }
 
-// A whole number from `low` on, after args[i].
-std::optional<int> Count(const Args& args, std::size_t& i, long long low) {
-    const std::string option = args[i];
-    const auto text = Value(args, i, "K");
+// A whole number from `low` on.
+std::optional<int> Count(Words& words, const Word& given, long long low) {
+    const std::string option = given.text;
+    const auto text = Value(words, given, "K");
     if (!text) {
         return std::nullopt;
     }
@@ -63,8 +63,8 @@ const std::vector<BoardOption>& Options() {
          "sim: the simulated board (the default); real: the board\n"
          "library the system finds for the SDK, never the simulated one",
          {},
-         [](const Args& args, std::size_t& i, BoardOptions& options) {
-             const auto which = Value(args, i, "sim or real");
+         [](Words& words, const Word& option, BoardOptions& options) {
+             const auto which = Value(words, option, "sim or real");
              if (!which) {
                  return EXIT_USAGE;
              }
@@ -80,8 +80,8 @@ const std::vector<BoardOption>& Options() {
          "PATH",
          "the board library at PATH",
          {},
-         [](const Args& args, std::size_t& i, BoardOptions& options) {
-             const auto path = Value(args, i, "PATH");
+         [](Words& words, const Word& option, BoardOptions& options) {
+             const auto path = Value(words, option, "PATH");
              if (!path) {
                  return EXIT_USAGE;
              }
@@ -94,7 +94,7 @@ const std::vector<BoardOption>& Options() {
          "",
          "show load progress even when stderr is not a terminal",
          {},
-         [](const Args&, std::size_t&, BoardOptions& options) {
+         [](Words&, const Word&, BoardOptions& options) {
              options.progress = true;
              return EXIT_OK;
          }},
@@ -102,7 +102,7 @@ const std::vector<BoardOption>& Options() {
          "",
          "print every call of the board library to stderr as it happens",
          {"zqsimSetTraceSink", "zqsimTraceNote"},
-         [](const Args&, std::size_t&, BoardOptions& options) {
+         [](Words&, const Word&, BoardOptions& options) {
              options.trace = true;
              return EXIT_OK;
          }},
@@ -110,10 +110,10 @@ const std::vector<BoardOption>& Options() {
          "[K]",
          "every link open fails; with K, only the K-th open of the run",
          {"zqsimFailAllOpens", "zqsimFailOpen"},
-         [](const Args& args, std::size_t& i, BoardOptions& options) {
+         [](Words& words, const Word& option, BoardOptions& options) {
              // An optional K: a number is never a command's name.
-             if (i + 1 < args.size() && LooksNumeric(args[i + 1])) {
-                 const auto k = ParseInteger(args[++i], 1, INT_MAX);
+             if (const auto text = words.NumericValue(option)) {
+                 const auto k = ParseInteger(*text, 1, INT_MAX);
                  if (!k) {
                      return UsageError("--fail-open K: K must be 1 or more");
                  }
@@ -127,8 +127,8 @@ const std::vector<BoardOption>& Options() {
          "K",
          "the K-th write transfer of the run fails (1: the first)",
          {"zqsimFailWriteExec"},
-         [](const Args& args, std::size_t& i, BoardOptions& options) {
-             const auto k = Count(args, i, 1);
+         [](Words& words, const Word& option, BoardOptions& options) {
+             const auto k = Count(words, option, 1);
              options.failWrite = k.value_or(0);
              return k ? EXIT_OK : EXIT_USAGE;
          }},
@@ -136,8 +136,8 @@ const std::vector<BoardOption>& Options() {
          "K",
          "the board answers a read request at the (K+1)-th poll",
          {"zqsimSetReplyAfter"},
-         [](const Args& args, std::size_t& i, BoardOptions& options) {
-             const auto k = Count(args, i, 0);
+         [](Words& words, const Word& option, BoardOptions& options) {
+             const auto k = Count(words, option, 0);
              options.replyAfter = k;
              return k ? EXIT_OK : EXIT_USAGE;
          }},
@@ -145,7 +145,7 @@ const std::vector<BoardOption>& Options() {
          "",
          "the board never answers a read request",
          {"zqsimSetReplyAfter"},
-         [](const Args&, std::size_t&, BoardOptions& options) {
+         [](Words&, const Word&, BoardOptions& options) {
              options.replyAfter = ZQSIM_NEVER;
              return EXIT_OK;
          }},
@@ -153,8 +153,8 @@ const std::vector<BoardOption>& Options() {
          "N",
          "a motion that starts ends by itself N milliseconds later",
          {"zqsimSetMotionDuration"},
-         [](const Args& args, std::size_t& i, BoardOptions& options) {
-             const auto text = Value(args, i, "N");
+         [](Words& words, const Word& option, BoardOptions& options) {
+             const auto text = Value(words, option, "N");
              if (!text) {
                  return EXIT_USAGE;
              }
@@ -170,25 +170,51 @@ const std::vector<BoardOption>& Options() {
          "ADDR LEN",
          "after the run, print LEN bytes of board memory from ADDR\nin hexadecimal (repeatable)",
          {"zqsimReadBoard"},
-         [](const Args& args, std::size_t& i, BoardOptions& options) {
-             if (i + 2 >= args.size()) {
+         [](Words& words, const Word& option, BoardOptions& options) {
+             const auto addressText = words.Value(option);
+             const auto lengthText = addressText ? words.Value(Word{}) : std::nullopt;
+             if (!lengthText) {
                  return UsageError("--board-dump needs ADDR and LEN");
              }
-             const auto address = ParseInteger(args[i + 1], 0, MEMORY_SIZE - 1);
+             const auto address = ParseInteger(*addressText, 0, MEMORY_SIZE - 1);
              if (!address) {
                  return UsageError("--board-dump: ADDR must lie in 0 to 0xFFFFFF, not '" +
-                                   args[i + 1] + "'");
+                                   *addressText + "'");
              }
              const auto length =
-                 ParseInteger(args[i + 2], 1, MEMORY_SIZE - static_cast<unsigned>(*address));
+                 ParseInteger(*lengthText, 1, MEMORY_SIZE - static_cast<unsigned>(*address));
              if (!length) {
                  return UsageError(
                      "--board-dump: LEN must be 1 or more and stay below 0x1000000, not '" +
-                     args[i + 2] + "'");
+                     *lengthText + "'");
              }
              options.dumps.push_back(
                  {static_cast<unsigned>(*address), static_cast<unsigned>(*length)});
-             i += 2;
+             return EXIT_OK;
+         }},
+        {"--json",
+         "",
+         "one JSON document on stdout instead of the result lines",
+         {},
+         [](Words&, const Word&, BoardOptions& options) {
+             options.json = true;
+             return EXIT_OK;
+         }},
+        {"--strict",
+         "",
+         "refuse a load whose file the checker warns about:\n"
+         "nothing is sent, not even the status question",
+         {},
+         [](Words&, const Word&, BoardOptions& options) {
+             options.strict = true;
+             return EXIT_OK;
+         }},
+        {"--quiet",
+         "",
+         "do not print the checker's warnings before a load",
+         {},
+         [](Words&, const Word&, BoardOptions& options) {
+             options.quiet = true;
              return EXIT_OK;
          }},
     };
@@ -197,12 +223,15 @@ const std::vector<BoardOption>& Options() {
 
 }  // namespace
 
-std::optional<int> ParseBoardOption(const Args& args, std::size_t& i, BoardOptions& options) {
+std::optional<int> ParseBoardOption(Words& words, const Word& word, BoardOptions& options) {
     for (const BoardOption& option : Options()) {
-        if (args[i] != option.name) {
+        if (word.text != option.name) {
             continue;
         }
-        const int status = option.parse(args, i, options);
+        if (*option.values == '\0' && word.attached) {
+            return UsageError(word.text + " takes no value");
+        }
+        const int status = option.parse(words, word, options);
         if (!option.needs.empty()) {
             bool listed = false;
             for (const std::string& given : options.backDoorOptions) {
@@ -238,23 +267,11 @@ std::string BoardOptionsHelp() {
     constexpr std::size_t COLUMN = 23;  // where the help of every option starts
     std::string text;
     for (const BoardOption& option : Options()) {
-        std::string entry = std::string("  ") + option.name;
+        std::string name = option.name;
         if (*option.values != '\0') {
-            entry += std::string(" ") + option.values;
+            name += std::string(" ") + option.values;
         }
-        if (entry.size() + 1 > COLUMN) {
-            entry += "\n";
-            entry.append(COLUMN, ' ');
-        } else {
-            entry.append(COLUMN - entry.size(), ' ');
-        }
-        for (const char* c = option.help; *c != '\0'; ++c) {
-            entry += *c;
-            if (*c == '\n') {
-                entry.append(COLUMN, ' ');
-            }
-        }
-        text += entry + "\n";
+        text += HelpEntry(name, option.help, COLUMN);
     }
     return text;
 }

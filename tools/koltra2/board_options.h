@@ -29,14 +29,16 @@ struct BoardOptions {
     std::optional<int> replyAfter;
     int motionMs = 0;
     std::vector<DumpRange> dumps;
+    bool json = false;    // one JSON document on stdout
+    bool strict = false;  // a load the checker warns about is refused
+    bool quiet = false;   // the checker's warnings are not printed
     // The options given that need the back door, each once, in their order.
     std::vector<std::string> backDoorOptions;
 };
 
-// Takes the option at args[i] and its values, moving i to its last word.
-// Nothing when args[i] is no board option; else EXIT_OK, or EXIT_USAGE after
-// saying what is wrong.
-std::optional<int> ParseBoardOption(const Args& args, std::size_t& i, BoardOptions& options);
+// Takes the option `word`, just read, and its values. Nothing when it is no
+// board option; else EXIT_OK, or EXIT_USAGE after saying what is wrong.
+std::optional<int> ParseBoardOption(Words& words, const Word& word, BoardOptions& options);
 
 // The first back-door call that an option given needs and the board library
 // lacks, as a usage error naming both; empty when it has them all.

@@ -70,6 +70,8 @@ int BoardRun::Run(const std::vector<Command>& commands) {
             door.traceNote(("-- " + command.text).c_str());
         }
         events_.Begin();
+        commands_.push_back(
+            {{"command", command.row->name}, {"arguments", command.args}, {"result", nullptr}});
         if (!command.row->run(*this, command)) {
             status = EXIT_FAILED;
             break;
@@ -78,19 +80,43 @@ int BoardRun::Run(const std::vector<Command>& commands) {
     if (options_.trace) {
         door.setTraceSink(nullptr, nullptr);
     }
+    Json dumps = Json::array();
     for (const DumpRange& range : options_.dumps) {
-        DumpBoard(range);
+        dumps.push_back(DumpBoard(range));
+    }
+    if (options_.json) {
+        PrintJson(
+            {{"board", {{"library", libraries_.boardPath}, {"simulated", libraries_.simulated}}},
+             {"commands", commands_},
+             {"dumps", dumps},
+             {"status", status}});
     }
     return status;
 }
 
 void BoardRun::Print(const Command& command, const std::string& result) {
+    if (options_.json) {
+        return;
+    }
     std::printf("%s: %s\n", command.text.c_str(), result.c_str());
     std::fflush(stdout);
 }
 
+void BoardRun::SetResult(int result) {
+    Entry()["result"] = ResultJson(result);
+}
+
+void BoardRun::SetValue(Json value) {
+    Entry()["value"] = std::move(value);
+}
+
+void BoardRun::SetField(const char* name, Json value) {
+    Entry()[name] = std::move(value);
+}
+
 bool BoardRun::Report(const Command& command, int result, bool busyAnswers) {
     Print(command, ResultName(result));
+    SetResult(result);
     if (result == KOLTRA2_OK || (busyAnswers && result == KOLTRA2_BUSY)) {
         NoteMissingReply(command);
         return true;
@@ -99,6 +125,7 @@ bool BoardRun::Report(const Command& command, int result, bool busyAnswers) {
 }
 
 bool BoardRun::Fail(const Command& command, const std::string& reason) {
+    Entry()["reason"] = reason;
     cli::Fail(command.text + ": " + reason);
     return false;
 }
@@ -110,10 +137,20 @@ void BoardRun::NoteMissingReply(const Command& command) {
     }
 }
 
-void BoardRun::DumpBoard(const DumpRange& range) const {
+Json BoardRun::DumpBoard(const DumpRange& range) const {
     std::vector<unsigned char> bytes(range.length);
     const std::size_t read =
         libraries_.backDoor.readBoard(range.address, bytes.data(), bytes.size());
+    bytes.resize(read);
+    if (options_.json) {
+        static const char DIGITS[] = "0123456789ABCDEF";
+        std::string hex;
+        for (const unsigned char byte : bytes) {
+            hex += DIGITS[byte >> 4];
+            hex += DIGITS[byte & 0x0F];
+        }
+        return {{"address", range.address}, {"length", read}, {"bytes", hex}};
+    }
     std::printf("board 0x%06X, %zu bytes:\n", range.address, read);
     for (std::size_t offset = 0; offset < read; offset += 16) {
         std::printf("0x%06zX:", range.address + offset);
@@ -123,63 +160,93 @@ void BoardRun::DumpBoard(const DumpRange& range) const {
         std::printf("\n");
     }
     std::fflush(stdout);
+    return nullptr;
 }
+
+namespace {
+
+// Every option among the command's words, up to the next operand: options
+// may stand anywhere, between a command and its arguments too. Nothing to
+// say when the words go on; else the exit status, after the help or a
+// usage error.
+std::optional<int> TakeOptions(Words& words, BoardOptions& options, const std::string& command) {
+    while (const std::optional<Word> next = words.Peek()) {
+        if (!next->option) {
+            return std::nullopt;
+        }
+        const Word word = words.Next();
+        if (IsHelp(word)) {
+            PrintHelp(command);
+            return EXIT_OK;
+        }
+        const std::optional<int> taken = ParseBoardOption(words, word, options);
+        if (!taken) {
+            return UsageError("unknown option '" + word.text + "'", command);
+        }
+        if (*taken != EXIT_OK) {
+            return taken;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 int RunBoard(const Args& args) {
     BoardOptions options;
     std::vector<Command> commands;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (IsHelp(arg)) {
-            PrintHelp("");
-            return EXIT_OK;
+    std::vector<std::string> files;
+    Words words(args);
+    for (;;) {
+        if (const std::optional<int> status = TakeOptions(words, options, "")) {
+            return *status;
         }
-        if (const std::optional<int> taken = ParseBoardOption(args, i, options)) {
-            if (*taken != EXIT_OK) {
-                return *taken;
-            }
-            continue;
+        if (words.Done()) {
+            break;
         }
-        if (arg.size() > 1 && arg[0] == '-' && !LooksNumeric(arg)) {
-            return UsageError("unknown option '" + arg + "'");
-        }
-        const BoardCommand* row = FindBoardCommand(arg);
+        const std::string name = words.Next().text;
+        const BoardCommand* row = FindBoardCommand(name);
         if (row == nullptr) {
-            if (arg == "compile" || arg == "check" || arg == "dump") {
-                return UsageError("'" + arg + "' runs alone, not among board commands");
+            if (FindToolCommand(name) != nullptr) {
+                return UsageError("'" + name + "' runs alone, not among board commands");
             }
-            return UsageError("unknown command '" + arg + "'");
+            return UsageError("unknown command '" + name + "'");
         }
-        Command command{row, {}, arg};
+        Command command{row, {}, name};
         std::size_t required = 0;
         for (const Argument& argument : row->arguments) {
             required += argument.kind == ArgumentKind::Seconds ? 0 : 1;
         }
         for (const Argument& argument : row->arguments) {
+            if (const std::optional<int> status = TakeOptions(words, options, name)) {
+                return *status;
+            }
             // An optional argument is there when a number follows.
-            if (argument.kind == ArgumentKind::Seconds &&
-                (i + 1 >= args.size() || !LooksNumeric(args[i + 1]))) {
-                continue;
+            if (argument.kind == ArgumentKind::Seconds) {
+                const std::optional<Word> next = words.Peek();
+                if (!next || !LooksNumeric(next->text)) {
+                    continue;
+                }
             }
-            if (i + 1 >= args.size()) {
-                return UsageError(arg + " needs " + std::to_string(required) + " argument(s)", arg);
+            if (words.Done()) {
+                return UsageError(name + " needs " + std::to_string(required) + " argument(s)",
+                                  name);
             }
-            const std::string& word = args[++i];
-            if (IsHelp(word)) {
-                PrintHelp(arg);
-                return EXIT_OK;
-            }
+            const std::string word = words.Next().text;
             command.args.push_back(word);
             command.text += " " + word;
         }
-        if (i + 1 < args.size() && IsHelp(args[i + 1])) {
-            PrintHelp(arg);
+        if (const std::optional<Word> next = words.Peek(); next && IsHelp(*next)) {
+            PrintHelp(name);
             return EXIT_OK;
         }
         for (std::size_t k = 0; k < command.args.size(); ++k) {
             const std::string complaint = ArgumentComplaint(row->arguments[k], command.args[k]);
             if (!complaint.empty()) {
-                return UsageError(command.text + ": " + complaint, arg);
+                return UsageError(command.text + ": " + complaint, name);
+            }
+            if (row->arguments[k].kind == ArgumentKind::File) {
+                files.push_back(command.args[k]);
             }
         }
         commands.push_back(std::move(command));
@@ -187,11 +254,21 @@ int RunBoard(const Args& args) {
     if (commands.empty() && options.dumps.empty()) {
         return UsageError("no command given");
     }
+    if (const std::string twice = StandardInputTwice(files); !twice.empty()) {
+        return UsageError(twice);
+    }
 
     const BoardChoice choice = options.choice.value_or(DefaultChoice());
     std::string failure;
     const std::optional<BoardLibraries> libraries = LoadBoardLibraries(choice, failure);
     if (!libraries) {
+        if (options.json) {
+            PrintJson({{"board", nullptr},
+                       {"commands", Json::array()},
+                       {"dumps", Json::array()},
+                       {"reason", failure},
+                       {"status", EXIT_FAILED}});
+        }
         return Fail(failure);
     }
     // Once, before any result: what this run drives.

@@ -1,6 +1,7 @@
 // One board run: the commands in order on the board library chosen, with
 // the options' faults set first and the dumps printed last. The rows of the
-// board commands make their calls through it.
+// board commands make their calls through it, and report through it: as a
+// line each on stdout, or as the entries of one JSON document.
 #ifndef KOLTRA2_TOOLS_KOLTRA2_BOARD_RUN_H
 #define KOLTRA2_TOOLS_KOLTRA2_BOARD_RUN_H
 
@@ -11,6 +12,7 @@
 #include "board_events.h"
 #include "board_libraries.h"
 #include "board_options.h"
+#include "reports.h"
 
 namespace koltra2::cli {
 
@@ -24,29 +26,39 @@ class BoardRun {
     int Run(const std::vector<Command>& commands);
 
     const BoardLibraries& Libraries() const { return libraries_; }
+    const BoardOptions& Options() const { return options_; }
     const SdkCalls& Sdk() const { return libraries_.sdk; }
     BoardEvents& Events() { return events_; }
     // A load shows its progress: asked for, or on a terminal without a trace.
     bool ProgressWanted() const;
 
-    // "TEXT: RESULT" on stdout.
-    static void Print(const Command& command, const std::string& result);
+    // "TEXT: RESULT" on stdout; nothing in a JSON run, whose entries the
+    // calls below fill.
+    void Print(const Command& command, const std::string& result);
+    // The command's result code, and a value where it has one.
+    void SetResult(int result);
+    void SetValue(Json value);
+    // A field of the command's own, such as a load's findings.
+    void SetField(const char* name, Json value);
     // Prints the result code of a call; a failure also says why on stderr.
     // With `busyAnswers`, KOLTRA2_BUSY answers a question and is no failure.
     // False when the call failed.
     bool Report(const Command& command, int result, bool busyAnswers = false);
-    // "koltra2: TEXT: REASON" on stderr; false, for the row to return.
-    static bool Fail(const Command& command, const std::string& reason);
+    // "koltra2: TEXT: REASON" on stderr, and the reason in the command's
+    // entry; false, for the row to return.
+    bool Fail(const Command& command, const std::string& reason);
     // The note on stderr when the command's read-backs went unanswered.
     void NoteMissingReply(const Command& command);
 
   private:
-    void DumpBoard(const DumpRange& range) const;
+    Json DumpBoard(const DumpRange& range) const;
+    Json& Entry() { return commands_.back(); }
     static void EchoTrace(const char* line, void* context);
 
     const BoardLibraries& libraries_;
     const BoardOptions& options_;
     BoardEvents events_;
+    Json commands_ = Json::array();  // a JSON run's entries, one per command begun
 };
 
 }  // namespace koltra2::cli

@@ -1,15 +1,23 @@
-// What the koltra2 subcommands share: exit statuses, result-code names,
-// argument parsing and the one-line reports on stderr.
+// What the koltra2 subcommands share: exit statuses, result-code names, the
+// reading of the command line, files named on it, and the one-line reports
+// on stderr.
 #ifndef KOLTRA2_TOOLS_KOLTRA2_CLI_H
 #define KOLTRA2_TOOLS_KOLTRA2_CLI_H
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "utf.h"
+
+namespace koltra2::common {
+class StandardInputCopy;
+}
 
 namespace koltra2::cli {
 
@@ -29,27 +37,156 @@ std::string ResultMeaning(int code);
 // [low, high]; nothing when the text is anything else.
 std::optional<long long> ParseInteger(std::string_view text, long long low, long long high);
 
+// True when `text` may stand for a number: an optional argument takes it,
+// an option's optional value too, and it is never an option ("-5").
+bool LooksNumeric(std::string_view text);
+
 // The command line's UTF-8 as UTF-16, the library's text.
 using common::Utf8ToUtf16;
-
-// True for "--help" and "-h".
-bool IsHelp(std::string_view arg);
 
 // "koltra2: <what>" on stderr; returns EXIT_FAILED.
 int Fail(const std::string& what);
 // "koltra2: <what>" and a pointer to --help on stderr; returns EXIT_USAGE.
 int UsageError(const std::string& what, const std::string& helpCommand = "");
 
-// The board commands (load, play, ..., and the simulated board's options).
+// One word of the command line as the tool reads it.
+struct Word {
+    std::string text;  // an option's name ("--output", "-o"), or the operand as given
+    bool option = false;
+    // The value written into a long option's own word: "--output=a.img".
+    std::optional<std::string> attached;
+};
+
+// True for the options "--help" and "-h".
+bool IsHelp(const Word& word);
+
+// Reads a command line word by word, as every command does. A word that
+// begins with '-' is an option, unless it is "-" alone (standard input or
+// output), stands for a number ("-5": board commands take negative values)
+// or comes after "--", which ends the options. A long option takes its value
+// after '=' in its own word or as the next word.
+class Words {
+  public:
+    explicit Words(const Args& args) : args_(args) {}
+
+    bool Done();
+    Word Next();
+    // The value of `option`, just read: its attached one, else the next word
+    // as it stands, whatever it is; nothing at the end of the line.
+    std::optional<std::string> Value(const Word& option);
+    // The value of an option or argument that may be left out: the attached
+    // one, or the next word when it stands for a number.
+    std::optional<std::string> NumericValue(const Word& option);
+    // The next word, without taking it; nothing at the end of the line.
+    std::optional<Word> Peek();
+
+  private:
+    void PassEndOfOptions();
+    Word Read(const std::string& text) const;
+
+    const Args& args_;
+    std::size_t next_ = 0;
+    bool optionsEnded_ = false;
+};
+
+// An option of an offline command: its names, its value (none for a
+// switch) and its help.
+struct OptionRow {
+    const char* name;   // "--output"
+    const char* alias;  // "-o"; null for none
+    const char* value;  // "IMAGE" as the usage shows it; null for a switch
+    const char* help;   // lines after the first are indented by the help
+};
+
+// --json, which every command that reports takes.
+const OptionRow& JsonOption();
+
+// A command line read against a command's options.
+struct CommandLine {
+    Args operands;
+    std::map<std::string, std::string> options;  // by long name; a switch holds ""
+
+    bool Has(const char* name) const { return options.count(name) != 0; }
+    const std::string& Value(const char* name) const;
+};
+
+// A command that takes the whole command line (compile, check, dump, ...),
+// one row each: the command table of main.cpp lists them, and the line's
+// reading, the help and the completion follow from the row.
+struct ToolCommand {
+    const char* name;
+    const char* operand;      // "FILE", as the usage shows it
+    const char* operandNoun;  // "motion file", for messages
+    bool severalOperands;     // FILE... rather than one FILE
+    std::vector<OptionRow> options;
+    const char* summary;  // the overview's line
+    const char* help;     // 'koltra2 NAME --help', after the usage and before the options
+    int (*run)(const CommandLine& line);
+};
+
+// The commands that take the whole command line, in the overview's order
+// (main.cpp).
+const std::vector<const ToolCommand*>& ToolCommands();
+// The row of such a command; null for a name no row has.
+const ToolCommand* FindToolCommand(const std::string& name);
+// Reads `args` against the row and runs it; prints its help when asked.
+int RunToolCommand(const ToolCommand& command, const Args& args);
+// "compile [-o IMAGE] [--listing] FILE".
+std::string ToolCommandSynopsis(const ToolCommand& command);
+// The help of the command's options, one entry each, as the help shows them.
+std::string OptionsHelp(const std::vector<OptionRow>& options);
+// One entry of a list of options or commands: `name` in a column of its
+// own, `help` after it from `column` on, its further lines indented.
+std::string HelpEntry(const std::string& name, const std::string& help, std::size_t column);
+
+// The offline commands' rows (offline_commands.cpp).
+const ToolCommand& CompileCommand();
+const ToolCommand& CheckCommand();
+const ToolCommand& DumpCommand();
+// The commands that draw a motion: a page, a DOT graph, CSV (show_commands.cpp).
+const ToolCommand& ShowCommand();
+const ToolCommand& GraphCommand();
+const ToolCommand& PlotCommand();
+
+// The most bytes taken from standard input for a motion file: it is copied
+// into a temporary file, and an endless stream must not fill the disk.
+inline constexpr std::uint64_t LONGEST_MOTION_INPUT = std::uint64_t{256} << 20;
+
+// A file the command line names for reading. "-" is standard input: the
+// library opens files by name only, so it is copied into a private
+// temporary file first, which goes when this does. Reports name the file
+// as the command line did.
+class InputOperand {
+  public:
+    explicit InputOperand(std::string operand);
+    ~InputOperand();
+    InputOperand(InputOperand&&) noexcept;
+    InputOperand& operator=(InputOperand&&) noexcept;
+
+    bool IsStandardInput() const { return shown_ == "-"; }
+    // Makes the copy of standard input, of at most `limit` bytes; nothing to
+    // do for a file given by name. False, with the reason, when it fails, or
+    // with `beyondLimit` when standard input holds more.
+    bool Prepare(std::uint64_t limit, const std::string& beyondLimit, std::string& failure);
+    // As reports name it: the command line's word.
+    const std::string& Shown() const { return shown_; }
+    // The name the library opens.
+    std::u16string LibraryName() const;
+
+  private:
+    std::string shown_;
+    std::unique_ptr<common::StandardInputCopy> copy_;
+};
+
+// Prepares a motion file operand: standard input up to LONGEST_MOTION_INPUT.
+bool PrepareMotionFile(InputOperand& file, std::string& failure);
+
+// "standard input is named twice" when more than one of `operands` is "-";
+// empty otherwise. Standard input can be read once only.
+std::string StandardInputTwice(const std::vector<std::string>& operands);
+
+// The board commands (load, play, ..., and the board options).
 int RunBoard(const Args& args);
-// Offline commands.
-int RunCompile(const Args& args);
-int RunCheck(const Args& args);
-int RunDump(const Args& args);
-// Commands that show a motion: a page, a DOT graph, CSV.
-int RunShow(const Args& args);
-int RunGraph(const Args& args);
-int RunPlot(const Args& args);
 
 // Help texts; `command` empty for the overview. False for an unknown command.
 bool PrintHelp(const std::string& command);

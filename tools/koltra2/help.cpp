@@ -1,6 +1,5 @@
 // The help texts of koltra2 and of each of its commands.
 #include <cstdio>
-#include <map>
 #include <string>
 
 #include "KOLTRA2_SDK.h"
@@ -12,16 +11,10 @@ namespace koltra2::cli {
 
 namespace {
 
-const char* const OVERVIEW_HEAD =
-    R"(usage: koltra2 [BOARD OPTIONS] COMMAND [ARGS]... [COMMAND [ARGS]...]...
-       koltra2 compile FILE [-o IMAGE] [--listing]
-       koltra2 check FILE
-       koltra2 dump IMAGE
-       koltra2 show FILE [-o PAGE.html]
-       koltra2 graph FILE [-o DOT]
-       koltra2 plot FILE [--csv] [-o CSV]
-       koltra2 --version
+const char* const OVERVIEW_USAGE =
+    "usage: koltra2 [BOARD OPTIONS] COMMAND [ARGS]... [COMMAND [ARGS]...]...\n";
 
+const char* const OVERVIEW_HEAD = R"(
 Drives the KOLTRA2 board through the SDK's calls, on the simulated board
 unless asked for a board's own library, and compiles, checks and lists
 motion files offline. Every board run says on stderr which board library
@@ -37,116 +30,50 @@ const char* const OVERVIEW_BOARD_OPTIONS =
 Board options (anywhere among the board commands). KOLTRA2_BOARD, when set to
 sim, real or the path of a board library, chooses the board for a run that
 does not. The simulated board's own options need its back door: with a
-board's own library they are refused.
+board's own library they are refused. A load runs the checker first (as
+'koltra2 check' does) and prints its warnings on stderr before it sends
+anything.
 )";
 
-const char* const OVERVIEW_TAIL =
-    R"(
+const char* const OVERVIEW_OFFLINE = R"(
 Offline commands (no board):
-  compile FILE         parse and compile FILE exactly as KOLTRA2_LoadMotion does
-  check FILE           point out what the library accepts but was likely not meant
-  dump IMAGE           list an image file and check its structure
-  show FILE            a page with FILE's node graph, timeline and summary
-  graph FILE           FILE's node graph in Graphviz DOT
-  plot FILE --csv      FILE's timeline as CSV
+)";
 
-Numbers are decimal or 0x-prefixed hexadecimal.
+const char* const OVERVIEW_TAIL = R"(
+Options take their value as '--opt VALUE' or '--opt=VALUE'. '--' ends the
+options, so that a file named '-x' can be given after it. A file named '-'
+is standard input, which is copied into a private temporary file first
+(the library opens files by name only) and removed after; '-o -' is
+standard output. Numbers are decimal or 0x-prefixed hexadecimal.
 'koltra2 COMMAND --help' describes one command.
 
 Exit status: 0 success; 1 a command failed (the reason is on stderr);
 64 the command line could not be understood, or asks the board library for
-what it lacks. check: 0 clean, 1 warnings, 2 the library would refuse the file.
+what it lacks. check: 0 clean, 1 warnings, 2 the library would refuse a file.
 )";
 
 std::string Overview() {
-    constexpr std::size_t COLUMN = 19;  // where each command's summary starts
-    std::string text = OVERVIEW_HEAD;
+    constexpr std::size_t COLUMN = 19;          // where each board command's summary starts
+    constexpr std::size_t OFFLINE_COLUMN = 23;  // and each offline command's
+    std::string text = OVERVIEW_USAGE;
+    for (const ToolCommand* command : ToolCommands()) {
+        text += "       koltra2 " + ToolCommandSynopsis(*command) + "\n";
+    }
+    text += "       koltra2 --version\n";
+    text += OVERVIEW_HEAD;
     for (const BoardCommand& row : BoardCommands()) {
-        std::string entry = "  " + BoardCommandSynopsis(row);
-        entry.append(entry.size() < COLUMN ? COLUMN - entry.size() : 1, ' ');
-        text += entry + row.summary + "\n";
+        text += HelpEntry(BoardCommandSynopsis(row), row.summary, COLUMN);
     }
     text += OVERVIEW_BOARD_OPTIONS;
     text += BoardOptionsHelp();
+    text += OVERVIEW_OFFLINE;
+    for (const ToolCommand* command : ToolCommands()) {
+        text += HelpEntry(std::string(command->name) + " " + command->operand +
+                              (command->severalOperands ? "..." : ""),
+                          command->summary, OFFLINE_COLUMN);
+    }
     text += OVERVIEW_TAIL;
     return text;
-}
-
-const std::map<std::string, std::string>& CommandHelp() {
-    static const std::map<std::string, std::string> texts = {
-        {"compile", R"(usage: koltra2 compile FILE [-o IMAGE] [--listing]
-
-Reads, parses and compiles the motion file FILE offline, exactly as
-KOLTRA2_LoadMotion does, and prints its format, node count and image length.
-  -o IMAGE    write the image's bytes (its length, nothing more) to IMAGE
-  --listing   print the image as an annotated table: each instruction's
-              offset, bytes and meaning, then the pose blocks
-A file the library would refuse ends with the reason and the result code
-KOLTRA2_LoadMotion would return, exit status 1; for a file it cannot open,
-the reason comes from the file's status (no such file, a directory, a FIFO
-or a device, permission denied), and the file is not opened again.
-)"},
-        {"check", R"(usage: koltra2 check FILE
-
-Reads FILE as the library does and reports, as 'FILE:LINE: warning: ...' or
-'FILE:LINE: error: ...', what the library accepts silently but an author
-almost surely did not mean: an unknown format, an empty line that ends
-reading early, lines cut at the length limit, lines with no keyword or before
-the first node, links that name no node, start nodes out of place or turned
-into other kinds, value lists longer than the axis count, missing fields and
-numbers too wide for their field, more nodes than an image holds. A file
-the library cannot open is not opened again: its status tells why (no such
-file, a directory, a FIFO or a device rather than a regular file, permission
-denied). Time grows with the file's length, and the file is never held whole.
-Exit status: 0 and no output for a clean file, 1 warnings, 2 the library
-would refuse the file.
-)"},
-        {"dump", R"(usage: koltra2 dump IMAGE
-
-Lists the motion image in the file IMAGE (as 'compile -o' writes it) as an
-annotated table, and checks its structure: every target lands on an
-instruction and every pose address on a pose block. Only a regular file is
-read, and none longer than the largest image the compilers make; anything
-else is refused, with the reason, before a byte is read. Exit status 1 when
-the file is refused or the structure is broken.
-)"},
-        {"show", R"(usage: koltra2 show FILE [-o PAGE.html]
-
-Reads the motion file FILE as the library does and writes one HTML page
-that any browser opens from disk (it fetches nothing), then prints its
-path. Without -o the page is FILE.html beside FILE; -o - writes it to
-standard output. The page shows:
-  the node graph  every node in list order with its kind, name and pose
-                  time; next links, loops and conditions as arrows of their
-                  own styles; the start node, unreachable nodes, links that
-                  name no node and the checker's findings marked on their
-                  nodes, with the details on hover
-  the timeline    the poses met by following next links from the start
-                  node, until the motion ends or a node comes round again,
-                  each enabled axis's value over the summed pose times (in
-                  the file's units); the legend hides and shows axes
-  a summary       format, encoding, nodes, image length, transfers and the
-                  pauses a load spends at the least
-A file the library would refuse is shown too, with its findings, and
-stderr says why the library refuses it. Exit status 1 when the file cannot
-be opened or the page cannot be written.
-)"},
-        {"graph", R"(usage: koltra2 graph FILE [-o DOT]
-
-Writes FILE's node graph in Graphviz DOT to standard output (or to DOT):
-nodes n0, n1, ... in list order, next links solid, loops dashed,
-conditions dotted, a link that names no node drawn to a marker of its own.
-  koltra2 graph examples/wave.txt | dot -Tsvg > wave.svg
-)"},
-        {"plot", R"(usage: koltra2 plot FILE [--csv] [-o CSV]
-
-Writes FILE's timeline as CSV to standard output (or to CSV): a header,
-then one row per pose met by following next links from the start node,
-with the pose times summed (in the file's units) and each enabled axis's
-value. --csv names the form, which is the only one.
-)"},
-    };
-    return texts;
 }
 
 }  // namespace
@@ -160,11 +87,12 @@ bool PrintHelp(const std::string& command) {
         std::printf("%s\n\n%s", BoardCommandUsage(*row).c_str(), row->help);
         return true;
     }
-    const auto found = CommandHelp().find(command);
-    if (found == CommandHelp().end()) {
+    const ToolCommand* row = FindToolCommand(command);
+    if (row == nullptr) {
         return false;
     }
-    std::fputs(found->second.c_str(), stdout);
+    std::printf("usage: koltra2 %s\n\n%s\nOptions:\n%s", ToolCommandSynopsis(*row).c_str(),
+                row->help, OptionsHelp(row->options).c_str());
     return true;
 }
 

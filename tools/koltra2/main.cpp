@@ -1,10 +1,23 @@
 // koltra2: the SDK's command-line tool. Board commands run the SDK's calls on
 // the simulated board or on a board's own library; compile, check and dump
-// work on files offline, and show, graph and plot show a motion.
+// work on files offline, and show, graph and plot draw a motion.
 #include <string>
 
 #include "cli.h"
 #include "tool_main.h"
+
+namespace koltra2::cli {
+
+// The commands that take the whole command line; a new one is one more row.
+const std::vector<const ToolCommand*>& ToolCommands() {
+    static const std::vector<const ToolCommand*> rows = {
+        &CompileCommand(), &CheckCommand(), &DumpCommand(),
+        &ShowCommand(),    &GraphCommand(), &PlotCommand(),
+    };
+    return rows;
+}
+
+}  // namespace koltra2::cli
 
 int koltra2::common::ToolMain(const std::vector<std::string>& args) {
     using namespace koltra2::cli;
@@ -24,23 +37,18 @@ int koltra2::common::ToolMain(const std::vector<std::string>& args) {
         }
         return EXIT_OK;
     }
-    if (first == "compile") {
-        return RunCompile(rest);
+    if (const ToolCommand* command = FindToolCommand(first)) {
+        return RunToolCommand(*command, rest);
     }
-    if (first == "check") {
-        return RunCheck(rest);
-    }
-    if (first == "dump") {
-        return RunDump(rest);
-    }
-    if (first == "show") {
-        return RunShow(rest);
-    }
-    if (first == "graph") {
-        return RunGraph(rest);
-    }
-    if (first == "plot") {
-        return RunPlot(rest);
+    // "koltra2 --json check FILE" as well as "koltra2 check --json FILE":
+    // --json may lead a board run's line, and so it may lead the line of a
+    // command that takes the whole line too.
+    if (first == JsonOption().name && !rest.empty()) {
+        if (const ToolCommand* command = FindToolCommand(rest[0])) {
+            Args words(rest.begin() + 1, rest.end());
+            words.insert(words.begin(), first);
+            return RunToolCommand(*command, words);
+        }
     }
     return RunBoard(args);
 }

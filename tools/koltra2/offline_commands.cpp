@@ -8,6 +8,8 @@
 #include "KOLTRA2_SDK.h"
 #include "cli.h"
 #include "offline.h"
+#include "reports.h"
+#include "system.h"
 
 namespace koltra2::cli {
 
@@ -15,17 +17,82 @@ namespace {
 
 using tools::ImageFormat;
 
-// The words of a command: one file, and the options it knows.
-struct Words {
-    std::string file;
-    bool named = false;  // a file was given (its name may be empty)
-    std::string output;
-    bool listing = false;
-    std::optional<ImageFormat> format;
-};
+// check's exit statuses: the worst file's.
+constexpr int CHECK_CLEAN = 0;
+constexpr int CHECK_WARNINGS = 1;
+constexpr int CHECK_REFUSED = 2;
 
-std::string Plural(std::size_t n, const std::string& word) {
-    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+const OptionRow RAW_OPTION = {"--raw", nullptr, nullptr,
+                              "each pose block as rows of its words, eight bytes\n"
+                              "a row, rather than as axis values and flag bits"};
+
+// "1E121A20": an instruction's bytes as hexadecimal.
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
+    static const char DIGITS[] = "0123456789ABCDEF";
+    std::string text;
+    for (const std::uint8_t byte : bytes) {
+        text += DIGITS[byte >> 4];
+        text += DIGITS[byte & 0x0F];
+    }
+    return text;
+}
+
+// The decoded image: its instructions and pose blocks, with node numbers
+// where they are known.
+void AddImage(Json& document, const tools::ImageReport& report, bool nodesKnown) {
+    document["streamLength"] = report.streamLength;
+    Json instructions = Json::array();
+    for (const tools::ImageInstruction& instruction : report.instructions) {
+        Json entry = {{"offset", instruction.offset},
+                      {"bytes", Hex(instruction.bytes)},
+                      {"kind", instruction.kind}};
+        Json operands = Json::object();
+        for (const tools::Operand& operand : instruction.operands) {
+            operands[operand.name] = operand.value;
+        }
+        entry["operands"] = operands;
+        if (instruction.hasTarget) {
+            Json target = {{"relative", instruction.relativeTarget},
+                           {"offset", instruction.targetOffset}};
+            if (nodesKnown) {
+                target["nodes"] = instruction.targetNodes;
+            }
+            entry["target"] = target;
+        } else {
+            entry["target"] = nullptr;
+        }
+        entry["finalEndMark"] = instruction.finalEndMark;
+        if (nodesKnown) {
+            entry["nodes"] = instruction.nodes;
+        }
+        instructions.push_back(entry);
+    }
+    document["instructions"] = instructions;
+    Json blocks = Json::array();
+    for (const tools::ImagePoseBlock& block : report.blocks) {
+        Json entry = {{"offset", block.offset},
+                      {"wordCount", block.wordCount},
+                      {"poseEntryOffset",
+                       block.poseEntryOffset >= 0 ? Json(block.poseEntryOffset) : Json(nullptr)}};
+        if (nodesKnown) {
+            entry["nodes"] = block.nodes;
+        }
+        entry["enabledAxes"] = block.enabledAxes >= 0 ? Json(block.enabledAxes) : Json(nullptr);
+        Json axes = Json::array();
+        for (const int axis : block.shownAxes) {
+            axes.push_back({{"axis", axis}, {"value", block.axisValues.at(axis)}});
+        }
+        entry["axes"] = axes;
+        entry["axisValues"] = block.axisValues;
+        entry["flags"] = block.hasFlags ? Json(block.flags) : Json(nullptr);
+        blocks.push_back(entry);
+    }
+    document["poseBlocks"] = blocks;
+    document["problems"] = report.problems;
+}
+
+Json FormatJson(ImageFormat format) {
+    return format == ImageFormat::Unknown ? Json(nullptr) : Json(tools::FormatName(format));
 }
 
 // The problems alone, when no listing (which ends with them) was printed.
@@ -35,170 +102,323 @@ void PrintProblems(const tools::ImageReport& report) {
     }
 }
 
-}  // namespace
-
-int RunCompile(const Args& args) {
-    Words words;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (IsHelp(arg)) {
-            PrintHelp("compile");
-            return EXIT_OK;
-        }
-        if (arg == "-o" || arg == "--output") {
-            if (i + 1 >= args.size()) {
-                return UsageError("compile: -o needs IMAGE", "compile");
-            }
-            words.output = args[++i];
-        } else if (arg == "--listing") {
-            words.listing = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return UsageError("compile: unknown option '" + arg + "'", "compile");
-        } else if (!words.named) {
-            words.file = arg;
-            words.named = true;
-        } else {
-            return UsageError("compile: one motion file at a time", "compile");
-        }
+int RunCompile(const CommandLine& line) {
+    InputOperand file(line.operands[0]);
+    const std::string& shown = file.Shown();
+    const bool json = line.Has("--json");
+    const bool listing = line.Has("--listing");
+    const bool output = line.Has("--output");
+    const std::string& outputName = line.Value("--output");
+    // The image's bytes on stdout leave room for nothing else there.
+    const bool toStandardOutput = output && outputName == "-";
+    if (toStandardOutput && (listing || json)) {
+        return UsageError(std::string("compile: -o - writes the image to stdout, so ") +
+                              (listing ? "--listing" : "--json") + " cannot go there",
+                          "compile");
     }
-    if (!words.named) {
-        return UsageError("compile: no motion file given", "compile");
+    if (output && outputName.empty()) {
+        return UsageError("compile: -o names no file", "compile");
     }
-    const tools::OfflineMotion motion = tools::CompileMotion(Utf8ToUtf16(words.file));
+    if (line.Has("--raw") && !listing) {
+        return UsageError("compile: --raw changes the listing, and goes with --listing", "compile");
+    }
+    std::string failure;
+    if (!PrepareMotionFile(file, failure)) {
+        if (json) {
+            PrintJson({{"file", shown},
+                       {"result", nullptr},
+                       {"reason", failure},
+                       {"line", nullptr},
+                       {"status", EXIT_FAILED}});
+        }
+        return Fail("compile " + shown + ": " + failure);
+    }
+    const tools::OfflineMotion motion = tools::CompileMotion(file.LibraryName());
     if (motion.result != KOLTRA2_OK) {
-        return Fail("compile " + words.file + ": " + motion.reason +
+        if (json) {
+            PrintJson({{"file", shown},
+                       {"result", ResultJson(motion.result)},
+                       {"reason", motion.reason},
+                       {"line", motion.refusalLine > 0 ? Json(motion.refusalLine) : Json(nullptr)},
+                       {"status", EXIT_FAILED}});
+        }
+        return Fail("compile " + shown + ": " + motion.reason +
                     "; KOLTRA2_LoadMotion would return " + ResultName(motion.result));
     }
-    if (!words.output.empty()) {
-        const std::string error = tools::WriteImageFile(Utf8ToUtf16(words.output), motion.image);
+    if (toStandardOutput) {
+        if (!common::WriteStandardOutputBytes(motion.image.data(), motion.image.size(), failure)) {
+            return Fail("compile " + shown + ": cannot write the image to stdout: " + failure);
+        }
+    } else if (output) {
+        const std::string error = tools::WriteImageFile(Utf8ToUtf16(outputName), motion.image);
         if (!error.empty()) {
-            return Fail("compile " + words.file + ": cannot write " + words.output + ": " + error);
+            if (json) {
+                PrintJson({{"file", shown},
+                           {"result", ResultJson(motion.result)},
+                           {"reason", "cannot write " + outputName + ": " + error},
+                           {"line", nullptr},
+                           {"status", EXIT_FAILED}});
+            }
+            return Fail("compile " + shown + ": cannot write " + outputName + ": " + error);
         }
     }
-    const tools::ImageReport report = tools::ListMotion(motion);
+    tools::ListingOptions options;
+    options.raw = line.Has("--raw");
+    const tools::ImageReport report = tools::ListMotion(motion, options);
     const std::size_t length = motion.image.size();
-    std::printf("%s: %s, %s, image %s (%u-byte stream, %s), %s to the board\n", words.file.c_str(),
-                tools::FormatName(motion.format).c_str(),
-                Plural(static_cast<std::size_t>(motion.nodeCount), "node").c_str(),
-                Plural(length, "byte").c_str(), report.streamLength,
-                Plural(static_cast<std::size_t>(report.poseBlocks), "pose block").c_str(),
-                Plural(static_cast<std::size_t>(motion.transfers), "transfer").c_str());
-    if (words.listing) {
-        std::fputs(report.listing.c_str(), stdout);
-    }
-    if (!report.problems.empty()) {
-        if (!words.listing) {
+    const int status = report.problems.empty() ? EXIT_OK : EXIT_FAILED;
+    if (json) {
+        Json document = {{"file", shown},
+                         {"result", ResultJson(motion.result)},
+                         {"output", output ? Json(outputName) : Json(nullptr)},
+                         {"format", FormatJson(motion.format)},
+                         {"nodes", motion.nodeCount},
+                         {"imageLength", length},
+                         {"transfers", motion.transfers}};
+        AddImage(document, report, true);
+        document["status"] = status;
+        PrintJson(document);
+    } else {
+        // With the image on stdout, the summary goes to stderr.
+        std::FILE* summary = toStandardOutput ? stderr : stdout;
+        std::fprintf(summary, "%s: %s, %s, image %s (%u-byte stream, %s), %s to the board\n",
+                     shown.c_str(), tools::FormatName(motion.format).c_str(),
+                     Plural(static_cast<std::size_t>(motion.nodeCount), "node").c_str(),
+                     Plural(length, "byte").c_str(), report.streamLength,
+                     Plural(static_cast<std::size_t>(report.poseBlocks), "pose block").c_str(),
+                     Plural(static_cast<std::size_t>(motion.transfers), "transfer").c_str());
+        std::fflush(summary);
+        if (listing) {
+            std::fputs(report.listing.c_str(), stdout);
+        } else if (!toStandardOutput) {
             PrintProblems(report);
         }
-        return Fail("compile " + words.file + ": the compiled image's structure is broken (" +
+    }
+    if (status != EXIT_OK) {
+        return Fail("compile " + shown + ": the compiled image's structure is broken (" +
                     Plural(report.problems.size(), "problem") + ")");
     }
     return EXIT_OK;
 }
 
-int RunDump(const Args& args) {
-    Words words;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (IsHelp(arg)) {
-            PrintHelp("dump");
-            return EXIT_OK;
-        }
-        if (arg == "--format") {
-            if (i + 1 >= args.size()) {
-                return UsageError("dump: --format needs POSEDEF_V1R4 or POSEDEF_WORD_N", "dump");
-            }
-            const std::string& name = args[++i];
-            if (name == "POSEDEF_V1R4" || name == "V1R4") {
-                words.format = ImageFormat::V1R4;
-            } else if (name == "POSEDEF_WORD_N" || name == "WORD_N") {
-                words.format = ImageFormat::WordN;
-            } else {
-                return UsageError("dump: unknown format '" + name + "'", "dump");
-            }
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return UsageError("dump: unknown option '" + arg + "'", "dump");
-        } else if (!words.named) {
-            words.file = arg;
-            words.named = true;
+int RunDump(const CommandLine& line) {
+    InputOperand file(line.operands[0]);
+    const std::string& shown = file.Shown();
+    const bool json = line.Has("--json");
+    std::optional<ImageFormat> format;
+    if (line.Has("--format")) {
+        const std::string& name = line.Value("--format");
+        if (name == "POSEDEF_V1R4" || name == "V1R4") {
+            format = ImageFormat::V1R4;
+        } else if (name == "POSEDEF_WORD_N" || name == "WORD_N") {
+            format = ImageFormat::WordN;
         } else {
-            return UsageError("dump: one image at a time", "dump");
+            return UsageError("dump: unknown format '" + name + "'", "dump");
         }
     }
-    if (!words.named) {
-        return UsageError("dump: no image file given", "dump");
+    if (json && line.Has("--raw")) {
+        return UsageError("dump: --raw changes the listing, which --json replaces", "dump");
     }
+    const auto refuse = [&](const std::string& reason) {
+        if (json) {
+            PrintJson({{"file", shown}, {"reason", reason}, {"status", EXIT_FAILED}});
+        }
+        return Fail("dump " + shown + ": " + reason);
+    };
     // Only a regular file no longer than the largest image is read: a FIFO
-    // or a device never holds the dump up.
-    const tools::ImageFile file = tools::ReadImageFile(Utf8ToUtf16(words.file));
-    if (!file.refusal.empty()) {
-        return Fail("dump " + words.file + ": cannot read it: " + file.refusal);
+    // or a device never holds the dump up, nor does standard input, of which
+    // no more is taken.
+    std::string failure;
+    const std::size_t largest = tools::LargestImageLength();
+    if (!file.Prepare(largest,
+                      "standard input holds more than " + std::to_string(largest) +
+                          " bytes, the largest image the compilers make",
+                      failure)) {
+        return refuse(failure);
     }
-    const std::vector<std::uint8_t>& image = file.bytes;
+    const tools::ImageFile read = tools::ReadImageFile(file.LibraryName());
+    if (!read.refusal.empty()) {
+        return refuse("cannot read it: " + read.refusal);
+    }
+    const std::vector<std::uint8_t>& image = read.bytes;
     if (image.empty()) {
-        return Fail("dump " + words.file +
-                    ": the file is empty; an image has at least its end "
-                    "mark");
+        return refuse("the file is empty; an image has at least its end mark");
     }
+    tools::ListingOptions options;
+    options.raw = line.Has("--raw");
     const tools::ImageReport report =
-        tools::ListImage(image, words.format.value_or(ImageFormat::Unknown));
-    std::string format = report.format == ImageFormat::Unknown
-                             ? "no pose blocks"
-                             : tools::FormatName(report.format) + " pose blocks";
-    std::printf("%s: image %s (%u-byte stream, %s), %s\n", words.file.c_str(),
-                Plural(image.size(), "byte").c_str(), report.streamLength,
-                Plural(static_cast<std::size_t>(report.poseBlocks), "pose block").c_str(),
-                format.c_str());
-    std::fputs(report.listing.c_str(), stdout);
-    if (!report.problems.empty()) {
-        return Fail("dump " + words.file + ": the image's structure is broken (" +
+        tools::ListImage(image, format.value_or(ImageFormat::Unknown), options);
+    const int status = report.problems.empty() ? EXIT_OK : EXIT_FAILED;
+    if (json) {
+        Json document = {
+            {"file", shown}, {"format", FormatJson(report.format)}, {"imageLength", image.size()}};
+        AddImage(document, report, false);
+        document["status"] = status;
+        PrintJson(document);
+    } else {
+        const std::string blocks = report.format == ImageFormat::Unknown
+                                       ? "no pose blocks"
+                                       : tools::FormatName(report.format) + " pose blocks";
+        std::printf("%s: image %s (%u-byte stream, %s), %s\n", shown.c_str(),
+                    Plural(image.size(), "byte").c_str(), report.streamLength,
+                    Plural(static_cast<std::size_t>(report.poseBlocks), "pose block").c_str(),
+                    blocks.c_str());
+        std::fputs(report.listing.c_str(), stdout);
+    }
+    if (status != EXIT_OK) {
+        return Fail("dump " + shown + ": the image's structure is broken (" +
                     Plural(report.problems.size(), "problem") + ")");
     }
     return EXIT_OK;
 }
 
-int RunCheck(const Args& args) {
-    std::string file;
-    bool named = false;
-    for (const std::string& arg : args) {
-        if (IsHelp(arg)) {
-            PrintHelp("check");
-            return EXIT_OK;
+// One file of a check: its findings printed or gathered, its status.
+int CheckOneFile(const std::string& operand, bool json, Json& files) {
+    InputOperand file(operand);
+    const std::string& shown = file.Shown();
+    std::string failure;
+    if (!PrepareMotionFile(file, failure)) {
+        if (json) {
+            files.push_back({{"file", shown},
+                             {"result", nullptr},
+                             {"status", CHECK_REFUSED},
+                             {"reason", failure},
+                             {"findings", Json::array()}});
         }
-        if (arg.size() > 1 && arg[0] == '-') {
-            return UsageError("check: unknown option '" + arg + "'", "check");
-        }
-        if (named) {
-            return UsageError("check: one motion file at a time", "check");
-        }
-        file = arg;
-        named = true;
+        std::fprintf(stderr, "koltra2: check %s: %s\n", shown.c_str(), failure.c_str());
+        return CHECK_REFUSED;
     }
-    if (!named) {
-        return UsageError("check: no motion file given", "check");
-    }
-    const tools::CheckReport report = tools::CheckMotionFile(Utf8ToUtf16(file));
+    const tools::CheckReport report = tools::CheckMotionFile(file.LibraryName());
     std::size_t warnings = 0;
     std::size_t errors = 0;
+    Json findings = Json::array();
     for (const tools::Diagnostic& d : report.diagnostics) {
-        const bool error = d.severity == tools::Severity::Error;
-        (error ? errors : warnings) += 1;
-        const std::string where = d.line > 0 ? file + ":" + std::to_string(d.line) : file;
-        std::printf("%s: %s: %s\n", where.c_str(), error ? "error" : "warning", d.message.c_str());
+        (d.severity == tools::Severity::Error ? errors : warnings) += 1;
+        if (json) {
+            findings.push_back(FindingJson(shown, d));
+        } else {
+            std::printf("%s\n", FindingText(shown, d).c_str());
+        }
     }
     std::fflush(stdout);
+    int status = CHECK_CLEAN;
     if (report.result != KOLTRA2_OK) {
         std::fprintf(stderr, "koltra2: check %s: the library would refuse it (%s): %s, %s\n",
-                     file.c_str(), ResultName(report.result).c_str(),
+                     shown.c_str(), ResultName(report.result).c_str(),
                      Plural(errors, "error").c_str(), Plural(warnings, "warning").c_str());
-        return 2;
-    }
-    if (warnings > 0 || errors > 0) {
-        std::fprintf(stderr, "koltra2: check %s: %s\n", file.c_str(),
+        status = CHECK_REFUSED;
+    } else if (warnings > 0 || errors > 0) {
+        std::fprintf(stderr, "koltra2: check %s: %s\n", shown.c_str(),
                      Plural(warnings + errors, "warning").c_str());
-        return 1;
+        status = CHECK_WARNINGS;
     }
-    return EXIT_OK;
+    if (json) {
+        files.push_back({{"file", shown},
+                         {"result", ResultJson(report.result)},
+                         {"status", status},
+                         {"findings", findings}});
+    }
+    return status;
+}
+
+int RunCheck(const CommandLine& line) {
+    const bool json = line.Has("--json");
+    Json files = Json::array();
+    int worst = CHECK_CLEAN;
+    for (const std::string& operand : line.operands) {
+        const int status = CheckOneFile(operand, json, files);
+        worst = status > worst ? status : worst;
+    }
+    if (json) {
+        PrintJson({{"files", files}, {"status", worst}});
+    }
+    return worst;
+}
+
+}  // namespace
+
+const ToolCommand& CompileCommand() {
+    static const ToolCommand row = {
+        "compile",
+        "FILE",
+        "motion file",
+        false,
+        {{"--output", "-o", "IMAGE",
+          "write the image's bytes (its length, nothing more)\n"
+          "to IMAGE; '-o -' writes them to stdout, and the\n"
+          "summary to stderr"},
+         {"--listing", nullptr, nullptr,
+          "print the image as an annotated table: each\n"
+          "instruction's offset, bytes and meaning, then the\n"
+          "pose blocks as the axis values the file enables\n"
+          "and the flag bits"},
+         RAW_OPTION,
+         JsonOption()},
+        "parse and compile FILE exactly as KOLTRA2_LoadMotion does",
+        R"(Reads, parses and compiles the motion file FILE offline, exactly as
+KOLTRA2_LoadMotion does, and prints its format, node count and image length.
+A file the library would refuse ends with the reason (with the line, where
+the checker can tell it) and the result code KOLTRA2_LoadMotion would
+return, exit status 1; for a file it cannot open, the reason comes from the
+file's status (no such file, a directory, a FIFO or a device, permission
+denied), and the file is not opened again. FILE '-' is standard input,
+copied into a temporary file first (at most 256 MiB). '-o -' goes with
+neither --listing nor --json, which would share stdout with the image.
+)",
+        RunCompile};
+    return row;
+}
+
+const ToolCommand& CheckCommand() {
+    static const ToolCommand row = {
+        "check",
+        "FILE",
+        "motion file",
+        true,
+        {JsonOption()},
+        "point out what the library accepts but was likely not meant",
+        R"(Reads each FILE as the library does and reports, as 'FILE:LINE: warning: ...'
+or 'FILE:LINE: error: ...', what the library accepts silently but an author
+almost surely did not mean: an unknown format, an empty line that ends
+reading early, lines cut at the length limit, lines with no keyword or before
+the first node, links that name no node, start nodes out of place or turned
+into other kinds, value lists longer or shorter than the axis count,
+positions that read as 0, missing fields and numbers too wide for their
+field, more nodes than an image holds. A file the library cannot open is
+not opened again: its status tells why (no such file, a directory, a FIFO
+or a device rather than a regular file, permission denied). Time grows with
+the file's length, and the file is never held whole. FILE '-' is standard
+input, copied into a temporary file first (at most 256 MiB).
+Exit status, the worst of the files': 0 and no output when every file is
+clean, 1 warnings, 2 the library would refuse a file.
+)",
+        RunCheck};
+    return row;
+}
+
+const ToolCommand& DumpCommand() {
+    static const ToolCommand row = {
+        "dump",
+        "IMAGE",
+        "image file",
+        false,
+        {{"--format", nullptr, "FORMAT",
+          "read the pose blocks as POSEDEF_V1R4 or POSEDEF_WORD_N\n"
+          "(V1R4, WORD_N) rather than by their word count"},
+         RAW_OPTION,
+         JsonOption()},
+        "list an image file and check its structure",
+        R"(Lists the motion image in the file IMAGE (as 'compile -o' writes it) as an
+annotated table, and checks its structure: every target lands on an
+instruction and every pose address on a pose block. Each pose block shows
+the axes that are not 0, and its flag bits. Only a regular file is read, and
+none longer than the largest image the compilers make; anything else is
+refused, with the reason, before a byte is read. IMAGE '-' is standard
+input, of which no more than that is taken. Exit status 1 when the file is
+refused or the structure is broken.
+)",
+        RunDump};
+    return row;
 }
 
 }  // namespace koltra2::cli

@@ -2,7 +2,8 @@
 // timeline and a summary), graph (the node graph in DOT) and plot (the
 // timeline as CSV). Each reads the file with the library's own code; a file
 // the library would refuse is still shown, with its findings, and stderr
-// says that the library would refuse it.
+// says that the library would refuse it. With --json each gives what it
+// shows as one JSON document instead.
 #include <cstdio>
 #include <string>
 
@@ -10,135 +11,315 @@
 #include "cli.h"
 #include "motion_model.h"
 #include "render.h"
+#include "reports.h"
+#include "system.h"
 
 namespace koltra2::cli {
 
 namespace {
 
-// The words of a show command: one file, where the output goes, and whether
-// CSV was asked for.
-struct ShowWords {
-    std::string file;
-    bool named = false;
-    std::string output;  // empty: the command's own default; "-": standard output
-    bool csv = false;
-};
+using tools::MotionModel;
 
-// Reads the arguments of `command`; a usage error's exit status, or -1 to go on.
-int ReadShowWords(const std::string& command, const Args& args, bool takesCsv, ShowWords& words) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (IsHelp(arg)) {
-            PrintHelp(command);
-            return EXIT_OK;
+// Reads the operand into a model; the failure's exit status when there is
+// nothing to show (the file cannot be opened or read), -1 to go on.
+int BuildModel(const std::string& command, bool json, InputOperand& file, MotionModel& model) {
+    std::string failure;
+    if (!PrepareMotionFile(file, failure)) {
+        if (json) {
+            PrintJson({{"file", file.Shown()},
+                       {"result", nullptr},
+                       {"reason", failure},
+                       {"status", EXIT_FAILED}});
         }
-        if (arg == "-o" || arg == "--output") {
-            if (i + 1 >= args.size()) {
-                return UsageError(command + ": -o needs a file name, or - for standard output",
-                                  command);
-            }
-            words.output = args[++i];
-        } else if (takesCsv && arg == "--csv") {
-            words.csv = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return UsageError(command + ": unknown option '" + arg + "'", command);
-        } else if (!words.named) {
-            words.file = arg;
-            words.named = true;
-        } else {
-            return UsageError(command + ": one motion file at a time", command);
-        }
+        return Fail(command + " " + file.Shown() + ": " + failure);
     }
-    if (!words.named) {
-        return UsageError(command + ": no motion file given", command);
-    }
-    return -1;
-}
-
-// The model, or the failure's exit status when the library cannot open the
-// file and there is nothing to show.
-int BuildModel(const std::string& command, const std::string& file, tools::MotionModel& model) {
-    model = tools::BuildMotionModel(Utf8ToUtf16(file));
+    model = tools::BuildMotionModel(file.LibraryName());
     if (model.result == KOLTRA2_ERR_FILE) {
-        return Fail(command + " " + file + ": " + model.reason);
+        if (json) {
+            PrintJson({{"file", file.Shown()},
+                       {"result", ResultJson(model.result)},
+                       {"reason", model.reason},
+                       {"status", EXIT_FAILED}});
+        }
+        return Fail(command + " " + file.Shown() + ": " + model.reason);
     }
     if (model.result != KOLTRA2_OK) {
         std::fprintf(stderr, "koltra2: %s %s: the library would refuse it (%s): %s\n",
-                     command.c_str(), file.c_str(), ResultName(model.result).c_str(),
+                     command.c_str(), file.Shown().c_str(), ResultName(model.result).c_str(),
                      model.reason.c_str());
     }
     return -1;
 }
 
 // Writes `text` to the named file, or to standard output for "-".
-int Deliver(const std::string& command, const std::string& file, const std::string& output,
-            const std::string& text) {
+std::string Deliver(const std::string& output, const std::string& text) {
+    std::string failure;
     if (output == "-") {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        return std::fflush(stdout) == 0 ? EXIT_OK
-                                        : Fail(command + " " + file + ": cannot write to stdout");
+        if (!common::WriteStandardOutputBytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                              text.size(), failure)) {
+            return "cannot write to stdout: " + failure;
+        }
+        return "";
     }
-    const std::string error = tools::WriteTextFile(Utf8ToUtf16(output), text);
-    if (!error.empty()) {
-        return Fail(command + " " + file + ": cannot write " + output + ": " + error);
-    }
-    return EXIT_OK;
+    failure = tools::WriteTextFile(Utf8ToUtf16(output), text);
+    return failure.empty() ? "" : "cannot write " + output + ": " + failure;
 }
 
-std::string Verdict(const tools::MotionModel& model) {
+Json FormatJson(tools::ImageFormat format) {
+    return format == tools::ImageFormat::Unknown ? Json(nullptr) : Json(tools::FormatName(format));
+}
+
+const char* OriginName(tools::NodeOrigin origin) {
+    switch (origin) {
+        case tools::NodeOrigin::AddedStart:
+            return "added";
+        case tools::NodeOrigin::MovedToHead:
+            return "movedToHead";
+        case tools::NodeOrigin::MovedFromHead:
+            return "movedFromHead";
+        case tools::NodeOrigin::File:
+            break;
+    }
+    return "file";
+}
+
+const char* LinkName(tools::LinkKind kind) {
+    switch (kind) {
+        case tools::LinkKind::Next:
+            return "next";
+        case tools::LinkKind::Loop:
+            return "loop";
+        case tools::LinkKind::Condition:
+            return "condition";
+    }
+    return "next";
+}
+
+// What every command's document begins with.
+Json Heading(const std::string& shown, const MotionModel& model) {
+    return {{"file", shown},
+            {"result", ResultJson(model.result)},
+            {"reason", model.result == KOLTRA2_OK ? Json(nullptr) : Json(model.reason)},
+            {"format", FormatJson(model.format)}};
+}
+
+Json GraphJson(const std::string& shown, const MotionModel& model) {
+    Json document = Heading(shown, model);
+    Json nodes = Json::array();
+    for (const tools::ModelNode& node : model.nodes) {
+        Json findings = Json::array();
+        for (const tools::Diagnostic& finding : node.findings) {
+            findings.push_back(FindingJson(shown, finding));
+        }
+        nodes.push_back({{"position", node.position},
+                         {"keyword", node.keyword},
+                         {"name", node.name},
+                         {"origin", OriginName(node.origin)},
+                         {"line", node.line > 0 ? Json(node.line) : Json(nullptr)},
+                         {"poseTime", node.kind == tools::ShownKind::Pose ? Json(node.poseTime)
+                                                                          : Json(nullptr)},
+                         {"timeByte", node.kind == tools::ShownKind::Pose ? Json(node.timeByte)
+                                                                          : Json(nullptr)},
+                         {"axisValues", node.axisValues},
+                         {"reachable", node.reachable},
+                         {"findings", findings}});
+    }
+    document["nodes"] = nodes;
+    Json links = Json::array();
+    for (const tools::ModelLink& link : model.links) {
+        links.push_back({{"kind", LinkName(link.kind)},
+                         {"from", link.from},
+                         {"to", link.to >= 0 ? Json(link.to) : Json(nullptr)},
+                         {"index", link.index}});
+    }
+    document["links"] = links;
+    Json findings = Json::array();
+    for (const tools::Diagnostic& finding : model.fileFindings) {
+        findings.push_back(FindingJson(shown, finding));
+    }
+    document["fileFindings"] = findings;
+    return document;
+}
+
+Json TimelineJson(const std::string& shown, const MotionModel& model) {
+    Json document = Heading(shown, model);
+    document["enabledAxes"] = model.enabledAxes;
+    document["path"] = model.timeline.path;
+    Json points = Json::array();
+    for (const tools::TimelinePoint& point : model.timeline.points) {
+        points.push_back({{"node", point.node}, {"time", point.time}, {"values", point.values}});
+    }
+    document["points"] = points;
+    document["loopsBackTo"] =
+        model.timeline.loopsBackTo >= 0 ? Json(model.timeline.loopsBackTo) : Json(nullptr);
+    return document;
+}
+
+std::string Verdict(const MotionModel& model) {
     if (model.result == KOLTRA2_OK) {
         return ResultName(model.result) + ": the library loads it";
     }
     return ResultName(model.result) + ": the library refuses it: " + model.reason;
 }
 
+int RunShow(const CommandLine& line) {
+    InputOperand file(line.operands[0]);
+    const bool json = line.Has("--json");
+    const bool output = line.Has("--output");
+    const std::string& outputName = line.Value("--output");
+    if (output && outputName.empty()) {
+        return UsageError("show: -o names no file", "show");
+    }
+    // Standard input has no folder to put the page beside.
+    const std::string page = output                   ? outputName
+                             : file.IsStandardInput() ? std::string("-")
+                                                      : file.Shown() + ".html";
+    if (page == "-" && json) {
+        return UsageError("show: the page goes to stdout, so --json cannot go there", "show");
+    }
+    MotionModel model;
+    if (const int status = BuildModel("show", json, file, model); status >= 0) {
+        return status;
+    }
+    const std::string failure =
+        Deliver(page, tools::MotionPage(model, {file.Shown(), Verdict(model)}));
+    if (json) {
+        Json document = Heading(file.Shown(), model);
+        document["page"] = failure.empty() ? Json(page) : Json(nullptr);
+        document["nodes"] = model.nodes.size();
+        document["status"] = failure.empty() ? EXIT_OK : EXIT_FAILED;
+        PrintJson(document);
+    }
+    if (!failure.empty()) {
+        return Fail("show " + file.Shown() + ": " + failure);
+    }
+    if (!json && page != "-") {
+        std::printf("%s\n", page.c_str());
+    }
+    return EXIT_OK;
+}
+
+// graph and plot: the DOT or CSV to stdout or to -o, or with --json the
+// same facts as a document on stdout.
+int RunShowing(const std::string& command, const CommandLine& line,
+               std::string (*text)(const MotionModel&, const std::string& shown),
+               Json (*document)(const std::string& shown, const MotionModel&)) {
+    InputOperand file(line.operands[0]);
+    const bool json = line.Has("--json");
+    const std::string output = line.Has("--output") ? line.Value("--output") : "-";
+    if (output.empty()) {
+        return UsageError(command + ": -o names no file", command);
+    }
+    if (json && line.Has("--output")) {
+        return UsageError(command + ": --json writes its document to stdout, and takes no -o",
+                          command);
+    }
+    MotionModel model;
+    if (const int status = BuildModel(command, json, file, model); status >= 0) {
+        return status;
+    }
+    if (json) {
+        Json shown = document(file.Shown(), model);
+        shown["status"] = EXIT_OK;
+        PrintJson(shown);
+        return EXIT_OK;
+    }
+    const std::string failure = Deliver(output, text(model, file.Shown()));
+    return failure.empty() ? EXIT_OK : Fail(command + " " + file.Shown() + ": " + failure);
+}
+
+std::string GraphText(const MotionModel& model, const std::string& shown) {
+    return tools::MotionGraphDot(model, shown + ": " + tools::FormatName(model.format) + ", " +
+                                            Plural(model.nodes.size(), "node"));
+}
+
+std::string PlotText(const MotionModel& model, const std::string&) {
+    return tools::TimelineCsv(model);
+}
+
+int RunGraph(const CommandLine& line) {
+    return RunShowing("graph", line, GraphText, GraphJson);
+}
+
+int RunPlot(const CommandLine& line) {
+    if (line.Has("--csv") && line.Has("--json")) {
+        return UsageError("plot: --csv and --json are two forms; name one", "plot");
+    }
+    return RunShowing("plot", line, PlotText, TimelineJson);
+}
+
 }  // namespace
 
-int RunShow(const Args& args) {
-    ShowWords words;
-    if (const int status = ReadShowWords("show", args, false, words); status >= 0) {
-        return status;
-    }
-    tools::MotionModel model;
-    if (const int status = BuildModel("show", words.file, model); status >= 0) {
-        return status;
-    }
-    const std::string page = tools::MotionPage(model, {words.file, Verdict(model)});
-    const std::string output = words.output.empty() ? words.file + ".html" : words.output;
-    const int status = Deliver("show", words.file, output, page);
-    if (status == EXIT_OK && output != "-") {
-        std::printf("%s\n", output.c_str());
-    }
-    return status;
+const ToolCommand& ShowCommand() {
+    static const ToolCommand row = {
+        "show",
+        "FILE",
+        "motion file",
+        false,
+        {{"--output", "-o", "PAGE",
+          "write the page to PAGE rather than FILE.html beside\n"
+          "FILE; '-o -' writes it to stdout"},
+         JsonOption()},
+        "a page with FILE's node graph, timeline and summary",
+        R"(Reads the motion file FILE as the library does and writes one HTML page
+that any browser opens from disk (it fetches nothing), then prints its path.
+The page shows:
+  the node graph  every node in list order with its kind, name and pose
+                  time; next links, loops and conditions as arrows of their
+                  own styles; the start node, unreachable nodes, links that
+                  name no node and the checker's findings marked on their
+                  nodes, with the details on hover
+  the timeline    the poses met by following next links from the start
+                  node, until the motion ends or a node comes round again,
+                  each enabled axis's value over the summed pose times (in
+                  the file's units); the legend hides and shows axes
+  a summary       format, encoding, nodes, image length, transfers and the
+                  pauses a load spends at the least
+A file the library would refuse is shown too, with its findings, and
+stderr says why the library refuses it. FILE '-' is standard input (at
+most 256 MiB), whose page goes to stdout unless -o names a file. With
+--json, a document naming the page and the library's verdict. Exit status
+1 when the file cannot be opened or the page cannot be written.
+)",
+        RunShow};
+    return row;
 }
 
-int RunGraph(const Args& args) {
-    ShowWords words;
-    if (const int status = ReadShowWords("graph", args, false, words); status >= 0) {
-        return status;
-    }
-    tools::MotionModel model;
-    if (const int status = BuildModel("graph", words.file, model); status >= 0) {
-        return status;
-    }
-    const std::string title = words.file + ": " + tools::FormatName(model.format) + ", " +
-                              std::to_string(model.nodes.size()) +
-                              (model.nodes.size() == 1 ? " node" : " nodes");
-    return Deliver("graph", words.file, words.output.empty() ? "-" : words.output,
-                   tools::MotionGraphDot(model, title));
+const ToolCommand& GraphCommand() {
+    static const ToolCommand row = {
+        "graph",
+        "FILE",
+        "motion file",
+        false,
+        {{"--output", "-o", "DOT", "write the graph to DOT rather than to stdout"}, JsonOption()},
+        "FILE's node graph in Graphviz DOT",
+        R"(Writes FILE's node graph in Graphviz DOT: nodes n0, n1, ... in list
+order, next links solid, loops dashed, conditions dotted, a link that names
+no node drawn to a marker of its own.
+  koltra2 graph examples/wave.txt | dot -Tsvg > wave.svg
+With --json, the nodes (with their findings) and links as a document.
+)",
+        RunGraph};
+    return row;
 }
 
-int RunPlot(const Args& args) {
-    ShowWords words;
-    if (const int status = ReadShowWords("plot", args, true, words); status >= 0) {
-        return status;
-    }
-    tools::MotionModel model;
-    if (const int status = BuildModel("plot", words.file, model); status >= 0) {
-        return status;
-    }
-    return Deliver("plot", words.file, words.output.empty() ? "-" : words.output,
-                   tools::TimelineCsv(model));
+const ToolCommand& PlotCommand() {
+    static const ToolCommand row = {
+        "plot",
+        "FILE",
+        "motion file",
+        false,
+        {{"--csv", nullptr, nullptr, "the timeline as CSV (the form plot writes unasked)"},
+         {"--output", "-o", "CSV", "write the CSV to CSV rather than to stdout"},
+         JsonOption()},
+        "FILE's timeline as CSV",
+        R"(Writes FILE's timeline as CSV: a header, then one row per pose met by
+following next links from the start node, with the pose times summed (in
+the file's units) and each enabled axis's value. With --json, the path,
+the poses and where the path loops back, as a document.
+)",
+        RunPlot};
+    return row;
 }
 
 }  // namespace koltra2::cli

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "KOLTRA2_SDK.h"
+#include "check/check_run.h"
 #include "compile/compilers.h"
 #include "compile/motion_file_compile.h"
 #include "image_decoder.h"
@@ -39,46 +40,211 @@ int PoseWords(ImageFormat format) {
     return format == ImageFormat::WordN ? compile::WORD_N_POSE_WORDS : compile::V1R4_POSE_WORDS;
 }
 
-// Why CompileMotionFile refused a file, in the words of someone who wrote it.
-std::string RefusalReason(int result, const compile::CompiledMotion& compiled,
-                          const std::u16string& fileName) {
-    if (result == KOLTRA2_ERR_FILE) {
+// Why CompileMotionFile refused a file, in the words of someone who wrote it,
+// and the file's line where the checker can tell.
+void ExplainRefusal(OfflineMotion& motion, CompileError error, const std::u16string& fileName,
+                    const offline::CheckRun& check) {
+    if (motion.result == KOLTRA2_ERR_FILE) {
         if (fileName.empty()) {
-            return "the file name is empty";
+            motion.reason = "the file name is empty";
+            return;
         }
         const std::string why = FileRefusalReason(fileName);
-        return "the file cannot be opened" + (why.empty() ? std::string() : ": " + why);
+        motion.reason = "the file cannot be opened" + (why.empty() ? std::string() : ": " + why);
+        return;
     }
-    switch (compiled.error) {
+    switch (error) {
         case CompileError::TooManyNodes:
-            return "the motion has more than " + std::to_string(compile::MAX_COMPILED_NODES) +
-                   " nodes, the most an image can hold";
         case CompileError::BadNextIndex:
-            return "a nextIndex names no node (POSEDEF_WORD_N takes -1, the following position "
-                   "or the position of a node)";
         case CompileError::BadJumpIndex:
-            return "a jumpIndex names no node (POSEDEF_WORD_N takes -1 or the position of a "
-                   "node)";
+            if (check.refusal.line > 0) {
+                motion.refusalLine = check.refusal.line;
+                motion.reason =
+                    "line " + std::to_string(check.refusal.line) + ": " + check.refusal.reason;
+                if (check.refusal.others > 0) {
+                    motion.reason +=
+                        " (and " + std::to_string(check.refusal.others) +
+                        (check.refusal.others == 1 ? " more refusal" : " more refusals") +
+                        " after it)";
+                }
+                return;
+            }
+            break;
         case CompileError::OutOfMemory:
-            return "memory for the nodes or the image could not be obtained";
         case CompileError::None:
             break;
     }
-    return "the first line names no known format: it needs \"" +
-           common::Utf16ToUtf8(compile::FORMAT_KEYWORD) + "\" and, in its first bracketed field, " +
-           FormatName(ImageFormat::V1R4) + " or " + FormatName(ImageFormat::WordN);
+    switch (error) {
+        case CompileError::TooManyNodes:
+            motion.reason = "the motion has more than " +
+                            std::to_string(compile::MAX_COMPILED_NODES) +
+                            " nodes, the most an image can hold";
+            return;
+        case CompileError::BadNextIndex:
+            motion.reason =
+                "a nextIndex names no node (POSEDEF_WORD_N takes -1, the following position "
+                "or the position of a node)";
+            return;
+        case CompileError::BadJumpIndex:
+            motion.reason =
+                "a jumpIndex names no node (POSEDEF_WORD_N takes -1 or the position of a node)";
+            return;
+        case CompileError::OutOfMemory:
+            motion.reason = "memory for the nodes or the image could not be obtained";
+            return;
+        case CompileError::None:
+            break;
+    }
+    // The format line: always the first.
+    motion.refusalLine = 1;
+    motion.reason = "the first line names no known format: it needs \"" +
+                    common::Utf16ToUtf8(compile::FORMAT_KEYWORD) +
+                    "\" and, in its first bracketed field, " + FormatName(ImageFormat::V1R4) +
+                    " or " + FormatName(ImageFormat::WordN);
+    if (!check.encodingHint.empty()) {
+        motion.reason += "; " + check.encodingHint;
+    }
 }
 
+OfflineMotion FromCompiled(int result, compile::CompiledMotion& compiled,
+                           const std::u16string& fileName) {
+    OfflineMotion motion;
+    motion.result = result;
+    motion.fileName = fileName;
+    motion.format = FromLibrary(compiled.format);
+    if (motion.result != KOLTRA2_OK) {
+        return motion;
+    }
+    motion.image.assign(compiled.image, compiled.image + compiled.length);
+    // Node numbers come from the compiler's own record of where each node's
+    // bytes begin.
+    motion.nodeEntryOffsets.assign(compiled.entries.offsets,
+                                   compiled.entries.offsets + compiled.entries.count);
+    motion.nodeCount = compiled.entries.count;
+    motion.transfers = (compiled.length + link::MOTION_CHUNK_SIZE - 1) / link::MOTION_CHUNK_SIZE;
+    compile::ReleaseCompiledMotion(compiled);
+    return motion;
+}
+
+const char* KindName(decoder::InstructionKind kind) {
+    switch (kind) {
+        case decoder::InstructionKind::PoseEntry:
+            return "PoseEntry";
+        case decoder::InstructionKind::VarVar:
+            return "OpVarVar";
+        case decoder::InstructionKind::VarCon:
+            return "OpVarCon";
+        case decoder::InstructionKind::Mif:
+            return "OpMif";
+        case decoder::InstructionKind::Loop:
+            return "OpLoop";
+        case decoder::InstructionKind::Jump:
+            return "OpJump";
+        case decoder::InstructionKind::End:
+            return "OpEnd";
+    }
+    return "";
+}
+
+std::vector<Operand> Operands(const DecodedInstruction& instruction) {
+    switch (instruction.kind) {
+        case decoder::InstructionKind::PoseEntry:
+            return {{"time", instruction.timeByte}, {"poseAddress", instruction.poseAddress}};
+        case decoder::InstructionKind::VarVar:
+            return {{"operation", instruction.operation},
+                    {"leftVar", instruction.leftVar},
+                    {"rightVar", instruction.rightVar}};
+        case decoder::InstructionKind::VarCon:
+            return {{"operation", instruction.operation},
+                    {"leftVar", instruction.leftVar},
+                    {"rightConst", instruction.rightConst}};
+        case decoder::InstructionKind::Mif:
+            return {{"mifArg1", instruction.mifArg1},
+                    {"mifArg2", instruction.mifArg2},
+                    {"mifArg3", instruction.mifArg3}};
+        case decoder::InstructionKind::Loop:
+        case decoder::InstructionKind::Jump:
+        case decoder::InstructionKind::End:
+            break;
+    }
+    return {};
+}
+
+// The nodes whose bytes begin at `offset`.
+std::vector<int> NodesAt(const std::vector<std::uint32_t>& nodeEntryOffsets, std::int64_t offset) {
+    std::vector<int> nodes;
+    for (std::size_t node = 0; node < nodeEntryOffsets.size(); ++node) {
+        if (std::int64_t{nodeEntryOffsets[node]} == offset) {
+            nodes.push_back(static_cast<int>(node));
+        }
+    }
+    return nodes;
+}
+
+// `nodeAxes`: the axes each node's pose enables, empty when not known.
 ImageReport Report(const std::vector<std::uint8_t>& image, ImageFormat format,
-                   const std::vector<std::uint32_t>& nodeEntryOffsets) {
+                   const std::vector<std::uint32_t>& nodeEntryOffsets,
+                   const std::vector<int>& nodeAxes, const ListingOptions& options) {
     const DecodedImage decoded =
         DecodeImage(image.data(), image.size(), MOTION_IMAGE_BASE, PoseWords(format));
     ImageReport report;
     report.format = format;
     report.streamLength = decoded.streamLength;
     report.poseBlocks = static_cast<int>(decoded.poseBlocks.size());
-    report.listing = RenderListing(decoded, image.data(), image.size(), nodeEntryOffsets);
     report.problems = decoded.problems;
+
+    std::vector<std::int64_t> poseEntries;
+    for (const DecodedInstruction& decodedInstruction : decoded.instructions) {
+        ImageInstruction instruction;
+        instruction.offset = decodedInstruction.offset;
+        const auto begin = image.begin() + decodedInstruction.offset;
+        instruction.bytes.assign(begin, begin + decodedInstruction.length);
+        instruction.kind = KindName(decodedInstruction.kind);
+        instruction.operands = Operands(decodedInstruction);
+        instruction.hasTarget = decodedInstruction.hasTarget;
+        instruction.relativeTarget = decodedInstruction.relativeTarget;
+        instruction.targetOffset = decodedInstruction.targetOffset;
+        instruction.nodes = NodesAt(nodeEntryOffsets, decodedInstruction.offset);
+        if (decodedInstruction.hasTarget) {
+            instruction.targetNodes = NodesAt(nodeEntryOffsets, decodedInstruction.targetOffset);
+        }
+        instruction.finalEndMark = decodedInstruction.finalEndMark;
+        if (decodedInstruction.kind == decoder::InstructionKind::PoseEntry) {
+            poseEntries.push_back(decodedInstruction.offset);
+        }
+        report.instructions.push_back(std::move(instruction));
+    }
+
+    decoder::ListingLayout layout;
+    layout.raw = options.raw;
+    for (std::size_t k = 0; k < decoded.poseBlocks.size(); ++k) {
+        const decoder::DecodedPoseBlock& decodedBlock = decoded.poseBlocks[k];
+        ImagePoseBlock block;
+        block.offset = decodedBlock.offset;
+        block.wordCount = decodedBlock.wordCount;
+        if (k < poseEntries.size()) {
+            block.poseEntryOffset = poseEntries[k];
+            block.nodes = NodesAt(nodeEntryOffsets, poseEntries[k]);
+        }
+        // A start node that emits nothing shares its entry with the pose
+        // after it, and enables no axes itself.
+        if (!nodeAxes.empty()) {
+            block.enabledAxes = 0;
+            for (int node : block.nodes) {
+                block.enabledAxes =
+                    std::max(block.enabledAxes, nodeAxes[static_cast<std::size_t>(node)]);
+            }
+        }
+        const std::size_t axes =
+            std::min(decodedBlock.words.size(), static_cast<std::size_t>(decoder::AXIS_WORDS));
+        block.axisValues.assign(decodedBlock.words.begin(), decodedBlock.words.begin() + axes);
+        block.shownAxes = decoder::ShownAxes(decodedBlock, block.enabledAxes);
+        block.hasFlags = decoder::HasFlags(decodedBlock);
+        block.flags = decoder::Flags(decodedBlock);
+        layout.enabledAxes.push_back(block.enabledAxes);
+        report.blocks.push_back(std::move(block));
+    }
+    report.listing = RenderListing(decoded, image.data(), image.size(), nodeEntryOffsets, layout);
     return report;
 }
 
@@ -96,26 +262,33 @@ std::string FormatName(ImageFormat format) {
 }
 
 OfflineMotion CompileMotion(const std::u16string& fileName) {
-    OfflineMotion motion;
     compile::CompiledMotion compiled;
-    motion.result = compile::CompileMotionFile(fileName.c_str(), compiled);
-    motion.format = FromLibrary(compiled.format);
-    if (motion.result != KOLTRA2_OK) {
-        motion.reason = RefusalReason(motion.result, compiled, fileName);
-        return motion;
+    const int result = compile::CompileMotionFile(fileName.c_str(), compiled);
+    OfflineMotion motion = FromCompiled(result, compiled, fileName);
+    if (result != KOLTRA2_OK) {
+        // Only a refusal is worth the checker's reading, to name its line; a
+        // file that cannot be opened is not opened again.
+        const offline::CheckRun check =
+            result == KOLTRA2_ERR_FILE ? offline::CheckRun{} : offline::CheckFile(fileName, result);
+        ExplainRefusal(motion, compiled.error, fileName, check);
     }
-    motion.image.assign(compiled.image, compiled.image + compiled.length);
-    // Node numbers come from the compiler's own record of where each node's
-    // bytes begin.
-    motion.nodeEntryOffsets.assign(compiled.entries.offsets,
-                                   compiled.entries.offsets + compiled.entries.count);
-    motion.nodeCount = compiled.entries.count;
-    motion.transfers = (compiled.length + link::MOTION_CHUNK_SIZE - 1) / link::MOTION_CHUNK_SIZE;
-    compile::ReleaseCompiledMotion(compiled);
     return motion;
 }
 
-ImageReport ListMotion(const OfflineMotion& motion) {
+CheckedMotion CompileAndCheckMotion(const std::u16string& fileName) {
+    compile::CompiledMotion compiled;
+    const int result = compile::CompileMotionFile(fileName.c_str(), compiled);
+    CheckedMotion checked;
+    checked.motion = FromCompiled(result, compiled, fileName);
+    const offline::CheckRun check = offline::CheckFile(fileName, result);
+    if (result != KOLTRA2_OK) {
+        ExplainRefusal(checked.motion, compiled.error, fileName, check);
+    }
+    checked.check = check.report;
+    return checked;
+}
+
+ImageReport ListMotion(const OfflineMotion& motion, const ListingOptions& options) {
     // Node numbers only where each node's entry offset lands on an
     // instruction: a listing must not put a node where its bytes are not.
     const DecodedImage decoded = DecodeImage(motion.image.data(), motion.image.size(),
@@ -128,18 +301,29 @@ ImageReport ListMotion(const OfflineMotion& motion) {
         motion.nodeEntryOffsets.begin(), motion.nodeEntryOffsets.end(), [&](std::uint32_t offset) {
             return std::find(starts.begin(), starts.end(), offset) != starts.end();
         });
+    // The axes each pose enables, from the file read once more; a file that
+    // no longer gives the compiled list's nodes tells nothing of them.
+    std::vector<int> nodeAxes;
+    if (placed && motion.result == KOLTRA2_OK && !motion.fileName.empty()) {
+        nodeAxes = offline::ListAxesOf(motion.fileName);
+        if (nodeAxes.size() != motion.nodeEntryOffsets.size()) {
+            nodeAxes.clear();
+        }
+    }
     return Report(motion.image, motion.format,
-                  placed ? motion.nodeEntryOffsets : std::vector<std::uint32_t>{});
+                  placed ? motion.nodeEntryOffsets : std::vector<std::uint32_t>{}, nodeAxes,
+                  options);
 }
 
-ImageReport ListImage(const std::vector<std::uint8_t>& image, ImageFormat format) {
+ImageReport ListImage(const std::vector<std::uint8_t>& image, ImageFormat format,
+                      const ListingOptions& options) {
     if (format != ImageFormat::Unknown) {
-        return Report(image, format, {});
+        return Report(image, format, {}, {}, options);
     }
     // The bytes do not say which format they were compiled from; the pose
     // blocks' word count does. An image without pose blocks reads the same
     // either way.
-    const ImageReport v1r4 = Report(image, ImageFormat::V1R4, {});
+    const ImageReport v1r4 = Report(image, ImageFormat::V1R4, {}, {}, options);
     if (v1r4.problems.empty()) {
         ImageReport report = v1r4;
         if (report.poseBlocks == 0) {
@@ -147,7 +331,7 @@ ImageReport ListImage(const std::vector<std::uint8_t>& image, ImageFormat format
         }
         return report;
     }
-    ImageReport wordN = Report(image, ImageFormat::WordN, {});
+    ImageReport wordN = Report(image, ImageFormat::WordN, {}, {}, options);
     if (wordN.problems.empty() || wordN.problems.size() < v1r4.problems.size()) {
         return wordN;
     }

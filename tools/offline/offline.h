@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace koltra2::tools {
@@ -26,42 +27,120 @@ struct OfflineMotion {
     // KOLTRA2_OK, or the result KOLTRA2_LoadMotion would return for the file
     // (KOLTRA2_ERR_FILE or KOLTRA2_ERR_FORMAT; the board is never asked).
     int result = 0;
-    std::string reason;  // why the library refuses the file; empty on KOLTRA2_OK
+    // Why the library refuses the file, beginning with "line N: " where the
+    // checker can tell the line; empty on KOLTRA2_OK.
+    std::string reason;
+    // The file's line the refusal concerns, 1 first; 0 when no line can be
+    // told (the file cannot be opened, or the checker cannot place it).
+    std::int64_t refusalLine = 0;
     ImageFormat format = ImageFormat::Unknown;
     std::vector<std::uint8_t> image;  // the image's bytes, its length and no more
     int nodeCount = 0;                // nodes in the compiled list, a start node included
     // The offset at which each node's bytes begin, node 0 first.
     std::vector<std::uint32_t> nodeEntryOffsets;
-    int transfers = 0;  // write transfers that put the image on the board
+    int transfers = 0;        // write transfers that put the image on the board
+    std::u16string fileName;  // the file compiled, which a listing reads again
 };
 
 // Reads, parses and compiles the named motion file (UTF-16, as the library
-// takes it) through the library's own code.
+// takes it) through the library's own code. Only a refused file is read
+// again, by the checker, to name the line of the refusal.
 OfflineMotion CompileMotion(const std::u16string& fileName);
+
+// A number an instruction carries, by the name of the node field it comes
+// from: "time" (the time byte) and "poseAddress" of a pose entry;
+// "operation", "leftVar", "rightVar" or "rightConst" of OpVarVar and
+// OpVarCon; "mifArg1", "mifArg2", "mifArg3" of OpMif.
+struct Operand {
+    std::string name;
+    std::int64_t value = 0;
+};
+
+// One decoded instruction of the stream.
+struct ImageInstruction {
+    std::uint32_t offset = 0;         // from the image's first byte
+    std::vector<std::uint8_t> bytes;  // its bytes, first byte included
+    // "PoseEntry", "OpVarVar", "OpVarCon", "OpMif", "OpLoop", "OpJump" or
+    // "OpEnd".
+    std::string kind;
+    std::vector<Operand> operands;  // in the order the bytes hold them
+    // OpMif, OpLoop and OpJump: the relative target, and the offset it lands on.
+    bool hasTarget = false;
+    std::int16_t relativeTarget = 0;
+    std::int64_t targetOffset = 0;
+    // The nodes whose bytes begin at this instruction, and those whose bytes
+    // begin where the target lands; empty for an image known by its bytes
+    // alone.
+    std::vector<int> nodes;
+    std::vector<int> targetNodes;
+    bool finalEndMark = false;  // the OpEnd that closes the stream
+};
+
+// One pose block, decoded.
+struct ImagePoseBlock {
+    std::uint32_t offset = 0;
+    int wordCount = 0;                      // as its byte 1 says
+    std::int64_t poseEntryOffset = -1;      // the pose entry it belongs to; -1 for none
+    std::vector<int> nodes;                 // the nodes of that pose entry, as for an instruction
+    std::vector<std::uint16_t> axisValues;  // the block's axis words, axis 0 first
+    // How many axes the file enables for this pose: the axis count in force
+    // at its node's _POSE lines (the most of them, and at least 1, as the
+    // parser stores at least one value; 0 when no _POSE line reached the
+    // node). -1 for an image known by its bytes alone.
+    int enabledAxes = -1;
+    // The axes the listing shows, in order: the enabled ones and any other
+    // that is not 0; every axis that is not 0 when enabledAxes is -1.
+    std::vector<int> shownAxes;
+    bool hasFlags = false;  // POSEDEF_V1R4 blocks end with the pose's 32-bit flags
+    std::uint32_t flags = 0;
+};
 
 struct ImageReport {
     ImageFormat format = ImageFormat::Unknown;
-    std::uint32_t streamLength = 0;  // the instruction stream's length, 0 when unreadable
-    int poseBlocks = 0;
+    std::uint32_t streamLength = 0;     // the instruction stream's length, 0 when unreadable
+    int poseBlocks = 0;                 // how many `blocks` holds
     std::string listing;                // the annotated table
     std::vector<std::string> problems;  // structural faults; empty when sound
+    std::vector<ImageInstruction> instructions;  // as far as the stream could be decoded
+    std::vector<ImagePoseBlock> blocks;          // the pose blocks, in image order
 };
 
-// Lists a compiled motion, with node numbers.
-ImageReport ListMotion(const OfflineMotion& motion);
+struct ListingOptions {
+    // Pose blocks as rows of words, eight bytes a row, instead of axis
+    // values and flag bits.
+    bool raw = false;
+};
+
+// Lists a compiled motion, with node numbers; each pose block shows the axes
+// its file enables, which the file is read once more to learn.
+ImageReport ListMotion(const OfflineMotion& motion, const ListingOptions& options = {});
 // Lists and checks an image known only by its bytes, lying at 0x201A00. The
 // format is taken from its pose blocks' word count (64 for POSEDEF_V1R4, 62
-// for POSEDEF_WORD_N) unless `format` names one.
+// for POSEDEF_WORD_N) unless `format` names one. Each pose block shows the
+// axes that are not 0.
 ImageReport ListImage(const std::vector<std::uint8_t>& image,
-                      ImageFormat format = ImageFormat::Unknown);
+                      ImageFormat format = ImageFormat::Unknown,
+                      const ListingOptions& options = {});
 
 enum class Severity { Warning, Error };
 
 struct Diagnostic {
     std::int64_t line = 0;  // 1 first; 0 for the file as a whole
     Severity severity = Severity::Warning;
+    // What was found, in a short name that stays the same from release to
+    // release, such as "short-value-list"; FindingCodes() lists them all.
+    std::string code;
     std::string message;  // UTF-8, one sentence or two, no line feed
 };
+
+// A code a finding may carry, and what it means, in one line.
+struct FindingCode {
+    std::string_view name;
+    std::string_view summary;
+};
+
+// Every code of the checker, in the order its table lists them.
+const std::vector<FindingCode>& FindingCodes();
 
 struct CheckReport {
     // Result KOLTRA2_LoadMotion would give the file, the board aside.
@@ -76,6 +155,15 @@ struct CheckReport {
 // file is read forward once beside the library's reading, never held whole,
 // and no more nodes are kept than an image holds.
 CheckReport CheckMotionFile(const std::u16string& fileName);
+
+// What a load weighs before it sends anything: the file compiled as
+// CompileMotion compiles it and checked as CheckMotionFile checks it, with
+// the verdict of one compile. check.result is motion.result.
+struct CheckedMotion {
+    OfflineMotion motion;
+    CheckReport check;
+};
+CheckedMotion CompileAndCheckMotion(const std::u16string& fileName);
 
 // Why the library cannot open the named file (the KOLTRA2_ERR_FILE of a load),
 // told from the file's status alone, so that a FIFO or a device never holds

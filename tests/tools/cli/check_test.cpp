@@ -104,11 +104,6 @@ const std::vector<CheckCase> CASES = {
               {":5: warning: this line turns the start node (line 4) into a pose: the "
                "motion then has no start node, the library adds none, and it begins at the "
                "first node"}},
-    CheckCase{"start_not_first.txt",
-              1,
-              {":6: warning: the start node is node 1 (line 5), not the first node: the "
-               "library moves it to the head by exchanging its contents with node 0's (line "
-               "3), so links that named either node now lead to the other (node 1's next)"}},
     CheckCase{"too_many_values.txt",
               1,
               {":6: warning: _POSE: the value list has 4 values but the axis count is 2; the "
@@ -122,6 +117,24 @@ const std::vector<CheckCase> CASES = {
               1,
               {":6: warning: _POSE: value 2 ' 0x0800' is not two characters and four "
                "hexadecimal digits (such as 0x0800); it reads as 0x1080"}},
+    // The three ways a pose line silently puts 0x0000 or odd values on an
+    // axis: decimal positions, a space after a comma (bad_values.txt above),
+    // a list shorter than the axes enabled.
+    CheckCase{"decimal_position.txt",
+              1,
+              {":6: warning: _POSE: value 1 '2048' holds digits alone, but a position is two "
+               "characters and four hexadecimal digits: 2048 in decimal is 0x0800; it reads as "
+               "0x0000 (1 more value of the list holds digits alone)"}},
+    CheckCase{"short_value_list.txt",
+              1,
+              {":6: warning: _POSE: the value list has 3 values but the axis count is 4; axis 3 "
+               "is not given and stays 0",
+               ":9: warning: _POSE: the value list has 2 values but the axis count is 4; axes 2 "
+               "and 3 are not given and keep the values of line 8"}},
+    CheckCase{"short_value_list_wordn.txt",
+              1,
+              {":4: warning: _POSE: the value list has 2 values but the axis count is 6; axes 2 "
+               "to 5 are not given and stay 0"}},
     CheckCase{
         "missing_field.txt", 1, {":6: warning: _VARCON: the constant is missing; it reads as 0"}},
     CheckCase{"missing_name.txt",
@@ -153,6 +166,19 @@ TEST(Check, ErrorsAreExactlyTheLibrarysRefusals) {
         const ToolRun compile = RunTool({"compile", "tests/data/check/" + c.fixture});
         EXPECT_EQ(compile.status != 0, c.status == 2) << c.fixture << ": " << compile.err;
     }
+}
+
+// The example the README's tour checks: its one warning, as it shows it.
+TEST(Check, WarnsOfTheExampleWhoseStartNodeIsNotFirst) {
+    const std::string file = "examples/start_not_first.txt";
+    const ToolRun run = RunTool({"check", file});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, file +
+                           ":6: warning: the start node is node 1 (line 5), not the first node: "
+                           "the library moves it to the head by exchanging its contents with "
+                           "node 0's (line 3), so links that named either node now lead to the "
+                           "other (node 1's next)\n");
+    EXPECT_EQ(RunTool({"compile", file}).status, 0);
 }
 
 TEST(Check, EveryExampleIsClean) {
@@ -293,6 +319,154 @@ TEST(Check, CountsTextPastFourGiB) {
                            "reading there: the 1 line(s) of text after it are ignored\n");
 }
 #endif
+
+std::string ReadText(const std::string& relative) {
+    const std::vector<std::uint8_t> bytes = ReadBytes(SourcePath(relative));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::uint8_t> Ascii(const std::string& text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+// A word shaped like a keyword that the format does not know: the keyword it
+// is one edit from, if any; nothing for a line that holds a known keyword.
+TEST(Check, SuggestsTheKeywordOneEditAway) {
+    struct Row {
+        const char* format;
+        std::string line;
+        std::string report;  // empty: no finding
+    };
+    const std::string v1r4 = "POSEDEF_V1R4";
+    const std::string wordN = "POSEDEF_WORD_N";
+    const std::string ignored = " The library ignores the line";
+    const Row ROWS[] = {
+        {"V1R4", "_POS:[30][0x0800]",
+         "'_POS:' is no keyword of " + v1r4 + "; did you mean _POSE:?"},
+        {"V1R4", "_POSSE:[30]", "'_POSSE:' is no keyword of " + v1r4 + "; did you mean _POSE:?"},
+        {"V1R4", "_PQSE:[30]", "'_PQSE:' is no keyword of " + v1r4 + "; did you mean _POSE:?"},
+        {"V1R4", "_PSOE:[30]", "'_PSOE:' is no keyword of " + v1r4 + "; did you mean _POSE:?"},
+        {"V1R4", "_pose:[30]", "'_pose:' is no keyword of " + v1r4 + "; did you mean _POSE:?"},
+        {"V1R4",
+         "_STARMOT:", "'_STARMOT:' is no keyword of " + v1r4 + "; did you mean _STARTMOT:?"},
+        {"V1R4", "_MOTION_INF:[[x]]",
+         "'_MOTION_INF:' is no keyword of " + v1r4 + "; did you mean _MOTION_INFO:?"},
+        // The first word one edit away, not the first word.
+        {"V1R4", "_NOTE: _VARCOM:[1][2][3]",
+         "'_VARCOM:' is no keyword of " + v1r4 + "; did you mean _VARCON:?"},
+        {"V1R4", "_PO:[30]", "'_PO:' is no keyword of " + v1r4 + "; the library ignores the line"},
+        {"V1R4", "_ENABLE_AXIS:[2] _POS:", ""},
+        {"V1R4", "POS:[30]", "the line holds no keyword; the library ignores it"},
+        {"WORD_N", "_POS:[30]", "'_POS:' is no keyword of " + wordN + "; did you mean _POSE:?"},
+        {"WORD_N", "_MOTION_INF:",
+         "'_MOTION_INF:' is no keyword of " + wordN + "; the library ignores the line"},
+    };
+    const std::string dir = TempDir();
+    for (const Row& row : ROWS) {
+        SCOPED_TRACE(row.line);
+        const bool isV1R4 = std::string(row.format) == "V1R4";
+        const std::string file = dir + "/typo.txt";
+        WriteText(file, (isV1R4 ? ReadText("tests/data/check/clean.txt")
+                                : ReadText("tests/data/check/clean_wordn.txt")) +
+                            row.line + "\n");
+        const ToolRun run = RunTool({"check", file});
+        const std::string line = isV1R4 ? "9" : "5";
+        std::string expected;
+        if (!row.report.empty()) {
+            const bool suggests = row.report.find("did you mean") != std::string::npos;
+            expected =
+                file + ":" + line + ": warning: " + row.report + (suggests ? ignored : "") + "\n";
+        }
+        EXPECT_EQ(run.out, expected);
+        EXPECT_EQ(run.status, row.report.empty() ? 0 : 1);
+    }
+}
+
+// A first line that cannot be read as a format line, from a file in an
+// encoding the library does not read: the refusal, then the likely cause.
+TEST(Check, NamesTheLikelyEncodingOfAnUnreadableFirstLine) {
+    auto utf16 = [](const std::string& text, bool bigEndian) {
+        std::vector<std::uint8_t> bytes;
+        for (char c : text) {
+            bytes.push_back(bigEndian ? 0 : static_cast<std::uint8_t>(c));
+            bytes.push_back(bigEndian ? static_cast<std::uint8_t>(c) : 0);
+        }
+        return bytes;
+    };
+    auto join = [](std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::string text = "_MOTION_FORMAT:[POSEDEF_WORD_N]\n";
+    const std::string save = "save it as UTF-16LE with its mark FF FE";
+    const std::string lacks =
+        ":1: error: the first line lacks \"_MOTION_FORMAT:\", so it names no format; the "
+        "library refuses the file (KOLTRA2_ERR_FORMAT)";
+    struct Row {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::string> report;  // after the file's name
+    };
+    const Row ROWS[] = {
+        {"UTF-16LE without its mark",
+         utf16(text, false),
+         {lacks,
+          ":1: warning: the file's first bytes look like UTF-16LE without its mark FF FE "
+          "(a zero byte after each character): without the mark the library takes the "
+          "file for 8-bit text, which ends the line at the first zero byte; " +
+              save}},
+        {"UTF-16BE without a mark",
+         utf16(text, true),
+         {":1: error: the first line is empty, so it names no format; the library refuses the "
+          "file (KOLTRA2_ERR_FORMAT)",
+          ":1: warning: the file's first bytes look like UTF-16BE without a mark (a zero byte "
+          "before each character): the library reads only UTF-16LE, whose mark is FF FE, and "
+          "takes any other file for 8-bit text, which ends the line at the first zero byte; " +
+              save + ", or as 8-bit text"}},
+        {"UTF-16BE with its mark",
+         join({0xFE, 0xFF}, utf16(text, true)),
+         {lacks,
+          ":1: warning: the file begins with FE FF, the mark of UTF-16BE: the library "
+          "reads only UTF-16LE, whose mark is FF FE, and takes any other file for 8-bit "
+          "text; " +
+              save + ", or as 8-bit text"}},
+        // A UTF-8 mark alone leaves the format line readable (below); here
+        // the keyword has a typo too.
+        {"UTF-8 with its mark",
+         join({0xEF, 0xBB, 0xBF}, Ascii("_MOTION_FORMT:[POSEDEF_WORD_N]\n")),
+         {lacks, ":1: warning: '_MOTION_FORMT:' is no keyword; did you mean _MOTION_FORMAT:?",
+          ":1: warning: the file begins with EF BB BF, the mark of UTF-8: the library takes a "
+          "file without the mark FF FE for 8-bit text in the system's code page, so the mark "
+          "reads as three characters of the first line; save it as 8-bit text without the "
+          "mark, or as UTF-16LE with its mark FF FE"}},
+    };
+    const std::string dir = TempDir();
+    for (const Row& row : ROWS) {
+        SCOPED_TRACE(row.what);
+        const std::string file = dir + "/encoded.txt";
+        WriteBytes(file, row.bytes);
+        const ToolRun run = RunTool({"check", file});
+        EXPECT_EQ(run.status, 2);
+        std::vector<std::string> expected;
+        for (const std::string& line : row.report) {
+            expected.push_back(file + line);
+        }
+        EXPECT_EQ(Lines(run.out), expected);
+    }
+
+    // Files whose first line reads as a format line: no hint, whatever
+    // their first bytes.
+    const std::string pose = "_ENABLE_AXIS:[1]\n_POSE:[30][0x0800][-1][-1]\n";
+    for (const std::vector<std::uint8_t>& bytes :
+         {join({0xFF, 0xFE}, utf16(text + pose, false)),
+          join({0xEF, 0xBB, 0xBF}, Ascii(text + pose)), Ascii(text + pose)}) {
+        const std::string file = dir + "/readable.txt";
+        WriteBytes(file, bytes);
+        const ToolRun run = RunTool({"check", file});
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(run.out, "");
+    }
+}
 
 TEST(Check, AFileThatCannotBeOpenedIsARefusal) {
     const ToolRun run = RunTool({"check", "tests/data/check/missing.txt"});

@@ -164,6 +164,84 @@ TEST(Load, TakesAFileNameInAnyScript) {
     EXPECT_EQ(DumpedBytes(run.out, MOTION_IMAGE_BASE), Bytes(image.begin(), image.begin() + 8));
 }
 
+// Files the library loads without a word that drive axes to 0 or to odd
+// values: positions in decimal, a space after a comma, a value list shorter
+// than the axis count.
+const char* const SILENT_ZEROS[] = {"tests/data/load/decimal_positions.txt",
+                                    "tests/data/load/space_after_comma.txt",
+                                    "tests/data/load/short_value_list.txt"};
+
+// What `check` says of a file, line by line: what load must say first.
+std::vector<std::string> CheckLines(const std::string& file) {
+    const ToolRun check = RunTool({"check", file});
+    EXPECT_EQ(check.status, 1) << file << ": " << check.out;
+    return Lines(check.out);
+}
+
+std::string DumpLength(const Bytes& image) {
+    return std::to_string(Chunks(image.size()) * CHUNK);
+}
+
+TEST(LoadWarnings, AreTheChecksAndTheLoadStillGoesOn) {
+    for (const char* file : SILENT_ZEROS) {
+        const std::vector<std::string> warnings = CheckLines(file);
+        ASSERT_FALSE(warnings.empty()) << file;
+        const Bytes image = CompiledImage(file);
+        const ToolRun run =
+            RunTool({"load", file, "--board-dump", "0x201A00", std::to_string(image.size())});
+        EXPECT_EQ(run.status, 0) << file << ": " << run.err;
+        EXPECT_EQ(Lines(run.out).at(0), std::string("load ") + file + ": KOLTRA2_OK");
+        EXPECT_EQ(DumpedBytes(run.out, MOTION_IMAGE_BASE), image) << file;
+        EXPECT_EQ(Lines(run.err), warnings) << file;
+    }
+}
+
+TEST(LoadWarnings, QuietSilencesThem) {
+    for (const char* file : SILENT_ZEROS) {
+        const ToolRun run = RunTool({"--quiet", "load", file});
+        EXPECT_EQ(run.status, 0) << file;
+        EXPECT_EQ(run.out, std::string("load ") + file + ": KOLTRA2_OK\n");
+        EXPECT_EQ(run.err, "") << file;
+    }
+}
+
+// With --strict a warning refuses the load before the board hears anything:
+// not even the status read-back, and the run ends there.
+TEST(LoadWarnings, StrictRefusesBeforeAnythingIsSent) {
+    for (const char* file : SILENT_ZEROS) {
+        const std::vector<std::string> warnings = CheckLines(file);
+        ASSERT_FALSE(warnings.empty()) << file;
+        const std::string span = DumpLength(CompiledImage(file));
+        const ToolRun run =
+            RunTool({"--strict", "load", file, "play", "1", "--board-dump", "0x201A00", span});
+        EXPECT_EQ(run.status, 1) << file;
+        // No result line: no call was made; the board is as it started.
+        EXPECT_EQ(Lines(run.out).at(0), "board 0x201A00, " + span + " bytes:") << run.out;
+        EXPECT_EQ(DumpedBytes(run.out, MOTION_IMAGE_BASE),
+                  Bytes(static_cast<std::size_t>(std::stoul(span)), 0))
+            << file;
+        std::vector<std::string> expected = warnings;
+        expected.push_back(std::string("koltra2: load ") + file +
+                           ": --strict: nothing was sent: " + std::to_string(warnings.size()) +
+                           (warnings.size() == 1 ? " warning" : " warnings") +
+                           "; the first: " + warnings[0]);
+        EXPECT_EQ(Lines(run.err), expected) << file;
+
+        const ToolRun traced = RunTool({"--strict", "--quiet", "--trace", "load", file});
+        EXPECT_EQ(traced.status, 1);
+        EXPECT_EQ(traced.err.find("zq"), std::string::npos) << traced.err;
+        // --quiet keeps the refusal.
+        EXPECT_EQ(Lines(traced.err).back(), expected.back());
+    }
+}
+
+TEST(LoadWarnings, StrictLoadsACleanFile) {
+    const ToolRun run = RunTool({"load", "--strict", "examples/wave.txt", "play", "1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "load examples/wave.txt: KOLTRA2_OK\nplay 1: KOLTRA2_OK\n");
+    EXPECT_EQ(run.err, "");
+}
+
 TEST(Load, TraceShowsEachChunkPushed) {
     const ToolRun run = RunTool({"--trace", "load", "examples/wave.txt"});
     EXPECT_EQ(run.status, 0);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,8 @@ TEST(Compile, ListingAnnotatesEveryInstructionWithItsNode) {
             "    16  FF                       node 4: OpEnd",
             "    17  FF                       OpEnd, final end mark",
             "    18  00 40                    pose block: 64 words, of the pose entry at 0",
-            "    20  00 08 01 08 02 08 03 08    words 0 to 3",
+            "    20                             axis 0: 0x0800 (2048), axis 1: 0x0801 (2049), "
+            "axis 2: 0x0802 (2050), axis 3: 0x0803 (2051)",
         }));
 }
 
@@ -79,6 +81,100 @@ TEST(Compile, ListingLabelsTheNodeAfterALoopOnItsOwnEntry) {
                   "    15  28 8F 1B 20              node 3: pose entry: time 40, pose block at "
                   "0x201B8F",
               }));
+}
+
+// The lines of a listing from its first pose block on.
+std::vector<std::string> PoseBlockLines(const std::string& out) {
+    const std::vector<std::string> lines = Lines(out);
+    auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("pose block:") != std::string::npos;
+    });
+    return std::vector<std::string>(first, lines.end());
+}
+
+// Each pose block as the axes its file enables, where it enables them
+// (the second pose has an _ENABLE_AXIS of its own, the third no _POSE line),
+// with the axes that are 0 among them; the flags as bits. The file has no
+// start node, so the library puts one in front of the poses.
+TEST(Compile, ListingShowsTheAxesEachPoseEnablesAndItsFlagsAsBits) {
+    const ToolRun run = RunTool({"compile", DataPath("tool/listing_axes.txt"), "--listing"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PoseBlockLines(run.out),
+              std::vector<std::string>({
+                  "    14  00 40                    pose block: 64 words, of the pose entry at "
+                  "0; axes 2 to 61 are 0",
+                  "    16                             axis 0: 0x0800 (2048), axis 1: 0x0000 (0)",
+                  "   140                             flags 0x00000005: bits 0, 2",
+                  "   144  00 40                    pose block: 64 words, of the pose entry at "
+                  "4; axes 5 to 61 are 0",
+                  "   146                             axis 0: 0x0000 (0), axis 1: 0x0900 (2304), "
+                  "axis 2: 0x0000 (0), axis 3: 0x0A00 (2560)",
+                  "   154                             axis 4: 0x0000 (0)",
+                  "   270                             flags 0x10000000: bit 28",
+                  "   274  00 40                    pose block: 64 words, of the pose entry at 8",
+                  "   276                             every axis is 0",
+                  "   400                             flags 0x00000000: no bits",
+              }));
+}
+
+// The axes travel with the nodes the library moves: a start node that is
+// not the first exchanges its contents with the first node's.
+TEST(Compile, ListingFollowsAPoseThatTheStartNodeMoves) {
+    const ToolRun run =
+        RunTool({"compile", DataPath("tool/listing_start_second.txt"), "--listing"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PoseBlockLines(run.out),
+              std::vector<std::string>({
+                  "    13  00 40                    pose block: 64 words, of the pose entry at "
+                  "3; axes 2 to 61 are 0",
+                  "    15                             axis 0: 0x0800 (2048), axis 1: 0x0000 (0)",
+                  "   139                             flags 0x00000000: no bits",
+                  "   143  00 40                    pose block: 64 words, of the pose entry at "
+                  "7; axes 3 to 61 are 0",
+                  "   145                             axis 0: 0x0900 (2304), axis 1: 0x0000 (0), "
+                  "axis 2: 0x0000 (0)",
+                  "   269                             flags 0x00000000: no bits",
+              }));
+}
+
+// POSEDEF_WORD_N enables at most 61 of the 62 axes a block holds.
+TEST(Compile, ListingOfAWordNPoseSaysItsLastAxisIsZero) {
+    const ToolRun run = RunTool({"compile", DataPath("check/axes_62_wordn.txt"), "--listing"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = PoseBlockLines(run.out);
+    ASSERT_EQ(lines.size(), 17U) << run.out;
+    EXPECT_EQ(lines.front(),
+              "     6  00 3E                    pose block: 62 words, of the pose entry at 0; "
+              "axis 61 is 0");
+    EXPECT_EQ(lines.back(), "   128                             axis 60: 0x083C (2108)");
+}
+
+// The listings the format reference shows are the tool's own: each block
+// that begins with a compile's first line is where that listing begins.
+TEST(Compile, ListingsInTheFormatReferenceAreTheToolsOwn) {
+    const Bytes bytes = ReadBytes(SourcePath("docs/motion-files.md"));
+    const std::vector<std::string> doc = Lines(std::string(bytes.begin(), bytes.end()));
+    int blocks = 0;
+    for (std::size_t i = 0; i + 1 < doc.size(); ++i) {
+        const std::string& line = doc[i + 1];
+        const std::size_t colon = line.find(".txt: POSEDEF_");
+        if (doc[i] != "```text" || line.rfind("examples/", 0) != 0 || colon == std::string::npos) {
+            continue;
+        }
+        std::vector<std::string> shown;
+        for (std::size_t j = i + 1; j < doc.size() && doc[j] != "```"; ++j) {
+            shown.push_back(doc[j]);
+        }
+        const std::string file = line.substr(0, colon + 4);
+        const ToolRun run = RunTool({"compile", file, "--listing"});
+        ASSERT_EQ(run.status, 0) << file << ": " << run.err;
+        std::vector<std::string> listing = Lines(run.out);
+        ASSERT_GE(listing.size(), shown.size()) << file;
+        listing.resize(shown.size());
+        EXPECT_EQ(listing, shown) << file;
+        ++blocks;
+    }
+    EXPECT_EQ(blocks, 2);
 }
 
 TEST(Compile, EveryExampleCompilesToASoundImage) {
@@ -121,8 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "the first line names no known format: it needs \"_MOTION_FORMAT:\" and, in "
                     "its first bracketed field, POSEDEF_V1R4 or POSEDEF_WORD_N"},
         RefusalCase{"tests/data/check/wordn_link_no_node.txt", "KOLTRA2_ERR_FORMAT",
-                    "a nextIndex names no node (POSEDEF_WORD_N takes -1, the following position "
-                    "or the position of a node)"},
+                    "line 3: pose 0's nextIndex 7 names no pose (the poses are 0 to 1)"},
         RefusalCase{"tests/data/no/such/file.txt", "KOLTRA2_ERR_FILE",
                     "the file cannot be opened: there is no such file"},
         RefusalCase{"", "KOLTRA2_ERR_FILE", "the file name is empty"}));
@@ -137,8 +232,9 @@ TEST(Compile, RefusesMoreNodesThanAnImageHolds) {
     const ToolRun run = RunTool({"compile", file});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "koltra2: compile " + file +
-                           ": the motion has more than 256 nodes, the most an image can hold; "
-                           "KOLTRA2_LoadMotion would return KOLTRA2_ERR_FORMAT\n");
+                           ": line 258: pose 256 is one more than an image holds: the motion has "
+                           "257 poses, at most 256 fit; KOLTRA2_LoadMotion would return "
+                           "KOLTRA2_ERR_FORMAT\n");
 }
 
 TEST(Compile, CannotWriteTheImage) {
@@ -162,6 +258,29 @@ TEST(Dump, ListsACompiledExampleAsCompileDoesWithoutNodeNumbers) {
     EXPECT_EQ(lines[3], "     9  FC 0A 02 05 00 F0 FF     OpMif 10, 2, 5; target 16 - 16 = 0");
     EXPECT_EQ(lines[5], "    17  FF                       OpEnd, final end mark");
     EXPECT_EQ(run.err, "");
+}
+
+// An image alone says nothing of the axes a file enabled: dump shows those
+// that are not 0.
+TEST(Dump, ListsThePoseBlocksAxesThatAreNotZero) {
+    const std::string image = TempDir() + "/axes.img";
+    ASSERT_EQ(RunTool({"compile", DataPath("tool/listing_axes.txt"), "-o", image}).status, 0);
+    const ToolRun run = RunTool({"dump", image});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PoseBlockLines(run.out),
+              std::vector<std::string>({
+                  "    14  00 40                    pose block: 64 words, of the pose entry at "
+                  "0; axes 1 to 61 are 0",
+                  "    16                             axis 0: 0x0800 (2048)",
+                  "   140                             flags 0x00000005: bits 0, 2",
+                  "   144  00 40                    pose block: 64 words, of the pose entry at "
+                  "4; the axes not shown are 0",
+                  "   148                             axis 1: 0x0900 (2304), axis 3: 0x0A00 (2560)",
+                  "   270                             flags 0x10000000: bit 28",
+                  "   274  00 40                    pose block: 64 words, of the pose entry at 8",
+                  "   276                             every axis is 0",
+                  "   400                             flags 0x00000000: no bits",
+              }));
 }
 
 TEST(Dump, TellsTheFormatByThePoseBlocks) {
@@ -381,7 +500,7 @@ INSTANTIATE_TEST_SUITE_P(Words, OfflineUsage,
                                            std::vector<std::string>{"dump", "a.img", "--format",
                                                                     "V9"},
                                            std::vector<std::string>{"check"},
-                                           std::vector<std::string>{"check", "a.txt", "b.txt"},
+                                           std::vector<std::string>{"check", "-", "a.txt", "-"},
                                            std::vector<std::string>{"check", "--bogus"}));
 
 }  // namespace

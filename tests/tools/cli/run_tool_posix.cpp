@@ -1,6 +1,6 @@
 // Starts the tool with POSIX calls: fork, the output in unlinked temporary
-// files, stdin from /dev/null, the environment as the setup says, then exec
-// in the source tree's root.
+// files, stdin from /dev/null or from one with the setup's input, the
+// environment as the setup says, then exec in the source tree's root.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,6 +75,15 @@ ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, 
                   int seconds) {
     const int outFd = TempFile();
     const int errFd = TempFile();
+    int inFd = -1;
+    if (setup.input) {
+        inFd = TempFile();
+        const std::string& input = *setup.input;
+        if (write(inFd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+            throw std::runtime_error("cannot write the tool's input");
+        }
+        lseek(inFd, 0, SEEK_SET);
+    }
     std::vector<std::string> words = {setup.program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -87,8 +96,7 @@ ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, 
     if (child == 0) {
         dup2(outFd, STDOUT_FILENO);
         dup2(merged ? outFd : errFd, STDERR_FILENO);
-        const int nullFd = open("/dev/null", O_RDONLY);
-        dup2(nullFd, STDIN_FILENO);
+        dup2(inFd >= 0 ? inFd : open("/dev/null", O_RDONLY), STDIN_FILENO);
         for (const auto& [name, value] : setup.environment) {
             if (value) {
                 setenv(name.c_str(), value->c_str(), 1);
@@ -96,7 +104,7 @@ ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, 
                 unsetenv(name.c_str());
             }
         }
-        if (chdir(KOLTRA2_SOURCE_DIR) != 0) {
+        if (chdir(setup.folder.empty() ? KOLTRA2_SOURCE_DIR : setup.folder.c_str()) != 0) {
             _exit(126);
         }
         execv(argv[0], argv.data());
@@ -111,9 +119,13 @@ ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, 
         }
     }
     run.out = ReadAll(outFd);
+    run.outBytes = run.out;
     run.err = ReadAll(errFd);
     close(outFd);
     close(errFd);
+    if (inFd >= 0) {
+        close(inFd);
+    }
     return run;
 }
 

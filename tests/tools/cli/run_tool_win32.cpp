@@ -1,6 +1,7 @@
 // Starts the tool with Windows calls: CreateProcessW with a UTF-16 command
 // line and environment, the output in temporary files that go away when
-// closed, stdin from NUL, in the source tree's root. The tool writes its text through the C runtime
+// closed, stdin from NUL or from such a file with the setup's input, in the
+// source tree's root. The tool writes its text through the C runtime
 // in text mode, which puts CR before every LF; the runner hands back the text as the tool meant it,
 // with LF alone, as on Linux.
 #define WIN32_LEAN_AND_MEAN
@@ -63,7 +64,7 @@ HANDLE TempFile() {
     return file;
 }
 
-std::string ReadAll(HANDLE file) {
+std::string ReadRaw(HANDLE file) {
     std::string text;
     char buffer[4096];
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
@@ -71,6 +72,11 @@ std::string ReadAll(HANDLE file) {
     while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
         text.append(buffer, got);
     }
+    return text;
+}
+
+std::string ReadAll(HANDLE file) {
+    const std::string text = ReadRaw(file);
     std::string lines;
     lines.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -141,8 +147,20 @@ ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, 
     const HANDLE out = TempFile();
     const HANDLE err = merged ? out : TempFile();
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    const HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  &inherited, OPEN_EXISTING, 0, nullptr);
+    HANDLE in = INVALID_HANDLE_VALUE;
+    if (setup.input) {
+        in = TempFile();
+        const std::string& input = *setup.input;
+        DWORD wrote = 0;
+        if (!WriteFile(in, input.data(), static_cast<DWORD>(input.size()), &wrote, nullptr) ||
+            wrote != input.size()) {
+            throw std::runtime_error("cannot write the tool's input");
+        }
+        SetFilePointer(in, 0, nullptr, FILE_BEGIN);
+    } else {
+        in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                         OPEN_EXISTING, 0, nullptr);
+    }
 
     std::wstring line;
     AppendArgument(line, Widen(setup.program));
@@ -150,7 +168,7 @@ ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, 
         line += L' ';
         AppendArgument(line, Widen(arg));
     }
-    const std::wstring folder = Widen(KOLTRA2_SOURCE_DIR);
+    const std::wstring folder = Widen(setup.folder.empty() ? KOLTRA2_SOURCE_DIR : setup.folder);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -179,6 +197,7 @@ ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, 
         CloseHandle(process.hProcess);
     }
     run.out = ReadAll(out);
+    run.outBytes = ReadRaw(out);
     run.err = merged ? std::string() : ReadAll(err);
     CloseHandle(in);
     CloseHandle(out);

@@ -98,25 +98,25 @@ INSTANTIATE_TEST_SUITE_P(
         NodeSays{"tests/data/show/default_start.txt", 0, "the start node the library adds", true},
         NodeSays{"tests/data/show/default_start.txt", 1, "line 3, the file&#39;s node 0", true},
         NodeSays{"tests/data/show/default_start.txt", 1,
-                 "warning (line 4): _POSE: the pose time 300", true},
-        NodeSays{"tests/data/show/default_start.txt", 2, "warning (line 6)", true},
+                 "warning wide-pose-time (line 4): _POSE: the pose time 300", true},
+        NodeSays{"tests/data/show/default_start.txt", 2, "warning wide-pose-time (line 6)", true},
         NodeSays{"tests/data/show/default_start.txt", 1, "time 300, the board&#39;s time byte 44",
                  true},
         NodeSays{"examples/wave.txt", 2, "time byte", false},
         // The start node's contents moved to the head, the head's to its
         // place: the finding on the start line goes with them.
-        NodeSays{"tests/data/check/start_not_first.txt", 0, "moved to the head", true},
-        NodeSays{"tests/data/check/start_not_first.txt", 0, "line 5, the file&#39;s node 1", true},
-        NodeSays{"tests/data/check/start_not_first.txt", 1, "line 3, the file&#39;s node 0", true},
-        NodeSays{"tests/data/check/start_not_first.txt", 0, "warning (line 6): the start node is",
-                 true},
-        NodeSays{"tests/data/check/start_not_first.txt", 1, "moved here", true},
-        NodeSays{"tests/data/check/start_not_first.txt", 1, "warning", false},
-        NodeSays{"tests/data/check/start_not_first.txt", 1, "no link from the start node", true},
+        NodeSays{"examples/start_not_first.txt", 0, "moved to the head", true},
+        NodeSays{"examples/start_not_first.txt", 0, "line 5, the file&#39;s node 1", true},
+        NodeSays{"examples/start_not_first.txt", 1, "line 3, the file&#39;s node 0", true},
+        NodeSays{"examples/start_not_first.txt", 0,
+                 "warning start-not-first (line 6): the start node is", true},
+        NodeSays{"examples/start_not_first.txt", 1, "moved here", true},
+        NodeSays{"examples/start_not_first.txt", 1, "warning", false},
+        NodeSays{"examples/start_not_first.txt", 1, "no link from the start node", true},
         // A refused file still shows its nodes; a line that makes no node
         // puts its finding on none.
         NodeSays{"tests/data/show/refused_wordn.txt", 1,
-                 "error (line 4): _POSE: pose 1&#39;s "
+                 "error link-no-node (line 4): _POSE: pose 1&#39;s "
                  "nextIndex 9 names no pose",
                  true},
         NodeSays{"tests/data/show/refused_wordn.txt", 2, "line 5", false}));
@@ -136,13 +136,22 @@ TEST(Show, ARefusedFileIsShownAndSaidSo) {
     EXPECT_EQ(run.out, page + "\n");
     EXPECT_EQ(run.err,
               "koltra2: show tests/data/show/refused_wordn.txt: the library would refuse it "
-              "(KOLTRA2_ERR_FORMAT): a nextIndex names no node (POSEDEF_WORD_N takes -1, the "
-              "following position or the position of a node)\n");
+              "(KOLTRA2_ERR_FORMAT): line 4: pose 1's nextIndex 9 names no pose (the poses are 0 "
+              "to 2)\n");
     const std::string text = ReadText(page);
     EXPECT_EQ(Count(text, "<g class=\"node"), 3U);
     // The finding of the line without a keyword is in the page's list.
-    EXPECT_NE(text.find("<td>5</td><td></td><td>warning</td><td>the line holds no keyword"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("<td>5</td><td></td><td>warning</td><td class=\"code\">no-keyword</td><td>the "
+                  "line holds no keyword"),
+        std::string::npos);
+}
+
+TEST(Show, StandardInputsPageGoesToStandardOutput) {
+    const ToolRun run = RunToolWithInput(ReadText(SourcePath("examples/wave.txt")), {"show", "-"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("<!DOCTYPE html>", 0), 0U);
+    EXPECT_EQ(Count(run.out, "<g class=\"node"), 11U);
 }
 
 TEST(Show, AFileThatCannotBeOpenedWritesNothing) {
@@ -159,15 +168,20 @@ TEST(Show, AFileThatCannotBeOpenedWritesNothing) {
 
 TEST(Show, CommandLinesItCannotUnderstand) {
     const std::string wave = "examples/wave.txt";
-    const std::vector<std::vector<std::string>> lines = {{"show"},
-                                                         {"show", wave, wave},
-                                                         {"show", "--csv", wave},
-                                                         {"show", wave, "-o"},
-                                                         {"graph"},
-                                                         {"graph", wave, "-x"},
-                                                         {"plot"},
-                                                         {"plot", wave, "--svg"},
-                                                         {"plot", wave, wave}};
+    const std::vector<std::vector<std::string>> lines = {
+        {"show"},
+        {"show", wave, wave},
+        {"show", "--csv", wave},
+        {"show", wave, "-o"},
+        {"graph"},
+        {"graph", wave, "-x"},
+        {"plot"},
+        {"plot", wave, "--svg"},
+        {"plot", wave, wave},
+        // JSON goes to stdout, where neither a page nor CSV may go beside it.
+        {"show", "--json", "-o", "-", wave},
+        {"plot", "--csv", "--json", wave},
+        {"graph", "--json", "-o", "x.dot", wave}};
     for (const std::vector<std::string>& line : lines) {
         const ToolRun run = RunTool(line);
         EXPECT_EQ(run.status, 64) << line.size() << " words: " << run.err;
@@ -181,6 +195,32 @@ TEST(Graph, WritesDotToStandardOutput) {
     EXPECT_EQ(run.out.rfind("digraph motion {\n", 0), 0U);
     EXPECT_NE(run.out.find("    n2 -> n1 [class=\"jump loop\""), std::string::npos);
     EXPECT_EQ(Count(run.out, " -> "), 4U);
+}
+
+// --json: the same facts as one document on stdout, the page still a file.
+TEST(Show, JsonDocumentsSayWhatEachCommandShows) {
+    const std::string page = TempDir() + "/page.html";
+    ToolRun run = RunTool({"show", "--json", "-o", page, "tests/data/show/refused_wordn.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"result\": {\n    \"name\": \"KOLTRA2_ERR_FORMAT\""),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\"page\": \"" + page + "\""), std::string::npos) << run.out;
+    EXPECT_EQ(Count(ReadText(page), "<g class=\"node"), 3U);
+
+    run = RunTool({"graph", "--json", "tests/data/show/refused_wordn.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Count(run.out, "\"position\":"), 3U);
+    // The link that names no node has no target.
+    EXPECT_NE(run.out.find("\"from\": 1,\n      \"to\": null,\n      \"index\": 9"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\"code\": \"link-no-node\""), std::string::npos);
+
+    run = RunTool({"plot", "--json", "tests/data/show/self_loop.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"loopsBackTo\": 1"), std::string::npos) << run.out;
+    EXPECT_EQ(Count(run.out, "\"time\": 50"), 1U);
 }
 
 // The CSV of a motion: a row per pose met along the next links, the pose
@@ -228,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "time,axis0,axis1\n300,2560,2048\n"
                 "600,1536,2048\n"},
         // The moved start node leads to itself: no pose lies on the path.
-        Plotted{"tests/data/check/start_not_first.txt", "time,axis0,axis1\n"},
+        Plotted{"examples/start_not_first.txt", "time,axis0,axis1\n"},
         Plotted{"tests/data/show/no_poses.txt", "time\n"},
         // The first pose gives one value under an axis count of 1; the
         // second, under 3, gives three.

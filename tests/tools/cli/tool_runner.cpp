@@ -34,6 +34,12 @@ ToolRun RunTool(const ToolSetup& setup, const std::vector<std::string>& args, bo
     return SplitBoardLine(StartTool(setup, args, merged, 0), merged);
 }
 
+ToolRun RunToolWithInput(const std::string& input, const std::vector<std::string>& args) {
+    ToolSetup setup;
+    setup.input = input;
+    return RunTool(setup, args);
+}
+
 ToolRun RunToolWithin(const std::vector<std::string>& args, int seconds) {
     return SplitBoardLine(StartTool(ToolSetup{}, args, false, seconds), false);
 }
@@ -68,8 +74,7 @@ class TempDirs {
             std::filesystem::remove_all(dir, ignored);
         }
     }
-    std::string Make() {
-        const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::string Make(const std::filesystem::path& base) {
         std::random_device random;
         for (;;) {
             const std::filesystem::path dir =
@@ -85,9 +90,17 @@ class TempDirs {
     std::vector<std::string> dirs_;
 };
 
-std::string TempDir() {
+TempDirs& MadeDirs() {
     static TempDirs dirs;
-    return dirs.Make();
+    return dirs;
+}
+
+std::string TempDir() {
+    return MadeDirs().Make(std::filesystem::temp_directory_path());
+}
+
+std::string TempDirInBuildTree() {
+    return MadeDirs().Make(std::filesystem::path(KOLTRA2_TOOL).parent_path());
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {

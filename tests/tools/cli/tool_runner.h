@@ -14,6 +14,7 @@ namespace koltra2::clitest {
 struct ToolRun {
     int status = -1;  // exit status; -1 when the tool did not exit normally
     std::string out;
+    std::string outBytes;  // stdout's bytes as written, where `out` has Windows' CR LF as LF
     std::string err;
     // The line that names the board library a board run drives, which the
     // tool prints first on stderr ("board: simulated (PATH)"), split off
@@ -32,12 +33,20 @@ struct ToolSetup {
     // The board library file the system's loader finds first for this
     // setup, when it arranged one.
     std::string systemBoardLibrary;
+    // What the tool reads on stdin; nothing: an empty stream.
+    std::optional<std::string> input;
+    // The folder it runs in; empty: the source tree's root.
+    std::string folder;
 };
 
 // Runs koltra2 with `args` in the source tree's root. With `merged`, stderr
-// goes into `out` as well, in the order the tool wrote both.
+// goes into `out` as well, in the order the tool wrote both. Stdin is empty
+// unless the setup gives it.
 ToolRun RunTool(const std::vector<std::string>& args, bool merged = false);
 ToolRun RunTool(const ToolSetup& setup, const std::vector<std::string>& args, bool merged = false);
+
+// koltra2 with `input` on its stdin.
+ToolRun RunToolWithInput(const std::string& input, const std::vector<std::string>& args);
 
 // A koltra2 for which the system's loader finds the vendor's stand-in board
 // library before the simulated board: on Linux through LD_LIBRARY_PATH, on
@@ -59,6 +68,9 @@ ToolRun RunToolWithin(const std::vector<std::string>& args, int seconds);
 std::string SourcePath(const std::string& relative);
 std::string DataPath(const std::string& relative);  // under tests/data/
 std::string TempDir();
+// The same beside the tool: where a tool run under Wine from it still finds
+// the build tree by the build's own paths, which name no drive.
+std::string TempDirInBuildTree();
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);

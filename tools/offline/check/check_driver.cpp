@@ -3,9 +3,11 @@
 // is read with the library's own reader, so that every line, cut and stop
 // falls where the library's fall, and each line is weighed as the parser of
 // its format takes it.
+#include <cstdint>
 #include <string>
 
 #include "KOLTRA2_SDK.h"
+#include "check_run.h"
 #include "compile/motion_file_compile.h"
 #include "findings.h"
 #include "line_reader.h"
@@ -17,18 +19,69 @@
 #include "v1r4_check.h"
 #include "wordn_check.h"
 
-namespace koltra2::tools {
+namespace koltra2::offline {
 
 namespace {
 
 using compile::FormatLineFault;
 using compile::MotionFormat;
-using offline::Findings;
-using offline::ReadLine;
+using tools::Diagnostic;
+using tools::FormatName;
+using tools::ImageFormat;
+
+// How far into the file the encoding is looked for: a few characters of
+// the format line.
+constexpr std::size_t HEAD_BYTES = 16;
+
+// What the file's first bytes say of an encoding the library does not read,
+// and what to do; empty when they say nothing.
+std::string EncodingHint(const std::uint8_t* head, std::size_t count) {
+    static const std::string SAVE = "save it as UTF-16LE with its mark FF FE, or as 8-bit text";
+    if (count >= 2 && head[0] == 0xFE && head[1] == 0xFF) {
+        return "the file begins with FE FF, the mark of UTF-16BE: the library reads only "
+               "UTF-16LE, whose mark is FF FE, and takes any other file for 8-bit text; " +
+               SAVE;
+    }
+    if (count >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+        return "the file begins with EF BB BF, the mark of UTF-8: the library takes a file "
+               "without the mark FF FE for 8-bit text in the system's code page, so the mark "
+               "reads as three characters of the first line; save it as 8-bit text without the "
+               "mark, or as UTF-16LE with its mark FF FE";
+    }
+    // Text of the format line is ASCII: in UTF-16, one byte of each
+    // character is zero, after it (LE) or before it (BE).
+    const std::size_t pairs = count / 2;
+    if (pairs < 2) {
+        return "";
+    }
+    bool littleEndian = true;
+    bool bigEndian = true;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const std::uint8_t first = head[2 * i];
+        const std::uint8_t second = head[2 * i + 1];
+        littleEndian = littleEndian && first != 0 && second == 0;
+        bigEndian = bigEndian && first == 0 && second != 0;
+    }
+    if (littleEndian) {
+        return "the file's first bytes look like UTF-16LE without its mark FF FE (a zero byte "
+               "after each character): without the mark the library takes the file for 8-bit "
+               "text, which ends the line at the first zero byte; save it as UTF-16LE with its "
+               "mark FF FE";
+    }
+    if (bigEndian) {
+        return "the file's first bytes look like UTF-16BE without a mark (a zero byte before "
+               "each character): the library reads only UTF-16LE, whose mark is FF FE, and "
+               "takes any other file for 8-bit text, which ends the line at the first zero byte; " +
+               SAVE;
+    }
+    return "";
+}
 
 // The format line, as the library decides it; None when the library refuses
-// the file for it.
-MotionFormat CheckFormatLine(Findings& findings, const ReadLine& first) {
+// the file for it. A line that cannot be read as a format line is weighed
+// for its likely cause: the file's encoding, or a typo in the keyword.
+MotionFormat CheckFormatLine(Findings& findings, const ReadLine& first, RawView& raw,
+                             std::string& encodingHint) {
     static const std::string REFUSED = "; the library refuses the file (KOLTRA2_ERR_FORMAT)";
     FormatLineFault fault = FormatLineFault::None;
     const MotionFormat format = compile::FormatOfFirstLine(first.text.c_str(), &fault);
@@ -41,34 +94,53 @@ MotionFormat CheckFormatLine(Findings& findings, const ReadLine& first) {
     const std::u16string tag(field);
     switch (fault) {
         case FormatLineFault::Empty:
-            findings.Refuse(1, "the first line is empty, so it names no format" + REFUSED);
-            return format;
-        case FormatLineFault::NoKeyword:
-            findings.Refuse(
-                1, "the first line lacks \"" + keyword + "\", so it names no format" + REFUSED);
-            return format;
-        case FormatLineFault::NoTag:
-            findings.Refuse(1, "the first line's first field " +
-                                   (tag.empty() ? std::string("is empty or missing")
-                                                : offline::Quote(tag) + " names no known format") +
-                                   " (" + known + ")" + REFUSED);
-            return format;
-        case FormatLineFault::None:
+            findings.Refuse(1, Code::EmptyFirstLine,
+                            "the first line is empty, so it names no format" + REFUSED);
             break;
+        case FormatLineFault::NoKeyword: {
+            findings.Refuse(
+                1, Code::NoFormatKeyword,
+                "the first line lacks \"" + keyword + "\", so it names no format" + REFUSED);
+            const motionfile::TextUnit* const FORMAT_KEYWORDS[] = {compile::FORMAT_KEYWORD.data()};
+            const KeywordTypo typo = FindKeywordTypo(first.text, FORMAT_KEYWORDS, 1);
+            if (!typo.suggestion.empty()) {
+                findings.Warn(1, Code::UnknownKeyword,
+                              Quote(typo.word) + " is no keyword; did you mean " + keyword + "?");
+            }
+            break;
+        }
+        case FormatLineFault::NoTag:
+            findings.Refuse(1, Code::UnknownFormat,
+                            "the first line's first field " +
+                                (tag.empty() ? std::string("is empty or missing")
+                                             : Quote(tag) + " names no known format") +
+                                " (" + known + ")" + REFUSED);
+            break;
+        case FormatLineFault::None: {
+            const std::string name =
+                FormatName(format == MotionFormat::WordN ? ImageFormat::WordN : ImageFormat::V1R4);
+            if (common::Utf16ToUtf8(tag) != name) {
+                findings.Warn(1, Code::FormatNotExact,
+                              "the format field " + Quote(tag) + " is not exactly " + name +
+                                  "; the library takes it as " + name +
+                                  " because it contains that name");
+            }
+            return format;
+        }
     }
-    const std::string name =
-        FormatName(format == MotionFormat::WordN ? ImageFormat::WordN : ImageFormat::V1R4);
-    if (common::Utf16ToUtf8(tag) != name) {
-        findings.Warn(1, "the format field " + offline::Quote(tag) + " is not exactly " + name +
-                             "; the library takes it as " + name +
-                             " because it contains that name");
+    if (raw.IsOpen()) {
+        std::uint8_t head[HEAD_BYTES] = {};
+        encodingHint = EncodingHint(head, raw.ReadHead(head, HEAD_BYTES));
+        if (!encodingHint.empty()) {
+            findings.Warn(1, Code::LikelyEncoding, encodingHint);
+        }
     }
     return format;
 }
 
 // Reads the rest of the file with the checker of its format.
 template <typename FormatCheck>
-void CheckLines(offline::LineReader& reader, Findings& findings) {
+void CheckLines(LineReader& reader, Findings& findings) {
     FormatCheck check(findings);
     ReadLine line;
     while (reader.Next(motionfile::MAX_LINE_UNITS, line)) {
@@ -78,67 +150,109 @@ void CheckLines(offline::LineReader& reader, Findings& findings) {
     check.Finish();
 }
 
-std::vector<Diagnostic> Refused(Findings& findings, const std::string& message) {
-    findings.Refuse(0, message);
-    return findings.Sorted();
+CheckRun Refused(Findings& findings, CheckRun& run, const std::string& message) {
+    findings.Refuse(0, Code::CannotOpen, message);
+    run.report.diagnostics = findings.Sorted();
+    return run;
+}
+
+template <typename FormatCheck>
+std::vector<int> ReadListAxes(motionfile::MotionFile file) {
+    Findings ignored;
+    FormatCheck check(ignored);
+    RawView unopened;
+    LineReader reader(file, unopened, ignored);
+    ReadLine line;
+    while (reader.Next(motionfile::MAX_LINE_UNITS, line)) {
+        check.Line(line);
+    }
+    return check.ListAxes();
 }
 
 }  // namespace
 
-CheckReport CheckMotionFile(const std::u16string& fileName) {
+CheckRun CheckFile(const std::u16string& fileName, int libraryResult) {
     Findings findings;
-    CheckReport report;
-
-    // The library's own verdict, the board aside.
-    compile::CompiledMotion compiled;
-    report.result = compile::CompileMotionFile(fileName.c_str(), compiled);
-    if (report.result == KOLTRA2_OK) {
-        compile::ReleaseCompiledMotion(compiled);
-    }
+    CheckRun run;
+    run.report.result = libraryResult;
 
     // A file the library could not open is not opened again: its status
     // tells why, and a FIFO or a device cannot hold the check up.
-    if (report.result == KOLTRA2_ERR_FILE) {
+    if (libraryResult == KOLTRA2_ERR_FILE) {
         if (fileName.empty()) {
-            report.diagnostics = Refused(findings, "the file name is empty (KOLTRA2_ERR_FILE)");
-            return report;
+            return Refused(findings, run, "the file name is empty (KOLTRA2_ERR_FILE)");
         }
-        const std::string why = FileRefusalReason(fileName);
-        report.diagnostics = Refused(findings, "the file cannot be opened" +
-                                                   (why.empty() ? std::string() : ": " + why) +
-                                                   " (KOLTRA2_ERR_FILE)");
-        return report;
+        const std::string why = tools::FileRefusalReason(fileName);
+        return Refused(findings, run,
+                       "the file cannot be opened" + (why.empty() ? std::string() : ": " + why) +
+                           " (KOLTRA2_ERR_FILE)");
     }
     motionfile::MotionFile file = motionfile::OpenMotionFile(fileName.c_str(), u"r");
     if (file == nullptr) {
-        report.diagnostics = Refused(findings, "the file cannot be opened (KOLTRA2_ERR_FILE)");
-        return report;
+        return Refused(findings, run, "the file cannot be opened (KOLTRA2_ERR_FILE)");
     }
-    offline::RawView raw;
+    RawView raw;
     raw.Open(fileName);
-    offline::LineReader reader(file, raw, findings);
+    LineReader reader(file, raw, findings);
 
     ReadLine line;
     reader.Next(motionfile::FIRST_LINE_LIMIT, line);
-    const MotionFormat format = CheckFormatLine(findings, line);
+    const MotionFormat format = CheckFormatLine(findings, line, raw, run.encodingHint);
     if (format == MotionFormat::V1R4) {
-        CheckLines<offline::V1R4Check>(reader, findings);
+        CheckLines<V1R4Check>(reader, findings);
     } else if (format == MotionFormat::WordN) {
-        CheckLines<offline::WordNCheck>(reader, findings);
+        CheckLines<WordNCheck>(reader, findings);
     }
     motionfile::CloseMotionFile(file);
 
     // Every refusal of the library shows as an error, even one this reading
     // did not foresee.
-    if (report.result != KOLTRA2_OK && !findings.HasError()) {
-        findings.Refuse(0,
+    if (libraryResult != KOLTRA2_OK && !findings.HasError()) {
+        findings.Refuse(0, Code::Refused,
                         "the library refuses the file (" +
-                            std::string(report.result == KOLTRA2_ERR_FILE ? "KOLTRA2_ERR_FILE"
+                            std::string(libraryResult == KOLTRA2_ERR_FILE ? "KOLTRA2_ERR_FILE"
                                                                           : "KOLTRA2_ERR_FORMAT") +
                             ")");
     }
-    report.diagnostics = findings.Sorted();
-    return report;
+    run.report.diagnostics = findings.Sorted();
+    run.refusal = findings.FirstRefusal();
+    return run;
+}
+
+std::vector<int> ListAxesOf(const std::u16string& fileName) {
+    motionfile::MotionFile file = motionfile::OpenMotionFile(fileName.c_str(), u"r");
+    if (file == nullptr) {
+        return {};
+    }
+    motionfile::TextUnit first[motionfile::LINE_BUFFER_UNITS] = {};
+    motionfile::ReadMotionLine(first, motionfile::FIRST_LINE_LIMIT, file);
+    std::vector<int> axes;
+    switch (compile::FormatOfFirstLine(first)) {
+        case MotionFormat::V1R4:
+            axes = ReadListAxes<V1R4Check>(file);
+            break;
+        case MotionFormat::WordN:
+            axes = ReadListAxes<WordNCheck>(file);
+            break;
+        case MotionFormat::None:
+            break;
+    }
+    motionfile::CloseMotionFile(file);
+    return axes;
+}
+
+}  // namespace koltra2::offline
+
+namespace koltra2::tools {
+
+CheckReport CheckMotionFile(const std::u16string& fileName) {
+    // The library's own verdict, the board aside.
+    compile::CompiledMotion compiled;
+    const int result = compile::CompileMotionFile(fileName.c_str(), compiled);
+    if (result == KOLTRA2_OK) {
+        compile::ReleaseCompiledMotion(compiled);
+    }
+    return offline::CheckFile(fileName, result).report;
 }
 
 }  // namespace koltra2::tools

@@ -38,26 +38,140 @@ std::string Hex4(unsigned value) {
     return text;
 }
 
-}  // namespace
-
-void Findings::Warn(LineNumber line, std::string message) {
-    list_.push_back({line, Severity::Warning, std::move(message)});
+// Decimal digits alone, with a sign or not: a position written in decimal.
+bool IsDecimal(std::u16string_view item) {
+    if (!item.empty() && (item.front() == u'-' || item.front() == u'+')) {
+        item.remove_prefix(1);
+    }
+    return !item.empty() && item.size() <= 9 &&
+           std::all_of(item.begin(), item.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
-void Findings::Refuse(LineNumber line, std::string message) {
-    list_.push_back({line, Severity::Error, std::move(message)});
+bool IsWordUnit(char16_t unit) {
+    return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') ||
+           (unit >= u'0' && unit <= u'9') || unit == u'_';
+}
+
+char16_t Upper(char16_t unit) {
+    return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
+}
+
+// True when `a` becomes `b` by one edit: a unit inserted, dropped or
+// changed, or two neighbouring units exchanged; or when they differ in case
+// alone.
+bool OneEditApart(std::u16string_view a, std::u16string_view b) {
+    Text left;
+    Text right;
+    for (char16_t unit : a) {
+        left.push_back(Upper(unit));
+    }
+    for (char16_t unit : b) {
+        right.push_back(Upper(unit));
+    }
+    if (left == right) {
+        return true;
+    }
+    if (left.size() > right.size()) {
+        std::swap(left, right);
+    }
+    std::size_t i = 0;
+    while (i < left.size() && left[i] == right[i]) {
+        ++i;
+    }
+    const std::u16string_view l(left);
+    const std::u16string_view r(right);
+    if (left.size() + 1 == right.size()) {
+        return l.substr(i) == r.substr(i + 1);
+    }
+    if (left.size() != right.size()) {
+        return false;
+    }
+    if (l.substr(i + 1) == r.substr(i + 1)) {
+        return true;
+    }
+    return i + 1 < l.size() && l[i] == r[i + 1] && l[i + 1] == r[i] &&
+           l.substr(i + 2) == r.substr(i + 2);
+}
+
+}  // namespace
+
+KeywordTypo FindKeywordTypo(std::u16string_view line, const TextUnit* const* known,
+                            std::size_t count) {
+    KeywordTypo typo;
+    for (std::size_t start = 0; start < line.size(); ++start) {
+        if (line[start] != u'_' || (start > 0 && IsWordUnit(line[start - 1]))) {
+            continue;
+        }
+        std::size_t end = start + 1;
+        while (end < line.size() && IsWordUnit(line[end])) {
+            ++end;
+        }
+        if (end == start + 1 || end >= line.size() || line[end] != u':') {
+            continue;
+        }
+        const std::u16string_view word = line.substr(start, end + 1 - start);
+        for (std::size_t k = 0; k < count; ++k) {
+            if (OneEditApart(word, known[k])) {
+                return {Text(word), Text(known[k])};
+            }
+        }
+        if (typo.word.empty()) {
+            typo.word = Text(word);
+        }
+    }
+    return typo;
+}
+
+std::string UnknownKeywordMessage(const KeywordTypo& typo, const std::string& format) {
+    std::string message = Quote(typo.word) + " is no keyword of " + format;
+    if (!typo.suggestion.empty()) {
+        message += "; did you mean " + common::Utf16ToUtf8(typo.suggestion) + "?";
+        return message + " The library ignores the line";
+    }
+    return message + "; the library ignores the line";
+}
+
+void Findings::Warn(LineNumber line, Code code, std::string message) {
+    list_.push_back(
+        {{line, Severity::Warning, std::string(CodeName(code)), std::move(message)}, ""});
+}
+
+void Findings::Refuse(LineNumber line, Code code, std::string message, std::string reason) {
+    list_.push_back({{line, Severity::Error, std::string(CodeName(code)), std::move(message)},
+                     std::move(reason)});
 }
 
 bool Findings::HasError() const {
     return std::any_of(list_.begin(), list_.end(),
-                       [](const Diagnostic& d) { return d.severity == Severity::Error; });
+                       [](const Finding& f) { return f.diagnostic.severity == Severity::Error; });
 }
 
 std::vector<Diagnostic> Findings::Sorted() const {
-    std::vector<Diagnostic> sorted = list_;
+    std::vector<Diagnostic> sorted;
+    for (const Finding& finding : list_) {
+        sorted.push_back(finding.diagnostic);
+    }
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
     return sorted;
+}
+
+Findings::Refusal Findings::FirstRefusal() const {
+    Refusal first;
+    for (const Finding& finding : list_) {
+        const Diagnostic& d = finding.diagnostic;
+        if (d.severity != Severity::Error || d.line == 0) {
+            continue;
+        }
+        if (first.line == 0 || d.line < first.line) {
+            first.others += first.line == 0 ? 0 : 1;
+            first.line = d.line;
+            first.reason = finding.reason.empty() ? d.message : finding.reason;
+        } else {
+            ++first.others;
+        }
+    }
+    return first;
 }
 
 std::string Quote(std::u16string_view text) {
@@ -91,7 +205,8 @@ std::int32_t CheckNumber(Findings& findings, const LineContext& at, bool present
     const std::int32_t value = motionfile::ParseDecimal(copy.c_str());
     const std::string subject = at.keyword + ": " + what;
     if (!present) {
-        findings.Warn(at.line, subject + " is missing; it reads as 0" + missingNote);
+        findings.Warn(at.line, Code::MissingField,
+                      subject + " is missing; it reads as 0" + missingNote);
         return value;
     }
     // A whole number: optional blanks, an optional sign, digits, optional blanks.
@@ -114,8 +229,9 @@ std::int32_t CheckNumber(Findings& findings, const LineContext& at, bool present
         ++i;
     }
     if (!hasDigits || i != text.size()) {
-        findings.Warn(at.line, subject + " " + Quote(text) +
-                                   " is not a whole number; it reads as " + std::to_string(value));
+        findings.Warn(at.line, Code::NotANumber,
+                      subject + " " + Quote(text) + " is not a whole number; it reads as " +
+                          std::to_string(value));
         return value;
     }
     const long long exact = negative ? -magnitude : magnitude;
@@ -137,15 +253,16 @@ std::int32_t CheckNumber(Findings& findings, const LineContext& at, bool present
     }
     if (exact < low || exact > high) {
         if (bits == 32) {
-            findings.Warn(at.line, subject + " " + Quote(text) +
-                                       " is beyond the 32-bit range; it reads as " +
-                                       std::to_string(value));
+            findings.Warn(at.line, Code::Beyond32Bits,
+                          subject + " " + Quote(text) +
+                              " is beyond the 32-bit range; it reads as " + std::to_string(value));
         } else {
             const std::uint32_t mask = bits == 8 ? 0xFFu : 0xFFFFu;
             const std::uint32_t kept = static_cast<std::uint32_t>(value) & mask;
-            findings.Warn(at.line, subject + " " + std::to_string(exact) + " does not fit in " +
-                                       std::to_string(bits) + " bits; the library keeps its low " +
-                                       std::to_string(bits) + " bits, " + std::to_string(kept));
+            findings.Warn(at.line, Code::WideField,
+                          subject + " " + std::to_string(exact) + " does not fit in " +
+                              std::to_string(bits) + " bits; the library keeps its low " +
+                              std::to_string(bits) + " bits, " + std::to_string(kept));
         }
     }
     return value;
@@ -159,9 +276,11 @@ std::int32_t CheckAxisCountField(Findings& findings, const ReadLine& read) {
 }
 
 void CheckValueList(Findings& findings, const LineContext& at, bool present,
-                    std::u16string_view list, AxisSetting& axes, int formatMaxAxes) {
+                    std::u16string_view list, AxisSetting& axes, int formatMaxAxes,
+                    LineNumber earlierPose) {
     if (!present) {
-        findings.Warn(at.line, at.keyword + ": the value list is missing; the first axis reads 0");
+        findings.Warn(at.line, Code::MissingValueList,
+                      at.keyword + ": the value list is missing; the first axis reads 0");
         return;
     }
     // What the parsers store, from their own reading of the list.
@@ -187,9 +306,10 @@ void CheckValueList(Findings& findings, const LineContext& at, bool present,
                                         ? "no _ENABLE_AXIS line comes before it"
                                         : "the _ENABLE_AXIS line " + std::to_string(axes.line) +
                                               " gives " + std::to_string(axes.count);
-            findings.Warn(at.line, "the axis count is 0 here (" + why +
-                                       "), so this pose line and every one after it up to the "
-                                       "next _ENABLE_AXIS store only their first value");
+            findings.Warn(at.line, Code::AxisCountZero,
+                          "the axis count is 0 here (" + why +
+                              "), so this pose line and every one after it up to the "
+                              "next _ENABLE_AXIS store only their first value");
             axes.zeroReported = true;
         }
     } else if (count > axes.count) {
@@ -197,21 +317,66 @@ void CheckValueList(Findings& findings, const LineContext& at, bool present,
         if (axes.count == formatMaxAxes) {
             axis += " (the most this format takes)";
         }
-        findings.Warn(at.line, at.keyword + ": the value list has " + std::to_string(count) +
-                                   " values but " + axis + "; the last " +
-                                   std::to_string(count - stored) + " are ignored");
+        findings.Warn(at.line, Code::TooManyValues,
+                      at.keyword + ": the value list has " + std::to_string(count) +
+                          " values but " + axis + "; the last " + std::to_string(count - stored) +
+                          " are ignored");
+    } else if (count < axes.count) {
+        const int missing = axes.count - count;
+        const std::string which = missing == 1 ? "axis " + std::to_string(count) + " is"
+                                               : "axes " + std::to_string(count) +
+                                                     (missing == 2 ? " and " : " to ") +
+                                                     std::to_string(axes.count - 1) + " are";
+        const std::string kept = earlierPose == 0 ? std::string(missing == 1 ? "stays 0" : "stay 0")
+                                                  : (missing == 1 ? "keeps the value of line "
+                                                                  : "keep the values of line ") +
+                                                        std::to_string(earlierPose);
+        findings.Warn(at.line, Code::ShortValueList,
+                      at.keyword + ": the value list has " + std::to_string(count) +
+                          (count == 1 ? " value" : " values") + " but the axis count is " +
+                          std::to_string(axes.count) + "; " + which + " not given and " + kept);
     }
+    const auto decimals = std::count_if(items.begin(), items.begin() + stored, IsDecimal);
+    bool decimalTold = false;
     for (int k = 0; k < stored; ++k) {
         const std::u16string_view item = items[static_cast<std::size_t>(k)];
         const bool wellFormed = item.size() == 6 && IsHexDigit(item[2]) && IsHexDigit(item[3]) &&
                                 IsHexDigit(item[4]) && IsHexDigit(item[5]);
-        if (!wellFormed) {
-            findings.Warn(at.line, at.keyword + ": value " + std::to_string(k + 1) + " " +
-                                       Quote(item) +
-                                       " is not two characters and four hexadecimal digits (such "
-                                       "as 0x0800); it reads as " +
-                                       Hex4(values[k]));
+        if (wellFormed) {
+            continue;
         }
+        const std::string value =
+            at.keyword + ": value " + std::to_string(k + 1) + " " + Quote(item);
+        if (IsDecimal(item)) {
+            // One warning a list: a list in decimal is all in decimal.
+            if (decimalTold) {
+                continue;
+            }
+            decimalTold = true;
+            const std::string more = decimals > 1
+                                         ? " (" + std::to_string(decimals - 1) +
+                                               (decimals == 2 ? " more value of the list holds"
+                                                              : " more values of the list hold") +
+                                               " digits alone)"
+                                         : "";
+            const long long number = std::stoll(common::Utf16ToUtf8(item));
+            const std::string example = number >= 0 && number <= 0xFFFF
+                                            ? ": " + std::to_string(number) + " in decimal is " +
+                                                  Hex4(static_cast<unsigned>(number))
+                                            : "";
+            findings.Warn(at.line, Code::DecimalPosition,
+                          value +
+                              " holds digits alone, but a position is two characters and "
+                              "four hexadecimal digits" +
+                              example + "; it reads as " + Hex4(values[k]) + more);
+            continue;
+        }
+        const bool spaced = std::any_of(item.begin(), item.end(), IsBlank);
+        findings.Warn(at.line, spaced ? Code::SpaceInValueList : Code::BadPosition,
+                      value +
+                          " is not two characters and four hexadecimal digits (such as 0x0800); "
+                          "it reads as " +
+                          Hex4(values[k]));
     }
 }
 
@@ -221,13 +386,14 @@ void CheckPoseTime(Findings& findings, const LineContext& at, bool present,
         CheckNumber(findings, at, present, text, "the pose time", Width::Time16);
     const auto time = static_cast<std::uint16_t>(value);
     if (present && time > compile::MAX_TIME_BYTE) {
-        findings.Warn(at.line, at.keyword + ": the pose time " + std::to_string(time) +
-                                   " is above " + std::to_string(compile::MAX_TIME_BYTE) +
-                                   ", the longest the board takes; the time byte is its low 8 "
-                                   "bits held within " +
-                                   std::to_string(compile::MIN_TIME_BYTE) + " to " +
-                                   std::to_string(compile::MAX_TIME_BYTE) + ": " +
-                                   std::to_string(compile::TimeByte(time, compile::TIME_SCALE)));
+        findings.Warn(at.line, Code::WidePoseTime,
+                      at.keyword + ": the pose time " + std::to_string(time) + " is above " +
+                          std::to_string(compile::MAX_TIME_BYTE) +
+                          ", the longest the board takes; the time byte is its low 8 "
+                          "bits held within " +
+                          std::to_string(compile::MIN_TIME_BYTE) + " to " +
+                          std::to_string(compile::MAX_TIME_BYTE) + ": " +
+                          std::to_string(compile::TimeByte(time, compile::TIME_SCALE)));
     }
 }
 

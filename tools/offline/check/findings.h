@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "finding_codes.h"
 #include "motionfile/line_fields.h"
 #include "motionfile/motion_file.h"
 #include "offline.h"
@@ -21,14 +22,29 @@ using LineNumber = std::int64_t;
 
 class Findings {
   public:
-    void Warn(LineNumber line, std::string message);
-    void Refuse(LineNumber line, std::string message);
+    void Warn(LineNumber line, Code code, std::string message);
+    // `reason` says why the library refuses the file in a clause of its own,
+    // for a compile's refusal to quote; empty when the message serves.
+    void Refuse(LineNumber line, Code code, std::string message, std::string reason = "");
     bool HasError() const;
     // In line order; the findings of one line in the order they were made.
     std::vector<tools::Diagnostic> Sorted() const;
 
+    // The refusal on the earliest line, to name in a compile's reason; its
+    // line is 0 when no refusal stands on a line.
+    struct Refusal {
+        LineNumber line = 0;
+        std::string reason;
+        std::size_t others = 0;  // further refusals on lines
+    };
+    Refusal FirstRefusal() const;
+
   private:
-    std::vector<tools::Diagnostic> list_;
+    struct Finding {
+        tools::Diagnostic diagnostic;
+        std::string reason;
+    };
+    std::vector<Finding> list_;
 };
 
 // One line as the library read it, and the physical line of the file it
@@ -44,6 +60,20 @@ std::string Quote(std::u16string_view text);
 std::string KeywordName(const TextUnit* keyword);
 // True for a line of nothing but white space.
 bool IsBlankText(std::u16string_view text);
+
+// For a line that holds no keyword of its format, `known` (the format's
+// keywords, in the parser's order): the first word of the line shaped like a
+// keyword ('_', then letters, digits and '_', then ':'), and the known keyword
+// one edit from it (a character inserted, dropped, changed, or two neighbours
+// exchanged, with case not counted), if any.
+struct KeywordTypo {
+    std::u16string word;        // empty when the line has no word shaped so
+    std::u16string suggestion;  // empty when no known keyword is that near
+};
+KeywordTypo FindKeywordTypo(std::u16string_view line, const TextUnit* const* known,
+                            std::size_t count);
+// "'_POS:' is no keyword of POSEDEF_V1R4; did you mean _POSE:? ..."
+std::string UnknownKeywordMessage(const KeywordTypo& typo, const std::string& format);
 
 // The fields of one line, taken in order by the parsers' own reader into a
 // buffer that holds any field a line can carry.
@@ -90,9 +120,12 @@ struct AxisSetting {
 std::int32_t CheckAxisCountField(Findings& findings, const ReadLine& read);
 
 // What a pose line's value list stores, as the parsers store it; `formatMaxAxes`
-// is the most the format takes.
+// is the most the format takes, `earlierPose` the line of an earlier pose
+// line of the same node (0 for a new node), whose values the axes this list
+// does not give keep.
 void CheckValueList(Findings& findings, const LineContext& at, bool present,
-                    std::u16string_view list, AxisSetting& axes, int formatMaxAxes);
+                    std::u16string_view list, AxisSetting& axes, int formatMaxAxes,
+                    LineNumber earlierPose);
 
 // A pose time beyond what the board's time byte holds.
 void CheckPoseTime(Findings& findings, const LineContext& at, bool present,

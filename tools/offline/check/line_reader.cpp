@@ -36,11 +36,12 @@ void LineReader::ReportEarlyStop() {
     if (stop_ > motionfile::LAST_LINE_START) {
         const std::uint64_t ignored = raw_.TextLinesFrom(stop_);
         if (ignored > 0) {
-            findings_.Warn(line, "the library reads no line that begins past byte " +
-                                     std::to_string(motionfile::LAST_LINE_START) +
-                                     " (2 GiB), so it stops reading here: the " +
-                                     std::to_string(ignored) +
-                                     " line(s) of text from here on are ignored");
+            findings_.Warn(line, Code::EndsAt2GiB,
+                           "the library reads no line that begins past byte " +
+                               std::to_string(motionfile::LAST_LINE_START) +
+                               " (2 GiB), so it stops reading here: the " +
+                               std::to_string(ignored) +
+                               " line(s) of text from here on are ignored");
         }
         return;
     }
@@ -49,13 +50,17 @@ void LineReader::ReportEarlyStop() {
         return;
     }
     std::string what = "line " + std::to_string(line) + " is empty";
+    Code code = Code::EmptyLineStops;
     if (unit == 0) {
         what = "line " + std::to_string(line) + " holds a zero character";
+        code = Code::ZeroStops;
     } else if (unit == 0xFEFF) {
         what = "line " + std::to_string(line) + " begins with a byte-order mark";
+        code = Code::MarkLineStops;
     }
-    findings_.Warn(line, what + ", and the library stops reading there: the " +
-                             std::to_string(ignored) + " line(s) of text after it are ignored");
+    findings_.Warn(line, code,
+                   what + ", and the library stops reading there: the " + std::to_string(ignored) +
+                       " line(s) of text after it are ignored");
 }
 
 void LineReader::ReportCut(LineNumber line, bool continued, int limit, std::uint64_t inFile) {
@@ -69,9 +74,10 @@ void LineReader::ReportCut(LineNumber line, bool continued, int limit, std::uint
     } else {
         rest = "the rest of the line is skipped";
     }
-    findings_.Warn(line, what + " has " + std::to_string(inFile) +
-                             " characters; the library reads only the first " +
-                             std::to_string(limit) + ", " + rest);
+    findings_.Warn(line, Code::CutLine,
+                   what + " has " + std::to_string(inFile) +
+                       " characters; the library reads only the first " + std::to_string(limit) +
+                       ", " + rest);
 }
 
 }  // namespace koltra2::offline

@@ -41,6 +41,10 @@ class RawView {
     bool Open(const std::u16string& name);
     bool IsOpen() const { return file_.IsOpen(); }
     bool Utf16() const { return utf16_; }
+    // Up to `count` bytes from the file's start into `out`; how many.
+    std::size_t ReadHead(std::uint8_t* out, std::size_t count) {
+        return file_.ReadAt(0, out, count);
+    }
     std::uint64_t UnitBytes() const { return utf16_ ? 2 : 1; }
 
     // The code unit at `offset`, or -1 beyond the end.

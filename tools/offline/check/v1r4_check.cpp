@@ -1,6 +1,7 @@
 #include "v1r4_check.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -56,14 +57,16 @@ void V1R4Check::Line(const ReadLine& read) {
         MotionInfo(read);
     }
     if (current_ < 0) {
-        // Keywords are told apart by their text: a Windows build may keep a
-        // copy of a keyword's characters in each object that names it.
-        for (const std::u16string_view keyword : motionfile::V1R4_KEYWORDS) {
-            if (keyword != motionfile::KEYWORD_ENABLE_AXIS &&
-                keyword != motionfile::KEYWORD_MOTION_INFO && HasKeyword(line, keyword.data())) {
-                findings_.Warn(read.line, KeywordName(keyword.data()) +
-                                              " comes before the first node (_MOTION_INFO); "
-                                              "the library ignores the line");
+        // Keywords are told by their text: the same literal may stand at
+        // another address in another part of the program.
+        for (const TextUnit* keyword : motionfile::V1R4_KEYWORDS) {
+            const std::u16string_view name(keyword);
+            if (name != motionfile::KEYWORD_ENABLE_AXIS &&
+                name != motionfile::KEYWORD_MOTION_INFO && HasKeyword(line, keyword)) {
+                findings_.Warn(read.line, Code::KeywordBeforeNode,
+                               KeywordName(keyword) +
+                                   " comes before the first node (_MOTION_INFO); the library "
+                                   "ignores the line");
                 break;
             }
         }
@@ -96,8 +99,9 @@ void V1R4Check::Line(const ReadLine& read) {
             startNode_ = current_;
             startLine_ = read.line;
         } else {
-            findings_.Warn(read.line, "a second _STARTMOT (the first is on line " +
-                                          std::to_string(startLine_) + "); the library ignores it");
+            findings_.Warn(read.line, Code::SecondStartMot,
+                           "a second _STARTMOT (the first is on line " +
+                               std::to_string(startLine_) + "); the library ignores it");
         }
     }
     if (HasKeyword(line, motionfile::KEYWORD_POSE)) {
@@ -108,7 +112,8 @@ void V1R4Check::Line(const ReadLine& read) {
 
 void V1R4Check::Finish() {
     if (count_ == 0) {
-        findings_.Warn(1, "the file has no nodes (no _MOTION_INFO line); the motion is empty");
+        findings_.Warn(1, Code::NoNodes,
+                       "the file has no nodes (no _MOTION_INFO line); the motion is empty");
     }
     // The library puts a start node of its own in front of a file without one.
     const std::int64_t added = startNode_ < 0 ? 1 : 0;
@@ -117,12 +122,14 @@ void V1R4Check::Finish() {
         // The library compiles nothing of it: its links and its start node
         // lead nowhere.
         const std::int64_t first = MAX_NODES - added;
-        findings_.Refuse(nodes_[static_cast<std::size_t>(first)].line,
-                         "node " + std::to_string(first) + " is one more than an image holds: " +
-                             "the motion has " + std::to_string(total) + " nodes" +
-                             (added != 0 ? " with the start node the library adds" : "") +
-                             ", at most " + std::to_string(MAX_NODES) +
-                             " fit, and the library refuses the file (KOLTRA2_ERR_FORMAT)");
+        const std::string reason = "node " + std::to_string(first) +
+                                   " is one more than an image holds: the motion has " +
+                                   std::to_string(total) + " nodes" +
+                                   (added != 0 ? " with the start node the library adds" : "") +
+                                   ", at most " + std::to_string(MAX_NODES) + " fit";
+        findings_.Refuse(nodes_[static_cast<std::size_t>(first)].line, Code::TooManyNodes,
+                         reason + ", and the library refuses the file (KOLTRA2_ERR_FORMAT)",
+                         reason);
         return;
     }
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
@@ -136,10 +143,37 @@ void V1R4Check::Finish() {
     }
 }
 
-void V1R4Check::NoKeyword(const ReadLine& read) {
-    if (!IsBlankText(read.text)) {
-        findings_.Warn(read.line, "the line holds no keyword; the library ignores it");
+std::vector<int> V1R4Check::ListAxes() const {
+    std::vector<int> axes;
+    if (count_ > MAX_NODES) {
+        return axes;
     }
+    // The list as the parser leaves it: a start node of its own in front, or
+    // the start node's contents exchanged with the first node's.
+    if (startNode_ < 0) {
+        axes.push_back(0);
+    }
+    for (const Node& node : nodes_) {
+        axes.push_back(node.kind == NodeKind::Pose ? node.axes : 0);
+    }
+    if (startNode_ > 0 && nodes_[static_cast<std::size_t>(startNode_)].kind == NodeKind::StartMot) {
+        std::swap(axes[0], axes[static_cast<std::size_t>(startNode_)]);
+    }
+    return axes;
+}
+
+void V1R4Check::NoKeyword(const ReadLine& read) {
+    if (IsBlankText(read.text)) {
+        return;
+    }
+    const KeywordTypo typo =
+        FindKeywordTypo(read.text, motionfile::V1R4_KEYWORDS, std::size(motionfile::V1R4_KEYWORDS));
+    if (!typo.word.empty()) {
+        findings_.Warn(read.line, Code::UnknownKeyword,
+                       UnknownKeywordMessage(typo, "POSEDEF_V1R4"));
+        return;
+    }
+    findings_.Warn(read.line, Code::NoKeyword, "the line holds no keyword; the library ignores it");
 }
 
 V1R4Check::Node& V1R4Check::Current() {
@@ -153,7 +187,7 @@ void V1R4Check::MotionInfo(const ReadLine& read) {
     FieldReader fields(read.text);
     const bool named = fields.NextName();
     if (!named) {
-        findings_.Warn(read.line,
+        findings_.Warn(read.line, Code::MissingName,
                        "_MOTION_INFO: the name field [[...]] is missing; it and every field "
                        "after it read as empty, so all six numbers read 0");
     }
@@ -203,7 +237,11 @@ void V1R4Check::Pose(const ReadLine& read) {
     bool present = fields.Next();
     CheckPoseTime(findings_, at, present, fields.Value());
     present = fields.Next();
-    CheckValueList(findings_, at, present, fields.Value(), axes_, motionfile::V1R4_MAX_AXES);
+    Node& node = Current();
+    CheckValueList(findings_, at, present, fields.Value(), axes_, motionfile::V1R4_MAX_AXES,
+                   node.poseLine);
+    node.poseLine = read.line;
+    node.axes = std::max(node.axes, std::clamp(axes_.count, 1, motionfile::V1R4_MAX_AXES));
     // A name field after the value list is passed over, and the flags follow
     // it; an unclosed one leaves the flags as they are.
     const TextUnit* rest = fields.Rest();
@@ -217,15 +255,16 @@ void V1R4Check::Pose(const ReadLine& read) {
     const std::u16string_view flags = fields.Value();
     const auto counted = static_cast<std::size_t>(motionfile::FLAG_CHARACTERS);
     if (flags.size() > counted) {
-        findings_.Warn(read.line, "_POSE: the flag string has " + std::to_string(flags.size()) +
-                                      " characters; only the first " + std::to_string(counted) +
-                                      " count");
+        findings_.Warn(read.line, Code::LongFlagString,
+                       "_POSE: the flag string has " + std::to_string(flags.size()) +
+                           " characters; only the first " + std::to_string(counted) + " count");
     }
     const std::u16string_view taken = flags.substr(0, counted);
     if (std::any_of(taken.begin(), taken.end(),
                     [](char16_t c) { return c != u'0' && c != u'1'; })) {
-        findings_.Warn(read.line, "_POSE: the flag string " + Quote(flags) +
-                                      " holds characters other than 0 and 1; each clears its bit");
+        findings_.Warn(read.line, Code::BadFlagCharacter,
+                       "_POSE: the flag string " + Quote(flags) +
+                           " holds characters other than 0 and 1; each clears its bit");
     }
 }
 
@@ -233,10 +272,11 @@ void V1R4Check::SetKind(NodeKind kind, LineNumber line) {
     Node& node = Current();
     if (current_ == startNode_ && node.kind == NodeKind::StartMot && kind != NodeKind::StartMot &&
         !startTurnedReported_) {
-        findings_.Warn(line, std::string("this line turns the start node (line ") +
-                                 std::to_string(startLine_) + ") into " + KindName(kind) +
-                                 ": the motion then has no start node, the library adds "
-                                 "none, and it begins at the first node");
+        findings_.Warn(line, Code::StartTurned,
+                       std::string("this line turns the start node (line ") +
+                           std::to_string(startLine_) + ") into " + KindName(kind) +
+                           ": the motion then has no start node, the library adds "
+                           "none, and it begins at the first node");
         startTurnedReported_ = true;
     }
     node.kind = kind;
@@ -248,10 +288,10 @@ void V1R4Check::CheckLink(int index, const Node& node, std::int16_t link, const 
     if (link == motionfile::NO_NODE || motionfile::PositionNamesNode(link, count)) {
         return;
     }
-    findings_.Warn(node.line, std::string("_MOTION_INFO: ") + what + " " + std::to_string(link) +
-                                  " of node " + std::to_string(index) +
-                                  " names no node (the nodes are 0 to " +
-                                  std::to_string(count - 1) + "); " + consequence);
+    findings_.Warn(node.line, Code::LinkNoNode,
+                   std::string("_MOTION_INFO: ") + what + " " + std::to_string(link) + " of node " +
+                       std::to_string(index) + " names no node (the nodes are 0 to " +
+                       std::to_string(count - 1) + "); " + consequence);
 }
 
 void V1R4Check::StartNotFirst() {
@@ -281,7 +321,7 @@ void V1R4Check::StartNotFirst() {
         }
         message += affected.size() > 6 ? ", ...)" : ")";
     }
-    findings_.Warn(startLine_, message);
+    findings_.Warn(startLine_, Code::StartNotFirst, message);
 }
 
 }  // namespace koltra2::offline

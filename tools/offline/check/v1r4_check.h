@@ -19,6 +19,10 @@ class V1R4Check {
     void Line(const ReadLine& read);
     // After the last line: what the whole motion shows.
     void Finish();
+    // For each node of the parsed list, node 0 first, the axes its pose
+    // enables (0 for a node that is no pose or that no _POSE line reached);
+    // empty for a list the library refuses for its length.
+    std::vector<int> ListAxes() const;
 
   private:
     // What the checker keeps of a node.
@@ -27,6 +31,8 @@ class V1R4Check {
         std::int16_t nextIndex = 0;
         std::int16_t jumpIndex = 0;
         motionfile::NodeKind kind = motionfile::NodeKind::Pose;
+        LineNumber poseLine = 0;  // its last _POSE line, 0 for none
+        int axes = 0;             // the most axes its _POSE lines enable
     };
 
     void NoKeyword(const ReadLine& read);

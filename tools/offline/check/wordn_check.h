@@ -18,12 +18,16 @@ class WordNCheck {
     void Line(const ReadLine& read);
     // After the last line: what the whole motion shows.
     void Finish();
+    // For each pose, pose 0 first, the axes it enables; empty for a list the
+    // library refuses for its length.
+    std::vector<int> ListAxes() const;
 
   private:
     struct Node {
         LineNumber line = 0;
         std::int16_t nextIndex = 0;
         std::int16_t jumpIndex = 0;
+        int axes = 0;  // the axes its line enables
     };
 
     void Pose(const ReadLine& read);

@@ -140,8 +140,8 @@ std::string NodeDescription(const ModelNode& node, const MotionModel& model) {
         text += "\nno link from the start node reaches it";
     }
     for (const Diagnostic& finding : node.findings) {
-        text += std::string("\n") + SeverityWord(finding.severity) + " (line " +
-                std::to_string(finding.line) + "): " + finding.message;
+        text += std::string("\n") + SeverityWord(finding.severity) + " " + finding.code +
+                " (line " + std::to_string(finding.line) + "): " + finding.message;
     }
     return text;
 }

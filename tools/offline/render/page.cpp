@@ -537,13 +537,14 @@ std::string FindingsSection(const MotionModel& model) {
     });
     std::string html =
         "<section id=\"findings\">\n<h2>Findings</h2>\n<table>\n<tr><th>line</th>"
-        "<th>node</th><th></th><th>what the checker found</th></tr>\n";
+        "<th>node</th><th></th><th>code</th><th>what the checker found</th></tr>\n";
     for (const Placed& placed : all) {
         const bool error = placed.finding->severity == Severity::Error;
         html += std::string("<tr class=\"finding ") + (error ? "error" : "warning") + "\"><td>" +
                 (placed.finding->line > 0 ? std::to_string(placed.finding->line) : "") +
                 "</td><td>" + (placed.node >= 0 ? std::to_string(placed.node) : "") + "</td><td>" +
-                render::SeverityWord(placed.finding->severity) + "</td><td>" +
+                render::SeverityWord(placed.finding->severity) + "</td><td class=\"code\">" +
+                EscapeHtml(placed.finding->code) + "</td><td>" +
                 EscapeHtml(placed.finding->message) + "</td></tr>\n";
     }
     return html + "</table>\n</section>\n";
@@ -575,6 +576,7 @@ th, td { text-align: left; vertical-align: top; padding: 3px 12px 3px 0; }
 #verdict.refused { color: #a00; font-weight: 600; }
 #summary th { font-weight: 600; white-space: nowrap; }
 #findings tr.error td { color: #a00; }
+#findings td.code { font-family: ui-monospace, monospace; font-size: 12px; white-space: nowrap; }
 svg { background: #fff; border: 1px solid #ddd; display: block; }
 .node rect { fill: #fff; stroke: #666; stroke-width: 1.2; }
 .node.kind-pose rect { fill: #eef4ff; }

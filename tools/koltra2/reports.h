@@ -1,0 +1,36 @@
+// How the tool tells what the helper library found: a checker's findings as
+// text lines ("FILE:LINE: warning: ...") and, for --json, result codes and
+// findings as JSON values with stable field names. Every command reports
+// through these, so check, load and compile say the same thing the same way.
+#ifndef KOLTRA2_TOOLS_KOLTRA2_REPORTS_H
+#define KOLTRA2_TOOLS_KOLTRA2_REPORTS_H
+
+#include <cstddef>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "offline.h"
+
+namespace koltra2::cli {
+
+using Json = nlohmann::ordered_json;
+
+// "FILE:LINE: warning: MESSAGE", or "FILE: error: ..." for the whole file.
+std::string FindingText(const std::string& file, const tools::Diagnostic& finding);
+
+// {"name": "KOLTRA2_OK", "code": 0}
+Json ResultJson(int code);
+// {"file", "line" (null for the whole file), "severity", "code", "message"}
+Json FindingJson(const std::string& file, const tools::Diagnostic& finding);
+
+// The document on stdout, with one line feed after it. Text that is not
+// UTF-8 (a file name of other bytes) is written with U+FFFD in its place.
+void PrintJson(const Json& document);
+
+// "3 warnings", "1 error".
+std::string Plural(std::size_t n, const std::string& word);
+
+}  // namespace koltra2::cli
+
+#endif  // KOLTRA2_TOOLS_KOLTRA2_REPORTS_H

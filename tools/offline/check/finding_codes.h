@@ -1,0 +1,63 @@
+// The codes of the checker's findings: one table, each code with its stable
+// name and a line that says what it means. The names are what scripts see
+// (`koltra2 check --json`) and what the format reference lists, so a name,
+// once given, stays.
+#ifndef KOLTRA2_TOOLS_OFFLINE_CHECK_FINDING_CODES_H
+#define KOLTRA2_TOOLS_OFFLINE_CHECK_FINDING_CODES_H
+
+#include <string_view>
+
+namespace koltra2::offline {
+
+enum class Code {
+    // The file and its reading.
+    CannotOpen,
+    EmptyFirstLine,
+    NoFormatKeyword,
+    UnknownFormat,
+    FormatNotExact,
+    LikelyEncoding,
+    CutLine,
+    EmptyLineStops,
+    ZeroStops,
+    MarkLineStops,
+    EndsAt2GiB,
+    Refused,
+    // Keywords.
+    NoKeyword,
+    UnknownKeyword,
+    KeywordOfV1R4,
+    KeywordBeforeNode,
+    // Fields.
+    MissingField,
+    NotANumber,
+    Beyond32Bits,
+    WideField,
+    MissingName,
+    WidePoseTime,
+    // Value lists.
+    MissingValueList,
+    AxisCountZero,
+    TooManyValues,
+    ShortValueList,
+    DecimalPosition,
+    SpaceInValueList,
+    BadPosition,
+    // Flag strings.
+    LongFlagString,
+    BadFlagCharacter,
+    // Nodes and links.
+    NoNodes,
+    TooManyNodes,
+    LinkNoNode,
+    SecondStartMot,
+    StartTurned,
+    StartNotFirst,
+};
+
+// The code's stable name, such as "short-value-list".
+std::string_view CodeName(Code code);
+
+}  // namespace koltra2::offline
+
+#endif  // KOLTRA2_TOOLS_OFFLINE_CHECK_FINDING_CODES_H
