@@ -205,7 +205,9 @@ TEST(Show, JsonDocumentsSayWhatEachCommandShows) {
     EXPECT_NE(run.out.find("\"result\": {\n    \"name\": \"KOLTRA2_ERR_FORMAT\""),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("\"page\": \"" + page + "\""), std::string::npos) << run.out;
+    // A Windows path's backslashes stand doubled in JSON.
+    const std::string quoted = std::regex_replace(page, std::regex(R"(\\)"), R"(\\)");
+    EXPECT_NE(run.out.find("\"page\": \"" + quoted + "\""), std::string::npos) << run.out;
     EXPECT_EQ(Count(ReadText(page), "<g class=\"node"), 3U);
 
     run = RunTool({"graph", "--json", "tests/data/show/refused_wordn.txt"});
