@@ -1,8 +1,8 @@
 # Installing the SDK: the public header and the library; the simulated
 # board's library and headers in folders of their own (cmake/Layout.cmake);
-# the koltra2 tool and the examples; a CMake package (find_package(KOLTRA2_SDK)
-# gives KOLTRA2::SDK and KOLTRA2::zqsim) and pkg-config files (koltra2-sdk,
-# koltra2-zqsim). Everything is relocatable: `cmake --install BUILD --prefix
+# the koltra2 tool, the examples and the format reference; a CMake package
+# (find_package(KOLTRA2_SDK) gives KOLTRA2::SDK and KOLTRA2::zqsim) and
+# pkg-config files (koltra2-sdk, koltra2-zqsim). Everything is relocatable: `cmake --install BUILD --prefix
 # DIR` works for any DIR.
 include(CMakePackageConfigHelpers)
 
@@ -29,6 +29,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/zqsim/include/zqsim.h
               ${PROJECT_SOURCE_DIR}/src/link/zqlib/zqlib.h
         DESTINATION ${KOLTRA2_INSTALL_SIM_INCLUDE_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${KOLTRA2_INSTALL_EXAMPLES_DIR})
+# The format reference and the troubleshooting page, beside the examples.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/motion-files.md ${PROJECT_SOURCE_DIR}/docs/troubleshooting.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(WIN32)
     # An import library for Microsoft's linker, made from the same .def as

@@ -37,6 +37,7 @@ function(check_installed_layout prefix libdir)
                       ${libdir}/cmake/KOLTRA2_SDK/KOLTRA2_SDKConfig.cmake
                       ${libdir}/pkgconfig/koltra2-sdk.pc ${libdir}/pkgconfig/koltra2-zqsim.pc
                       share/doc/KOLTRA2_SDK/examples/wave.txt
+                      share/doc/KOLTRA2_SDK/motion-files.md
                       share/doc/KOLTRA2_SDK/examples/host/host.c
                       share/doc/KOLTRA2_SDK/examples/host/CMakeLists.txt
                       share/man/man1/koltra2.1 share/bash-completion/completions/koltra2)
