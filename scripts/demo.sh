@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job, from a fresh clone: builds the dev preset, loads
-# examples/wave.txt onto the simulated board, plays it, shows the status, and
-# lists the motion image that was loaded.
+# examples/wave.txt onto the simulated board, plays it, shows the status,
+# lists the motion image that was loaded, and writes a page for each example
+# (its node graph, timeline and summary) into build/dev/pages/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -17,3 +18,9 @@ stage "koltra2 load examples/wave.txt play 1 status --board-dump 0x201A00 32"
 
 stage "koltra2 compile examples/wave.txt --listing"
 "$koltra2" compile examples/wave.txt --listing
+
+stage "koltra2 show: a page for each example, to open in a browser"
+mkdir -p build/dev/pages
+for example in examples/*.txt; do
+    "$koltra2" show "$example" -o "build/dev/pages/$(basename "$example" .txt).html"
+done

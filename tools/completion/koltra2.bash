@@ -8,12 +8,15 @@
 # check that every command and option the help names is offered here.
 
 _koltra2_board_commands="load play stop cancel status wait get set servo info"
-_koltra2_tool_commands="compile check dump"
+_koltra2_tool_commands="compile check dump show graph plot"
 _koltra2_board_options="--board --zqlib --progress --trace --fail-open --fail-write
     --reply-after --no-reply --motion-ms --board-dump --json --strict --quiet --help"
 _koltra2_compile_options="--output -o --listing --raw --json --help"
 _koltra2_check_options="--json --help"
 _koltra2_dump_options="--format --raw --json --help"
+_koltra2_show_options="--output -o --json --help"
+_koltra2_graph_options="--output -o --json --help"
+_koltra2_plot_options="--csv --output -o --json --help"
 
 # Files and folders beginning with $1, folders to go on with.
 _koltra2_files() {
@@ -49,7 +52,7 @@ _koltra2() {
     local command="" i
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-            compile | check | dump | help)
+            compile | check | dump | show | graph | plot | help)
                 command=${COMP_WORDS[i]}
                 break
                 ;;
@@ -83,7 +86,7 @@ _koltra2() {
     fi
 
     case $command in
-        compile | check | dump)
+        compile | check | dump | show | graph | plot)
             if [[ $cur == -* ]]; then
                 local options=_koltra2_${command}_options
                 _koltra2_words "${!options}" "$cur"

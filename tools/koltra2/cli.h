@@ -143,6 +143,10 @@ std::string HelpEntry(const std::string& name, const std::string& help, std::siz
 const ToolCommand& CompileCommand();
 const ToolCommand& CheckCommand();
 const ToolCommand& DumpCommand();
+// The commands that draw a motion: a page, a DOT graph, CSV (show_commands.cpp).
+const ToolCommand& ShowCommand();
+const ToolCommand& GraphCommand();
+const ToolCommand& PlotCommand();
 
 // The most bytes taken from standard input for a motion file: it is copied
 // into a temporary file, and an endless stream must not fill the disk.

@@ -1,6 +1,6 @@
 // koltra2: the SDK's command-line tool. Board commands run the SDK's calls on
 // the simulated board or on a board's own library; compile, check and dump
-// work on files offline.
+// work on files offline, and show, graph and plot draw a motion.
 #include <string>
 
 #include "cli.h"
@@ -11,9 +11,8 @@ namespace koltra2::cli {
 // The commands that take the whole command line; a new one is one more row.
 const std::vector<const ToolCommand*>& ToolCommands() {
     static const std::vector<const ToolCommand*> rows = {
-        &CompileCommand(),
-        &CheckCommand(),
-        &DumpCommand(),
+        &CompileCommand(), &CheckCommand(), &DumpCommand(),
+        &ShowCommand(),    &GraphCommand(), &PlotCommand(),
     };
     return rows;
 }

@@ -47,7 +47,8 @@ HelpWords FromHelp() {
     words.toolCommands = Listed(overview, "^       koltra2 ([a-z]+) ");
     words.boardOptions = Listed(overview, "^  (--[a-z-]+)");
     EXPECT_GE(words.commands.size(), 13U) << overview;
-    EXPECT_EQ(words.toolCommands, std::set<std::string>({"check", "compile", "dump"}));
+    EXPECT_EQ(words.toolCommands,
+              std::set<std::string>({"check", "compile", "dump", "graph", "plot", "show"}));
     EXPECT_GE(words.boardOptions.size(), 13U) << overview;
     return words;
 }

@@ -1,0 +1,325 @@
+// The commands that show a motion: show (a page with the node graph, the
+// timeline and a summary), graph (the node graph in DOT) and plot (the
+// timeline as CSV). Each reads the file with the library's own code; a file
+// the library would refuse is still shown, with its findings, and stderr
+// says that the library would refuse it. With --json each gives what it
+// shows as one JSON document instead.
+#include <cstdio>
+#include <string>
+
+#include "KOLTRA2_SDK.h"
+#include "cli.h"
+#include "motion_model.h"
+#include "render.h"
+#include "reports.h"
+#include "system.h"
+
+namespace koltra2::cli {
+
+namespace {
+
+using tools::MotionModel;
+
+// Reads the operand into a model; the failure's exit status when there is
+// nothing to show (the file cannot be opened or read), -1 to go on.
+int BuildModel(const std::string& command, bool json, InputOperand& file, MotionModel& model) {
+    std::string failure;
+    if (!PrepareMotionFile(file, failure)) {
+        if (json) {
+            PrintJson({{"file", file.Shown()},
+                       {"result", nullptr},
+                       {"reason", failure},
+                       {"status", EXIT_FAILED}});
+        }
+        return Fail(command + " " + file.Shown() + ": " + failure);
+    }
+    model = tools::BuildMotionModel(file.LibraryName());
+    if (model.result == KOLTRA2_ERR_FILE) {
+        if (json) {
+            PrintJson({{"file", file.Shown()},
+                       {"result", ResultJson(model.result)},
+                       {"reason", model.reason},
+                       {"status", EXIT_FAILED}});
+        }
+        return Fail(command + " " + file.Shown() + ": " + model.reason);
+    }
+    if (model.result != KOLTRA2_OK) {
+        std::fprintf(stderr, "koltra2: %s %s: the library would refuse it (%s): %s\n",
+                     command.c_str(), file.Shown().c_str(), ResultName(model.result).c_str(),
+                     model.reason.c_str());
+    }
+    return -1;
+}
+
+// Writes `text` to the named file, or to standard output for "-".
+std::string Deliver(const std::string& output, const std::string& text) {
+    std::string failure;
+    if (output == "-") {
+        if (!common::WriteStandardOutputBytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                              text.size(), failure)) {
+            return "cannot write to stdout: " + failure;
+        }
+        return "";
+    }
+    failure = tools::WriteTextFile(Utf8ToUtf16(output), text);
+    return failure.empty() ? "" : "cannot write " + output + ": " + failure;
+}
+
+Json FormatJson(tools::ImageFormat format) {
+    return format == tools::ImageFormat::Unknown ? Json(nullptr) : Json(tools::FormatName(format));
+}
+
+const char* OriginName(tools::NodeOrigin origin) {
+    switch (origin) {
+        case tools::NodeOrigin::AddedStart:
+            return "added";
+        case tools::NodeOrigin::MovedToHead:
+            return "movedToHead";
+        case tools::NodeOrigin::MovedFromHead:
+            return "movedFromHead";
+        case tools::NodeOrigin::File:
+            break;
+    }
+    return "file";
+}
+
+const char* LinkName(tools::LinkKind kind) {
+    switch (kind) {
+        case tools::LinkKind::Next:
+            return "next";
+        case tools::LinkKind::Loop:
+            return "loop";
+        case tools::LinkKind::Condition:
+            return "condition";
+    }
+    return "next";
+}
+
+// What every command's document begins with.
+Json Heading(const std::string& shown, const MotionModel& model) {
+    return {{"file", shown},
+            {"result", ResultJson(model.result)},
+            {"reason", model.result == KOLTRA2_OK ? Json(nullptr) : Json(model.reason)},
+            {"format", FormatJson(model.format)}};
+}
+
+Json GraphJson(const std::string& shown, const MotionModel& model) {
+    Json document = Heading(shown, model);
+    Json nodes = Json::array();
+    for (const tools::ModelNode& node : model.nodes) {
+        Json findings = Json::array();
+        for (const tools::Diagnostic& finding : node.findings) {
+            findings.push_back(FindingJson(shown, finding));
+        }
+        nodes.push_back({{"position", node.position},
+                         {"keyword", node.keyword},
+                         {"name", node.name},
+                         {"origin", OriginName(node.origin)},
+                         {"line", node.line > 0 ? Json(node.line) : Json(nullptr)},
+                         {"poseTime", node.kind == tools::ShownKind::Pose ? Json(node.poseTime)
+                                                                          : Json(nullptr)},
+                         {"timeByte", node.kind == tools::ShownKind::Pose ? Json(node.timeByte)
+                                                                          : Json(nullptr)},
+                         {"axisValues", node.axisValues},
+                         {"reachable", node.reachable},
+                         {"findings", findings}});
+    }
+    document["nodes"] = nodes;
+    Json links = Json::array();
+    for (const tools::ModelLink& link : model.links) {
+        links.push_back({{"kind", LinkName(link.kind)},
+                         {"from", link.from},
+                         {"to", link.to >= 0 ? Json(link.to) : Json(nullptr)},
+                         {"index", link.index}});
+    }
+    document["links"] = links;
+    Json findings = Json::array();
+    for (const tools::Diagnostic& finding : model.fileFindings) {
+        findings.push_back(FindingJson(shown, finding));
+    }
+    document["fileFindings"] = findings;
+    return document;
+}
+
+Json TimelineJson(const std::string& shown, const MotionModel& model) {
+    Json document = Heading(shown, model);
+    document["enabledAxes"] = model.enabledAxes;
+    document["path"] = model.timeline.path;
+    Json points = Json::array();
+    for (const tools::TimelinePoint& point : model.timeline.points) {
+        points.push_back({{"node", point.node}, {"time", point.time}, {"values", point.values}});
+    }
+    document["points"] = points;
+    document["loopsBackTo"] =
+        model.timeline.loopsBackTo >= 0 ? Json(model.timeline.loopsBackTo) : Json(nullptr);
+    return document;
+}
+
+std::string Verdict(const MotionModel& model) {
+    if (model.result == KOLTRA2_OK) {
+        return ResultName(model.result) + ": the library loads it";
+    }
+    return ResultName(model.result) + ": the library refuses it: " + model.reason;
+}
+
+int RunShow(const CommandLine& line) {
+    InputOperand file(line.operands[0]);
+    const bool json = line.Has("--json");
+    const bool output = line.Has("--output");
+    const std::string& outputName = line.Value("--output");
+    if (output && outputName.empty()) {
+        return UsageError("show: -o names no file", "show");
+    }
+    // Standard input has no folder to put the page beside.
+    const std::string page = output                   ? outputName
+                             : file.IsStandardInput() ? std::string("-")
+                                                      : file.Shown() + ".html";
+    if (page == "-" && json) {
+        return UsageError("show: the page goes to stdout, so --json cannot go there", "show");
+    }
+    MotionModel model;
+    if (const int status = BuildModel("show", json, file, model); status >= 0) {
+        return status;
+    }
+    const std::string failure =
+        Deliver(page, tools::MotionPage(model, {file.Shown(), Verdict(model)}));
+    if (json) {
+        Json document = Heading(file.Shown(), model);
+        document["page"] = failure.empty() ? Json(page) : Json(nullptr);
+        document["nodes"] = model.nodes.size();
+        document["status"] = failure.empty() ? EXIT_OK : EXIT_FAILED;
+        PrintJson(document);
+    }
+    if (!failure.empty()) {
+        return Fail("show " + file.Shown() + ": " + failure);
+    }
+    if (!json && page != "-") {
+        std::printf("%s\n", page.c_str());
+    }
+    return EXIT_OK;
+}
+
+// graph and plot: the DOT or CSV to stdout or to -o, or with --json the
+// same facts as a document on stdout.
+int RunShowing(const std::string& command, const CommandLine& line,
+               std::string (*text)(const MotionModel&, const std::string& shown),
+               Json (*document)(const std::string& shown, const MotionModel&)) {
+    InputOperand file(line.operands[0]);
+    const bool json = line.Has("--json");
+    const std::string output = line.Has("--output") ? line.Value("--output") : "-";
+    if (output.empty()) {
+        return UsageError(command + ": -o names no file", command);
+    }
+    if (json && line.Has("--output")) {
+        return UsageError(command + ": --json writes its document to stdout, and takes no -o",
+                          command);
+    }
+    MotionModel model;
+    if (const int status = BuildModel(command, json, file, model); status >= 0) {
+        return status;
+    }
+    if (json) {
+        Json shown = document(file.Shown(), model);
+        shown["status"] = EXIT_OK;
+        PrintJson(shown);
+        return EXIT_OK;
+    }
+    const std::string failure = Deliver(output, text(model, file.Shown()));
+    return failure.empty() ? EXIT_OK : Fail(command + " " + file.Shown() + ": " + failure);
+}
+
+std::string GraphText(const MotionModel& model, const std::string& shown) {
+    return tools::MotionGraphDot(model, shown + ": " + tools::FormatName(model.format) + ", " +
+                                            Plural(model.nodes.size(), "node"));
+}
+
+std::string PlotText(const MotionModel& model, const std::string&) {
+    return tools::TimelineCsv(model);
+}
+
+int RunGraph(const CommandLine& line) {
+    return RunShowing("graph", line, GraphText, GraphJson);
+}
+
+int RunPlot(const CommandLine& line) {
+    if (line.Has("--csv") && line.Has("--json")) {
+        return UsageError("plot: --csv and --json are two forms; name one", "plot");
+    }
+    return RunShowing("plot", line, PlotText, TimelineJson);
+}
+
+}  // namespace
+
+const ToolCommand& ShowCommand() {
+    static const ToolCommand row = {
+        "show",
+        "FILE",
+        "motion file",
+        false,
+        {{"--output", "-o", "PAGE",
+          "write the page to PAGE rather than FILE.html beside\n"
+          "FILE; '-o -' writes it to stdout"},
+         JsonOption()},
+        "a page with FILE's node graph, timeline and summary",
+        R"(Reads the motion file FILE as the library does and writes one HTML page
+that any browser opens from disk (it fetches nothing), then prints its path.
+The page shows:
+  the node graph  every node in list order with its kind, name and pose
+                  time; next links, loops and conditions as arrows of their
+                  own styles; the start node, unreachable nodes, links that
+                  name no node and the checker's findings marked on their
+                  nodes, with the details on hover
+  the timeline    the poses met by following next links from the start
+                  node, until the motion ends or a node comes round again,
+                  each enabled axis's value over the summed pose times (in
+                  the file's units); the legend hides and shows axes
+  a summary       format, encoding, nodes, image length, transfers and the
+                  pauses a load spends at the least
+A file the library would refuse is shown too, with its findings, and
+stderr says why the library refuses it. FILE '-' is standard input (at
+most 256 MiB), whose page goes to stdout unless -o names a file. With
+--json, a document naming the page and the library's verdict. Exit status
+1 when the file cannot be opened or the page cannot be written.
+)",
+        RunShow};
+    return row;
+}
+
+const ToolCommand& GraphCommand() {
+    static const ToolCommand row = {
+        "graph",
+        "FILE",
+        "motion file",
+        false,
+        {{"--output", "-o", "DOT", "write the graph to DOT rather than to stdout"}, JsonOption()},
+        "FILE's node graph in Graphviz DOT",
+        R"(Writes FILE's node graph in Graphviz DOT: nodes n0, n1, ... in list
+order, next links solid, loops dashed, conditions dotted, a link that names
+no node drawn to a marker of its own.
+  koltra2 graph examples/wave.txt | dot -Tsvg > wave.svg
+With --json, the nodes (with their findings) and links as a document.
+)",
+        RunGraph};
+    return row;
+}
+
+const ToolCommand& PlotCommand() {
+    static const ToolCommand row = {
+        "plot",
+        "FILE",
+        "motion file",
+        false,
+        {{"--csv", nullptr, nullptr, "the timeline as CSV (the form plot writes unasked)"},
+         {"--output", "-o", "CSV", "write the CSV to CSV rather than to stdout"},
+         JsonOption()},
+        "FILE's timeline as CSV",
+        R"(Writes FILE's timeline as CSV: a header, then one row per pose met by
+following next links from the start node, with the pose times summed (in
+the file's units) and each enabled axis's value. With --json, the path,
+the poses and where the path loops back, as a document.
+)",
+        RunPlot};
+    return row;
+}
+
+}  // namespace koltra2::cli

@@ -1,0 +1,49 @@
+// What the page and the DOT graph both say of a node and a link, and the
+// escaping each output needs for text that comes from the motion file.
+#ifndef KOLTRA2_TOOLS_OFFLINE_RENDER_DESCRIBE_H
+#define KOLTRA2_TOOLS_OFFLINE_RENDER_DESCRIBE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "motion_model.h"
+
+namespace koltra2::tools::render {
+
+// Text for HTML content and attribute values alike.
+std::string EscapeHtml(std::string_view text);
+// Text for a double-quoted DOT string: quotes and backslashes escaped, so
+// that none of DOT's own escapes (\n, \N, ...) comes from the file; control
+// characters become spaces.
+std::string EscapeDot(std::string_view text);
+// At most `limit` characters (code points) of UTF-8 text, an ellipsis ending
+// what was cut.
+std::string Shorten(std::string_view text, std::size_t limit);
+
+// "0x0C00".
+std::string Hex4(std::uint16_t value);
+
+// "3 _POSE": the position and the file's keyword.
+std::string NodeHeading(const ModelNode& node);
+// The node's payload in a few words: "time 40", "time 300, the board's time
+// byte 44", "10, 2, 3"; empty for a start or end node.
+std::string NodeDetail(const ModelNode& node);
+// Where the node came from, when the library put it there: "the start node
+// the library adds", ...; empty for a node in its own place.
+std::string OriginNote(const ModelNode& node);
+// Everything about the node, one fact a line, findings last, for hovering.
+std::string NodeDescription(const ModelNode& node, const MotionModel& model);
+
+// "next", "loop", "condition".
+std::string LinkWord(LinkKind kind);
+// "node 5 → node 2 (loop, jumpIndex 2)", "nextIndex 12 of node 3 names no node".
+std::string LinkDescription(const ModelLink& link, const MotionModel& model);
+
+// "warning" or "error".
+std::string SeverityWord(Severity severity);
+
+}  // namespace koltra2::tools::render
+
+#endif  // KOLTRA2_TOOLS_OFFLINE_RENDER_DESCRIBE_H

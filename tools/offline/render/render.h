@@ -1,0 +1,40 @@
+// A motion shown three ways: a self-contained HTML page with the node graph,
+// the timeline and a summary; the node graph in Graphviz DOT; the timeline
+// as CSV. Each is text built from a MotionModel, written by the caller.
+#ifndef KOLTRA2_TOOLS_OFFLINE_RENDER_RENDER_H
+#define KOLTRA2_TOOLS_OFFLINE_RENDER_RENDER_H
+
+#include <string>
+
+#include "motion_model.h"
+
+namespace koltra2::tools {
+
+// What the page says of the file besides its model: the name it was given
+// by, and the library's verdict in words ("KOLTRA2_OK", or the result code's
+// name and the reason).
+struct PageHeading {
+    std::string file;
+    std::string verdict;
+};
+
+// One HTML document: inline CSS, SVG and script, nothing fetched from
+// anywhere. Everything that comes from the file is escaped.
+std::string MotionPage(const MotionModel& model, const PageHeading& heading);
+
+// A digraph whose nodes n0, n1, ... are the motion's nodes in list order and
+// whose edges are its links: next links solid, loops dashed, conditions
+// dotted, a link that names no node drawn to a marker of its own.
+std::string MotionGraphDot(const MotionModel& model, const std::string& title);
+
+// A header line, then a row per pose of the timeline: the time, then the
+// value of each enabled axis.
+std::string TimelineCsv(const MotionModel& model);
+
+// Writes `text` as the whole named file, created or emptied, without
+// waiting on a FIFO that no one reads. Empty on success, else the reason.
+std::string WriteTextFile(const std::u16string& fileName, const std::string& text);
+
+}  // namespace koltra2::tools
+
+#endif  // KOLTRA2_TOOLS_OFFLINE_RENDER_RENDER_H

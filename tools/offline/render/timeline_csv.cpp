@@ -1,0 +1,26 @@
+// The timeline as CSV, for spreadsheets and plotting tools.
+#include <string>
+
+#include "render.h"
+
+namespace koltra2::tools {
+
+std::string TimelineCsv(const MotionModel& model) {
+    std::string csv = "time";
+    for (int axis = 0; axis < model.enabledAxes; ++axis) {
+        csv += ",axis";
+        csv += std::to_string(axis);
+    }
+    csv += "\n";
+    for (const TimelinePoint& point : model.timeline.points) {
+        csv += std::to_string(point.time);
+        for (const std::uint16_t value : point.values) {
+            csv += ',';
+            csv += std::to_string(value);
+        }
+        csv += "\n";
+    }
+    return csv;
+}
+
+}  // namespace koltra2::tools
