@@ -6,7 +6,7 @@
 
 namespace koltra2::motionfile {
 
-bool HasKeyword(const TextUnit* line, const TextUnit* keyword) {
+bool HasKeyword(const TextUnit* line, std::u16string_view keyword) {
     return std::u16string_view(line).find(keyword) != std::u16string_view::npos;
 }
 

@@ -4,13 +4,14 @@
 #define KOLTRA2_MOTIONFILE_LINE_FIELDS_H
 
 #include <cstdint>
+#include <string_view>
 
 #include "motionfile/fields.h"
 
 namespace koltra2::motionfile {
 
 // True when `keyword` stands anywhere in the line, inside a field or not.
-bool HasKeyword(const TextUnit* line, const TextUnit* keyword);
+bool HasKeyword(const TextUnit* line, std::u16string_view keyword);
 
 // The fields of one line, taken in order from its start into the parser's
 // field buffer. Once a field is missing, it and every later field of the

@@ -10,28 +10,33 @@
 #ifndef KOLTRA2_MOTIONFILE_PARSERS_H
 #define KOLTRA2_MOTIONFILE_PARSERS_H
 
+#include <string_view>
+
 #include "motionfile/motion_file.h"
 #include "motionfile/motion_graph.h"
 
 namespace koltra2::motionfile {
 
 // The keywords of a motion file. A line is searched for each anywhere in it,
-// inside a field or not, and every keyword found acts.
-inline constexpr const TextUnit* KEYWORD_ENABLE_AXIS = u"_ENABLE_AXIS:";
-inline constexpr const TextUnit* KEYWORD_MOTION_INFO = u"_MOTION_INFO:";
-inline constexpr const TextUnit* KEYWORD_MIF = u"_MIF:";
-inline constexpr const TextUnit* KEYWORD_VARCON = u"_VARCON:";
-inline constexpr const TextUnit* KEYWORD_VARVAR = u"_VARVAR:";
-inline constexpr const TextUnit* KEYWORD_OLDLOOP = u"_OLDLOOP:";
-inline constexpr const TextUnit* KEYWORD_ENDMOT = u"_ENDMOT:";
-inline constexpr const TextUnit* KEYWORD_STARTMOT = u"_STARTMOT:";
-inline constexpr const TextUnit* KEYWORD_POSE = u"_POSE:";
+// inside a field or not, and every keyword found acts. Keywords are text
+// (compared by their units, never by where they lie), each view standing on a
+// zero-terminated literal.
+inline constexpr std::u16string_view KEYWORD_ENABLE_AXIS = u"_ENABLE_AXIS:";
+inline constexpr std::u16string_view KEYWORD_MOTION_INFO = u"_MOTION_INFO:";
+inline constexpr std::u16string_view KEYWORD_MIF = u"_MIF:";
+inline constexpr std::u16string_view KEYWORD_VARCON = u"_VARCON:";
+inline constexpr std::u16string_view KEYWORD_VARVAR = u"_VARVAR:";
+inline constexpr std::u16string_view KEYWORD_OLDLOOP = u"_OLDLOOP:";
+inline constexpr std::u16string_view KEYWORD_ENDMOT = u"_ENDMOT:";
+inline constexpr std::u16string_view KEYWORD_STARTMOT = u"_STARTMOT:";
+inline constexpr std::u16string_view KEYWORD_POSE = u"_POSE:";
 
 // The keywords of POSEDEF_V1R4 files, in the order the parser tests them;
 // POSEDEF_WORD_N files know only _ENABLE_AXIS and _POSE.
-inline constexpr const TextUnit* V1R4_KEYWORDS[] = {
+inline constexpr std::u16string_view V1R4_KEYWORDS[] = {
     KEYWORD_ENABLE_AXIS, KEYWORD_MOTION_INFO, KEYWORD_MIF,      KEYWORD_VARCON, KEYWORD_VARVAR,
     KEYWORD_OLDLOOP,     KEYWORD_ENDMOT,      KEYWORD_STARTMOT, KEYWORD_POSE};
+inline constexpr std::u16string_view WORD_N_KEYWORDS[] = {KEYWORD_ENABLE_AXIS, KEYWORD_POSE};
 
 // The most axis values a pose line gives: an _ENABLE_AXIS field above it is
 // taken as the most. A POSEDEF_WORD_N pose gives one fewer than a node holds,

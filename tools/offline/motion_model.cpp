@@ -53,13 +53,11 @@ int StoredAxes(int axisCount) {
 // Every keyword of a POSEDEF_V1R4 file but _ENABLE_AXIS, which sets the axis
 // count for the lines after it and acts on no node.
 bool ActsOnNode(const TextUnit* line) {
-    const TextUnit* const keywords[] = {motionfile::KEYWORD_MOTION_INFO, motionfile::KEYWORD_MIF,
-                                        motionfile::KEYWORD_VARCON,      motionfile::KEYWORD_VARVAR,
-                                        motionfile::KEYWORD_OLDLOOP,     motionfile::KEYWORD_ENDMOT,
-                                        motionfile::KEYWORD_STARTMOT,    motionfile::KEYWORD_POSE};
-    return std::any_of(std::begin(keywords), std::end(keywords), [&](const TextUnit* keyword) {
-        return motionfile::HasKeyword(line, keyword);
-    });
+    return std::any_of(std::begin(motionfile::V1R4_KEYWORDS), std::end(motionfile::V1R4_KEYWORDS),
+                       [&](std::u16string_view keyword) {
+                           return keyword != motionfile::KEYWORD_ENABLE_AXIS &&
+                                  motionfile::HasKeyword(line, keyword);
+                       });
 }
 
 void ScanV1R4Line(const offline::ReadLine& read, int& axisCount, FileScan& scan) {
@@ -179,7 +177,7 @@ ShownKind Shown(NodeKind kind) {
     return ShownKind::Pose;
 }
 
-const TextUnit* Keyword(ShownKind kind) {
+std::u16string_view Keyword(ShownKind kind) {
     switch (kind) {
         case ShownKind::Pose:
             return motionfile::KEYWORD_POSE;

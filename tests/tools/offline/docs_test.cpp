@@ -60,7 +60,7 @@ TEST(FormatReference, DescribesEveryKeywordInTheParsersOrder) {
     ASSERT_FALSE(v1r4.empty());
     ASSERT_FALSE(wordN.empty());
     std::size_t at = 0;
-    for (const motionfile::TextUnit* keyword : motionfile::V1R4_KEYWORDS) {
+    for (const std::u16string_view keyword : motionfile::V1R4_KEYWORDS) {
         const std::string heading = "\n### `" + Ascii(keyword) + "`\n";
         const std::size_t found = v1r4.find(heading);
         EXPECT_NE(found, std::string::npos) << heading;

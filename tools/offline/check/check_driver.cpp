@@ -101,8 +101,7 @@ MotionFormat CheckFormatLine(Findings& findings, const ReadLine& first, RawView&
             findings.Refuse(
                 1, Code::NoFormatKeyword,
                 "the first line lacks \"" + keyword + "\", so it names no format" + REFUSED);
-            const motionfile::TextUnit* const FORMAT_KEYWORDS[] = {compile::FORMAT_KEYWORD.data()};
-            const KeywordTypo typo = FindKeywordTypo(first.text, FORMAT_KEYWORDS, 1);
+            const KeywordTypo typo = FindKeywordTypo(first.text, &compile::FORMAT_KEYWORD, 1);
             if (!typo.suggestion.empty()) {
                 findings.Warn(1, Code::UnknownKeyword,
                               Quote(typo.word) + " is no keyword; did you mean " + keyword + "?");

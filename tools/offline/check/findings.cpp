@@ -95,7 +95,7 @@ bool OneEditApart(std::u16string_view a, std::u16string_view b) {
 
 }  // namespace
 
-KeywordTypo FindKeywordTypo(std::u16string_view line, const TextUnit* const* known,
+KeywordTypo FindKeywordTypo(std::u16string_view line, const std::u16string_view* known,
                             std::size_t count) {
     KeywordTypo typo;
     for (std::size_t start = 0; start < line.size(); ++start) {
@@ -182,8 +182,8 @@ std::string Quote(std::u16string_view text) {
     return quoted;
 }
 
-std::string KeywordName(const TextUnit* keyword) {
-    std::u16string_view name(keyword);
+std::string KeywordName(std::u16string_view keyword) {
+    std::u16string_view name = keyword;
     if (!name.empty() && name.back() == u':') {
         name.remove_suffix(1);
     }

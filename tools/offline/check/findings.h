@@ -57,7 +57,7 @@ struct ReadLine {
 // 'text', shortened when long, for a message.
 std::string Quote(std::u16string_view text);
 // A keyword without its colon, for a message: "_POSE".
-std::string KeywordName(const TextUnit* keyword);
+std::string KeywordName(std::u16string_view keyword);
 // True for a line of nothing but white space.
 bool IsBlankText(std::u16string_view text);
 
@@ -70,7 +70,7 @@ struct KeywordTypo {
     std::u16string word;        // empty when the line has no word shaped so
     std::u16string suggestion;  // empty when no known keyword is that near
 };
-KeywordTypo FindKeywordTypo(std::u16string_view line, const TextUnit* const* known,
+KeywordTypo FindKeywordTypo(std::u16string_view line, const std::u16string_view* known,
                             std::size_t count);
 // "'_POS:' is no keyword of POSEDEF_V1R4; did you mean _POSE:? ..."
 std::string UnknownKeywordMessage(const KeywordTypo& typo, const std::string& format);

@@ -38,8 +38,9 @@ const char* KindName(NodeKind kind) {
 }
 
 bool HasAnyKeyword(const Text& line) {
-    return std::any_of(std::begin(motionfile::V1R4_KEYWORDS), std::end(motionfile::V1R4_KEYWORDS),
-                       [&](const TextUnit* keyword) { return HasKeyword(line.c_str(), keyword); });
+    return std::any_of(
+        std::begin(motionfile::V1R4_KEYWORDS), std::end(motionfile::V1R4_KEYWORDS),
+        [&](std::u16string_view keyword) { return HasKeyword(line.c_str(), keyword); });
 }
 
 }  // namespace
@@ -57,12 +58,9 @@ void V1R4Check::Line(const ReadLine& read) {
         MotionInfo(read);
     }
     if (current_ < 0) {
-        // Keywords are told by their text: the same literal may stand at
-        // another address in another part of the program.
-        for (const TextUnit* keyword : motionfile::V1R4_KEYWORDS) {
-            const std::u16string_view name(keyword);
-            if (name != motionfile::KEYWORD_ENABLE_AXIS &&
-                name != motionfile::KEYWORD_MOTION_INFO && HasKeyword(line, keyword)) {
+        for (const std::u16string_view keyword : motionfile::V1R4_KEYWORDS) {
+            if (keyword != motionfile::KEYWORD_ENABLE_AXIS &&
+                keyword != motionfile::KEYWORD_MOTION_INFO && HasKeyword(line, keyword)) {
                 findings_.Warn(read.line, Code::KeywordBeforeNode,
                                KeywordName(keyword) +
                                    " comes before the first node (_MOTION_INFO); the library "
@@ -219,7 +217,7 @@ void V1R4Check::MotionInfo(const ReadLine& read) {
     }
 }
 
-void V1R4Check::ThreeNumbers(const ReadLine& read, const TextUnit* keyword, const char* first,
+void V1R4Check::ThreeNumbers(const ReadLine& read, std::u16string_view keyword, const char* first,
                              Width w1, const char* second, Width w2, const char* third, Width w3) {
     const LineContext at{read.line, KeywordName(keyword)};
     FieldReader fields(read.text);

@@ -37,8 +37,8 @@ class V1R4Check {
 
     void NoKeyword(const ReadLine& read);
     void MotionInfo(const ReadLine& read);
-    void ThreeNumbers(const ReadLine& read, const TextUnit* keyword, const char* first, Width w1,
-                      const char* second, Width w2, const char* third, Width w3);
+    void ThreeNumbers(const ReadLine& read, std::u16string_view keyword, const char* first,
+                      Width w1, const char* second, Width w2, const char* third, Width w3);
     void Pose(const ReadLine& read);
     void SetKind(motionfile::NodeKind kind, LineNumber line);
     Node& Current();

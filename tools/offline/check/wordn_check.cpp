@@ -16,12 +16,11 @@ using motionfile::HasKeyword;
 constexpr std::int64_t MAX_NODES = compile::MAX_COMPILED_NODES;
 
 // The keywords of POSEDEF_WORD_N files, in the order the parser tests them.
-constexpr const TextUnit* WORD_N_KEYWORDS[] = {motionfile::KEYWORD_ENABLE_AXIS,
-                                               motionfile::KEYWORD_POSE};
 
 bool HasAnyV1R4Keyword(const Text& line) {
-    return std::any_of(std::begin(motionfile::V1R4_KEYWORDS), std::end(motionfile::V1R4_KEYWORDS),
-                       [&](const TextUnit* keyword) { return HasKeyword(line.c_str(), keyword); });
+    return std::any_of(
+        std::begin(motionfile::V1R4_KEYWORDS), std::end(motionfile::V1R4_KEYWORDS),
+        [&](std::u16string_view keyword) { return HasKeyword(line.c_str(), keyword); });
 }
 
 }  // namespace
@@ -49,8 +48,8 @@ void WordNCheck::Line(const ReadLine& read) {
     if (IsBlankText(read.text)) {
         return;
     }
-    const KeywordTypo typo =
-        FindKeywordTypo(read.text, WORD_N_KEYWORDS, std::size(WORD_N_KEYWORDS));
+    const KeywordTypo typo = FindKeywordTypo(read.text, motionfile::WORD_N_KEYWORDS,
+                                             std::size(motionfile::WORD_N_KEYWORDS));
     if (!typo.word.empty()) {
         findings_.Warn(read.line, Code::UnknownKeyword,
                        UnknownKeywordMessage(typo, "POSEDEF_WORD_N"));
