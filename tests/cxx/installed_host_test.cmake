@@ -6,15 +6,8 @@
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -DSOURCE_DIR=... -DGENERATOR=...
 #         -DCXX_COMPILER=... -DSIM_DIR=... -P installed_host_test.cmake
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out
-                    ERROR_VARIABLE out)
-    if(NOT result EQUAL 0)
-        string(REPLACE ";" " " command "${ARGN}")
-        message(FATAL_ERROR "failed (${result}): ${command}\n${out}")
-    endif()
-    set(run_output "${out}" PARENT_SCOPE)
-endfunction()
+# run(): a command that must succeed, from the installed tree's checks.
+include(${SOURCE_DIR}/tests/install/installed_tree.cmake)
 
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -9,22 +9,9 @@
 namespace koltra2::cli {
 
 std::string ResultName(int code) {
-    switch (code) {
-        case KOLTRA2_OK:
-            return "KOLTRA2_OK";
-        case KOLTRA2_ERR_FILE:
-            return "KOLTRA2_ERR_FILE";
-        case KOLTRA2_ERR_FORMAT:
-            return "KOLTRA2_ERR_FORMAT";
-        case KOLTRA2_ERR_COMM:
-            return "KOLTRA2_ERR_COMM";
-        case KOLTRA2_BUSY:
-            return "KOLTRA2_BUSY";
-        case KOLTRA2_ERR_RANGE:
-            return "KOLTRA2_ERR_RANGE";
-        default:
-            return "code " + std::to_string(code);
-    }
+    // The header names the codes; any other value is shown as a number.
+    const std::string name = KOLTRA2_ResultName(code);
+    return name != "KOLTRA2_UNKNOWN" ? name : "code " + std::to_string(code);
 }
 
 std::string ResultMeaning(int code) {
