@@ -11,27 +11,6 @@ namespace koltra2::common {
 
 namespace {
 
-// The system's words for its last error.
-std::string LastErrorText() {
-    const DWORD code = GetLastError();
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string reason;
-    if (length > 0 && text != nullptr) {
-        reason = FromWide(std::wstring(text, length));
-        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                                   reason.back() == ' ' || reason.back() == '.')) {
-            reason.pop_back();
-        }
-    }
-    LocalFree(text);
-    char number[32];
-    std::snprintf(number, sizeof number, "error %lu", static_cast<unsigned long>(code));
-    return reason.empty() ? number : reason + " (" + number + ")";
-}
-
 std::string ModulePath(HMODULE module) {
     std::vector<wchar_t> path(MAX_PATH);
     for (;;) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "system.h"
@@ -91,25 +92,26 @@ bool IsRegularFile(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-namespace {
-
-// The system's words for its last error, in UTF-8, without the line end.
+// The system's words for its last error, in UTF-8, with its number.
 std::string LastErrorText() {
     const DWORD code = GetLastError();
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring words = length > 0 ? std::wstring(text, length) : std::wstring();
-    LocalFree(text);
-    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' ||
-                              words.back() == L' ' || words.back() == L'.')) {
-        words.pop_back();
+    std::string reason;
+    if (length > 0 && text != nullptr) {
+        reason = FromWide(std::wstring(text, length));
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                                   reason.back() == ' ' || reason.back() == '.')) {
+            reason.pop_back();
+        }
     }
-    return words.empty() ? "error " + std::to_string(code) : FromWide(words);
+    LocalFree(text);
+    char number[32];
+    std::snprintf(number, sizeof number, "error %lu", static_cast<unsigned long>(code));
+    return reason.empty() ? number : reason + " (" + number + ")";
 }
-
-}  // namespace
 
 StandardInputCopy::~StandardInputCopy() {
     if (!path_.empty()) {

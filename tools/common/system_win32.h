@@ -13,6 +13,9 @@ std::string FromWide(const std::wstring& text);
 // A path with the backslashes that Windows' own calls expect.
 std::string NativePath(const std::string& path);
 
+// The system's words for its last error, in UTF-8, with its number.
+std::string LastErrorText();
+
 }  // namespace koltra2::common
 
 #endif  // KOLTRA2_TOOLS_COMMON_SYSTEM_WIN32_H
