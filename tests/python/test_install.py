@@ -83,8 +83,9 @@ def test_pip_installs_the_source_tree_offline(tmp_path):
             "-m",
             "pip",
             "install",
+            # No index is reachable, and none is needed: Debian's own
+            # setuptools builds the package.
             "--no-index",
-            "--no-build-isolation",
             "--quiet",
             str(source),
         ],
