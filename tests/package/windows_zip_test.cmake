@@ -86,6 +86,19 @@ endif()
 message(STATUS "host through KOLTRA2_SDK.lib on the simulated board:\n${run_output}")
 check_vendor_log(${log} FALSE "${simulated}")
 
+# The release's own tool finds the SDK beside it and the simulated board in
+# its sim folder, and says which board it drives.
+run(${CMAKE_COMMAND} -E chdir ${examples} ${EMULATOR} ${release}/bin/koltra2.exe load wave.txt
+    status)
+if(NOT run_output MATCHES "load wave.txt: KOLTRA2_OK" OR NOT run_output MATCHES "status: KOLTRA2_OK"
+   OR NOT run_output MATCHES "board: simulated \\([^)]*[\\/]bin[\\/]sim[\\/]zqlib\\.dll\\)")
+    message(FATAL_ERROR "the release's koltra2.exe:\n${run_output}")
+endif()
+run(${EMULATOR} ${release}/bin/koltra2.exe info)
+if(NOT run_output MATCHES "SDK version ${VERSION}")
+    message(FATAL_ERROR "the release's koltra2.exe info:\n${run_output}")
+endif()
+
 file(COPY ${VENDOR_ZQLIB} DESTINATION ${WORK_DIR}/sdk_only)
 run(${CMAKE_COMMAND} -E chdir ${examples} ${EMULATOR} ${sdk_only} wave.txt)
 check_vendor_log(${log} TRUE "${sdk_only} with a vendor's zqlib.dll beside it")
