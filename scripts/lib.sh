@@ -10,6 +10,7 @@
 # that has everything runs the scripts as they are.
 declare -A KOLTRA2_PACKAGE_PROVIDES=(
     [bash-completion]="file /usr/share/bash-completion/bash_completion"
+    [chromium]="command chromium"
     [clang]="command clang"
     [clang-format]="command clang-format"
     [cmake]="command cmake"
@@ -18,6 +19,7 @@ declare -A KOLTRA2_PACKAGE_PROVIDES=(
     [g++]="command g++"
     [g++-mingw-w64-i686]="command i686-w64-mingw32-g++-posix"
     [googletest]="file /usr/src/googletest/CMakeLists.txt"
+    [graphviz]="command dot"
     [help2man]="command help2man"
     [libbenchmark-dev]="file /usr/include/benchmark/benchmark.h"
     [libclang-rt-14-dev]="file /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a"
