@@ -88,7 +88,10 @@ std::u16string ToolName(const std::filesystem::path& path) {
     return path.u16string();
 }
 
-void BM_CheckLongLine(benchmark::State& state, Encoding encoding) {
+// Runs `run` on the file of one long line; `run` returns the library's
+// verdict and a pointer to what it made, so that the work is not dropped.
+template <typename Run>
+void RunOnLongLine(benchmark::State& state, Encoding encoding, Run run) {
     const std::filesystem::path path = Files().File(encoding, static_cast<int>(state.range(0)));
     if (path.empty()) {
         state.SkipWithError("the motion file could not be written");
@@ -96,34 +99,29 @@ void BM_CheckLongLine(benchmark::State& state, Encoding encoding) {
     }
     const std::u16string name = ToolName(path);
     for (auto _ : state) {
-        const tools::CheckReport report = tools::CheckMotionFile(name);
-        if (report.result != KOLTRA2_OK) {
+        if (!run(name)) {
             state.SkipWithError("the library refuses the file");
             return;
         }
-        benchmark::DoNotOptimize(report.diagnostics.data());
     }
     state.SetBytesProcessed(state.iterations() *
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
+void BM_CheckLongLine(benchmark::State& state, Encoding encoding) {
+    RunOnLongLine(state, encoding, [](const std::u16string& name) {
+        const tools::CheckReport report = tools::CheckMotionFile(name);
+        benchmark::DoNotOptimize(report.diagnostics.data());
+        return report.result == KOLTRA2_OK;
+    });
+}
+
 void BM_CompileLongLine(benchmark::State& state, Encoding encoding) {
-    const std::filesystem::path path = Files().File(encoding, static_cast<int>(state.range(0)));
-    if (path.empty()) {
-        state.SkipWithError("the motion file could not be written");
-        return;
-    }
-    const std::u16string name = ToolName(path);
-    for (auto _ : state) {
+    RunOnLongLine(state, encoding, [](const std::u16string& name) {
         const tools::OfflineMotion motion = tools::CompileMotion(name);
-        if (motion.result != KOLTRA2_OK) {
-            state.SkipWithError("the library refuses the file");
-            return;
-        }
         benchmark::DoNotOptimize(motion.image.data());
-    }
-    state.SetBytesProcessed(state.iterations() *
-                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
+        return motion.result == KOLTRA2_OK;
+    });
 }
 
 // Line lengths in MB of the file: 1, 4, 20.
