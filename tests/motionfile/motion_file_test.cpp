@@ -464,6 +464,16 @@ TEST(MotionFileOpen, NoNameOrNoMode) {
     EXPECT_EQ(CloseMotionFile(nullptr), -1);
 }
 
+TEST(MotionFileOpen, CloseReportsAFileThePlatformCouldNotClose) {
+    // The handle closed behind the record's back: the platform's close of it
+    // fails, and so does the motion file's.
+    TempDir dir;
+    MotionFile file = Open(dir.Write("motion.txt", BytesOf("x")));
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(platform::CloseFile(motionfile::MotionFileHandle(file)));
+    EXPECT_EQ(CloseMotionFile(file), -1);
+}
+
 // A path of exactly `units` ASCII units inside `dir`, its directories made.
 std::filesystem::path PathOfLength(const TempDir& dir, std::size_t units) {
     std::filesystem::path path = dir.Path();
@@ -561,6 +571,10 @@ TEST(MotionFileOpen, AFailedUtf16NameIsNotReadAsItsFirstCharacter) {
     EXPECT_EQ(OpenMotionFile(u"\u6261/x.txt", u"w+"), nullptr);
     EXPECT_EQ(OpenMotionFile(u"sub/x.txt", u"w"), nullptr);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("s")));
+    // A name refused as UTF-16 for its length whose 8-bit reading is short.
+    const AnsiName created("new.txt" + std::string(1, '\0') + std::string(1100, 'x'));
+    EXPECT_EQ(OpenMotionFile(created.Units(), u"w"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("new.txt")));
 }
 
 TEST(MotionFileOpen, AShortAnsiNameFollowedByOtherBytesOpens) {

@@ -199,7 +199,7 @@ def test_set_value_stores_the_low_16_bits(board, number, value, stored):
     assert board.read(variable(number), 2) == stored
 
 
-@pytest.mark.parametrize("number", [256, -1, 2**32 + 10, -(2**32) + 10])
+@pytest.mark.parametrize("number", [256, -1, 2**32, 2**32 + 10, -(2**32) + 10])
 def test_set_value_outside_the_table_raises_and_sends_nothing(board, number):
     with pytest.raises(koltra2.RangeError):
         koltra2.set_value(number, 1)

@@ -13,7 +13,7 @@ import textwrap
 
 import pytest
 
-from support import BUILD_DIR, SOURCE_DIR, WAVE, environment, output_lines, run_python
+from support import BUILD_DIR, SDK, SOURCE_DIR, WAVE, environment, output_lines, run_python
 
 # A user's own tests of a robot script, on the fixture's simulated board.
 USER_TESTS = f"""
@@ -155,6 +155,17 @@ def test_cmake_installs_the_package_beside_the_sdk(installed, tmp_path):
     assert lines[2] == f"{os.path.join(sim_dir, 'libzqlib.so')} True"
     assert lines[3] == "BUSY"
     run_user_tests(sys.executable, tmp_path, env)
+
+
+def test_the_variable_comes_before_the_installed_sdk(installed, tmp_path):
+    lines = output_lines(
+        run_python(
+            "import koltra2.sim, koltra2; print(koltra2.libraries().sdk)",
+            installed_environment(installed, KOLTRA2_SDK_LIBRARY=SDK),
+            cwd=tmp_path,
+        )
+    )
+    assert lines == [os.path.realpath(SDK)]
 
 
 def test_the_installed_sdk_alone_does_not_reach_the_simulated_board(installed, tmp_path):

@@ -4,6 +4,7 @@
 // back door is refused there before any call.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,11 @@ TEST(BoardChoice, SimulatedBoardChosenByOptionOrEnvironment) {
                                        {"--board", "sim", "status"});
     EXPECT_EQ(overridden.status, 0) << overridden.err;
     ExpectSimulatedBoard(overridden);
+
+    // Set but empty, the variable chooses nothing: the default.
+    const ToolRun emptied = RunTool(WithVariable({}, "KOLTRA2_BOARD", ""), {"status"});
+    EXPECT_EQ(emptied.status, 0) << emptied.err;
+    ExpectSimulatedBoard(emptied);
 }
 
 // A board's own library, chosen each way a person can choose it.
@@ -248,6 +254,23 @@ TEST(BoardChoice, ABoardLibraryThatCannotBeLoadedEndsTheRunBeforeAnyCall) {
     EXPECT_NE(run.err.find("koltra2: cannot load the board library "), std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("missing_zqlib (--zqlib)"), std::string::npos) << run.err;
+}
+
+// A bare file name is a file in the current folder, as any relative path
+// is, and not a name for the system's loader to search its path for.
+TEST(BoardChoice, ABareZqlibNameIsTheFileInTheCurrentFolder) {
+    const std::filesystem::path vendor = VendorBoardLibrary();
+    ToolSetup setup;
+    setup.folder = vendor.parent_path().string();
+#if !defined(_WIN32)
+    // Where the system's loader looks first, the simulated board of that name
+    // (on Windows it lies beside the tool, where the loader looks first).
+    setup.environment.emplace_back(
+        "LD_LIBRARY_PATH", std::filesystem::path(SimulatedBoardLibrary()).parent_path().string());
+#endif
+    const ToolRun run = RunTool(setup, {"--zqlib", vendor.filename().string(), "info"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    ExpectVendorBoard(run, ToolSetup{});
 }
 
 TEST(BoardChoice, IsMadeOnce) {

@@ -83,6 +83,16 @@ TEST(OptionValues, DumpReadsTheFormatNamedAfterTheEqualsSign) {
     EXPECT_NE(attached.out, RunTool({"dump", image}).out);
 }
 
+// Only a long option takes its value after '=': a short one followed by
+// '=' is a word the command does not know.
+TEST(OptionValues, AShortOptionTakesNoneAfterAnEqualsSign) {
+    const std::string image = TempDir() + "/image.img";
+    const ToolRun run = RunTool({"compile", "examples/wave.txt", "-o=" + image});
+    EXPECT_EQ(run.status, 64);
+    EXPECT_NE(run.err.find("unknown option '-o=" + image + "'"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(image));
+}
+
 // A switch takes no value, whichever command it belongs to.
 TEST(OptionValues, ASwitchGivenOneIsAUsageError) {
     for (const std::vector<std::string>& args :
@@ -219,6 +229,19 @@ TEST(StandardInput, DumpTakesNoMoreThanTheLargestImage) {
     run = RunOnStandardInput(std::string(LARGEST_IMAGE, '\xFF'), {"dump", "-"});
     EXPECT_EQ(run.run.err.find("standard input"), std::string::npos) << run.run.err;
     EXPECT_EQ(run.run.out.rfind("-: image 35073 bytes (", 0), 0U) << run.run.out.substr(0, 80);
+}
+
+// A motion file on standard input is copied up to 256 MiB: one that holds
+// more is refused, and the library never sees it.
+TEST(StandardInput, HoldsAMotionFileOf256MiBAtMost) {
+    std::string input = "no format here\n";
+    input.resize((std::size_t{256} << 20) + 1, '\n');
+    const StandardInputRun run = RunOnStandardInput(input, {"load", "-"});
+    EXPECT_EQ(run.run.status, 1);
+    EXPECT_EQ(run.run.out, "");
+    EXPECT_NE(run.run.err.find("standard input holds more than 256 MiB"), std::string::npos)
+        << run.run.err;
+    EXPECT_EQ(run.left, std::vector<std::string>{});
 }
 
 TEST(StandardInput, CanBeNamedOnceOnly) {

@@ -127,6 +127,8 @@ TEST(Show, EscapesWhatComesFromTheFile) {
     EXPECT_NE(page.find("&lt;/title&gt;&lt;script&gt;window.pageErrors.push(&quot;a name ran"),
               std::string::npos);
     EXPECT_NE(page.find("say &quot;hi&quot; \\N"), std::string::npos);
+    // '&' too: left as it is, a name holding "&lt;" would show as "<".
+    EXPECT_NE(page.find("&lt;/script&gt; &amp; &quot;q&quot;"), std::string::npos);
 }
 
 TEST(Show, ARefusedFileIsShownAndSaidSo) {
