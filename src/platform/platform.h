@@ -4,6 +4,7 @@
 #ifndef KOLTRA2_PLATFORM_PLATFORM_H
 #define KOLTRA2_PLATFORM_PLATFORM_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace koltra2::platform {
@@ -87,6 +88,13 @@ int AnsiToUtf16(const char* text, TextUnit* out, int capacity);
 // ANSI_CHARACTER_BYTES_MOST bytes and gives at least one unit.
 int AnsiBytesToUtf16(const char* bytes, int count, TextUnit* out, int capacity);
 inline constexpr int ANSI_CHARACTER_BYTES_MOST = 4;
+
+// Copies up to `count` bytes from `from` to `to`, reading `from` through the
+// system, which reports memory that cannot be read instead of faulting on it
+// (and which no checker of memory errors watches). The copy goes a page at a
+// time and stops at the first byte that cannot be read. Returns the bytes
+// copied: `count`, or fewer when an unreadable page came first.
+std::size_t ReadMemoryReported(const void* from, void* to, std::size_t count);
 
 // Pauses the calling thread for at least `milliseconds`.
 void SleepMilliseconds(std::uint32_t milliseconds);
