@@ -127,20 +127,25 @@ extern "C" {
  *   text. A UTF-16 name whose first character is below 0x100 is never tried
  *   so, and a missing file of such a name gives KOLTRA2_ERR_FILE. No byte
  *   after the name's first zero byte is read directly: 8-bit text may end at
- *   the end of readable memory, at any address. The file is text, UTF-16LE beginning with FF FE, or 8-bit text in the
+ *   the end of readable memory, at any address. On Linux the name reaches
+ *   the system as UTF-8, except that the lone surrogates U+DC80 to U+DCFF
+ *   stand for the bytes 0x80 to 0xFF, so that a name of bytes that are no
+ *   UTF-8 is carried as Python carries it (os.fsdecode). The
+ *   file is text, UTF-16LE beginning with FF FE, or 8-bit text in the
  *   system's ANSI code page (Windows-1252 on Linux). Its first line holds
  *   "_MOTION_FORMAT:" and, in its first bracketed field, POSEDEF_WORD_N or
  *   POSEDEF_V1R4.
  *
  * Sent: first the status read-back of KOLTRA2_GetStatus. Only a running
  *   motion stops the load there: when the status cannot be read (the link
- *   did not open, or the request or its reply failed), the load goes on and
+ *   did not open, or the status request was not sent), the load goes on and
  *   may replace the image of a motion that is running. A host that must not
  *   load over a running motion asks KOLTRA2_GetStatus itself first and loads
- *   only on KOLTRA2_OK. Then the image, at 0x201A00, in write transfers of 250 bytes each, with a pause of 80 ms
- *   after each successful transfer. The last transfer also carries the
- *   mirror's bytes that follow the image up to its 250th byte. An image of
- *   L bytes takes ceil(L / 250) transfers and ceil(L / 250) x 80 ms.
+ *   only on KOLTRA2_OK. Then the image, at 0x201A00, in write transfers
+ *   of 250 bytes each, with a pause of 80 ms after each successful transfer.
+ *   The last transfer also carries the mirror's bytes that follow the image
+ *   up to its 250th byte. An image of L bytes takes ceil(L / 250) transfers
+ *   and ceil(L / 250) x 80 ms.
  *
  * Result:
  *   KOLTRA2_OK          the whole image is on the board.
