@@ -109,9 +109,11 @@ int Utf16ToFileNameBytes(const TextUnit* name, char* out, int capacity);
 
 // Copies up to `count` bytes from `from` to `to`, reading `from` through the
 // system, which reports memory that cannot be read instead of faulting on it
-// (and which no checker of memory errors watches). The copy goes a page at a
-// time and stops at the first byte that cannot be read. Returns the bytes
-// copied: `count`, or fewer when an unreadable page came first.
+// and which no checker of memory errors watches (process_vm_readv on Linux,
+// ReadProcessMemory on Windows; where a filter or the kernel forbids the
+// first, a pipe). The copy goes a page at a time and stops at the first page
+// that cannot be read. Returns the bytes copied: `count`, or fewer when an
+// unreadable page came first.
 std::size_t ReadMemoryReported(const void* from, void* to, std::size_t count);
 
 // Pauses the calling thread for at least `milliseconds`.
