@@ -125,17 +125,27 @@ extern "C" {
  *   name opens no file as UTF-16 and its first two bytes are both non-zero
  *   (8-bit text of at least two characters), it is tried once more as 8-bit
  *   text. A UTF-16 name whose first character is below 0x100 is never tried
- *   so, and a missing file of such a name gives KOLTRA2_ERR_FILE. The
+ *   so, and a missing file of such a name gives KOLTRA2_ERR_FILE. No byte
+ *   after the name's first zero byte is read directly: 8-bit text may end at
+ *   the end of readable memory, at any address. On Linux the name reaches
+ *   the system as UTF-8, except that the lone surrogates U+DC80 to U+DCFF
+ *   stand for the bytes 0x80 to 0xFF, so that a name of bytes that are no
+ *   UTF-8 is carried as Python carries it (os.fsdecode). The
  *   file is text, UTF-16LE beginning with FF FE, or 8-bit text in the
  *   system's ANSI code page (Windows-1252 on Linux). Its first line holds
  *   "_MOTION_FORMAT:" and, in its first bracketed field, POSEDEF_WORD_N or
  *   POSEDEF_V1R4.
  *
- * Sent: first the status read-back of KOLTRA2_GetStatus; then the image, at
- *   0x201A00, in write transfers of 250 bytes each, with a pause of 80 ms
- *   after each successful transfer. The last transfer also carries the
- *   mirror's bytes that follow the image up to its 250th byte. An image of
- *   L bytes takes ceil(L / 250) transfers and ceil(L / 250) x 80 ms.
+ * Sent: first the status read-back of KOLTRA2_GetStatus. Only a running
+ *   motion stops the load there: when the status cannot be read (the link
+ *   did not open, or the status request was not sent), the load goes on and
+ *   may replace the image of a motion that is running. A host that must not
+ *   load over a running motion asks KOLTRA2_GetStatus itself first and loads
+ *   only on KOLTRA2_OK. Then the image, at 0x201A00, in write transfers
+ *   of 250 bytes each, with a pause of 80 ms after each successful transfer.
+ *   The last transfer also carries the mirror's bytes that follow the image
+ *   up to its 250th byte. An image of L bytes takes ceil(L / 250) transfers
+ *   and ceil(L / 250) x 80 ms.
  *
  * Result:
  *   KOLTRA2_OK          the whole image is on the board.
@@ -162,6 +172,10 @@ KOLTRA2_API int KOLTRA2_CALL KOLTRA2_LoadMotion(const KOLTRA2_CHAR* fileName);
  * Sent: the status read-back; then the motion number at 0x200090 (2 bytes),
  *   a pause of 80 ms, 0x201A00 at the motion pointer 0x200080 (4 bytes,
  *   00 1A 20 00), a pause of 32 ms.
+ *
+ * Only a running motion stops the play at the status: when the status
+ *   cannot be read, the play goes on and may restart a motion that is
+ *   running. A host that must not asks KOLTRA2_GetStatus itself first.
  *
  * Result: KOLTRA2_OK started; KOLTRA2_BUSY a motion runs and nothing was
  *   written; KOLTRA2_ERR_COMM the link did not open or a write failed (a

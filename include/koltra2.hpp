@@ -14,13 +14,20 @@
 // by std::nothrow:
 //
 //   if (koltra2::LoadMotion(file, std::nothrow) == koltra2::Result::Busy) { ... }
+//
+// koltra2::Wait polls the status until no motion runs:
+//
+//   koltra2::PlayMotion(1);
+//   koltra2::Wait(std::chrono::seconds(30));  // throws koltra2::TimeoutError
 #ifndef KOLTRA2_HPP
 #define KOLTRA2_HPP
 
+#include <chrono>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "KOLTRA2_SDK.h"
 
@@ -59,6 +66,12 @@ class Error : public std::runtime_error {
 
   private:
     Result code_;
+};
+
+// Thrown by Wait when a motion still runs at the end of its timeout.
+class TimeoutError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
 };
 
 namespace detail {
@@ -144,27 +157,73 @@ inline Status GetStatus() {
     return Status::Idle;
 }
 
+// Polls the status every `interval` until no motion runs. Throws Error
+// with Result::ErrComm when the status cannot be read.
+inline void Wait(std::chrono::milliseconds interval = std::chrono::milliseconds(50)) {
+    while (GetStatus() == Status::Busy) {
+        std::this_thread::sleep_for(interval);
+    }
+}
+// The same, for at most `timeout`: throws TimeoutError when a motion still
+// runs then.
+inline void Wait(std::chrono::steady_clock::duration timeout,
+                 std::chrono::milliseconds interval = std::chrono::milliseconds(50)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (GetStatus() == Status::Busy) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) {
+            throw TimeoutError("koltra2::Wait: a motion still runs at the end of the timeout");
+        }
+        std::this_thread::sleep_for(left < interval ? left : interval);
+    }
+}
+
+// Variables are numbered by int in both calls: 0 to 255.
+
 // KOLTRA2_GetValue: variable `number` (0 to 255); 0 on any failure, as the
-// C call cannot tell one.
+// C call cannot tell one (and for a number outside 0 to 255, sending nothing).
 inline short GetValue(int number) noexcept {
     return KOLTRA2_GetValue(number);
 }
 
-// KOLTRA2_SetValue: the low 16 bits of `value` to variable `number`.
-inline Result SetValue(unsigned int number, int value, std::nothrow_t) noexcept {
-    return detail::AsResult(KOLTRA2_SetValue(number, value));
+// KOLTRA2_SetValue: the low 16 bits of `value` to variable `number`;
+// Result::ErrRange for a number outside 0 to 255 (negative ones too), and
+// nothing is sent.
+inline Result SetValue(int number, int value, std::nothrow_t) noexcept {
+    return detail::AsResult(KOLTRA2_SetValue(static_cast<unsigned int>(number), value));
 }
-inline void SetValue(unsigned int number, int value) {
+inline void SetValue(int number, int value) {
     detail::Check(SetValue(number, value, std::nothrow), "KOLTRA2_SetValue");
 }
 
-// KOLTRA2_ServoPower.
+// KOLTRA2_ServoPower: on for true, off for false.
 inline Result ServoPower(bool on, std::nothrow_t) noexcept {
     return detail::AsResult(KOLTRA2_ServoPower(on ? 1 : 0));
 }
 inline void ServoPower(bool on) {
     detail::Check(ServoPower(on, std::nothrow), "KOLTRA2_ServoPower");
 }
+// 1 and 0 as true and false. Any other number is refused before any call:
+// std::invalid_argument, or Result::ErrRange from the nothrow form.
+inline Result ServoPower(int on, std::nothrow_t) noexcept {
+    if (on != 0 && on != 1) {
+        return Result::ErrRange;
+    }
+    return ServoPower(on == 1, std::nothrow);
+}
+inline void ServoPower(int on) {
+    if (on != 0 && on != 1) {
+        throw std::invalid_argument("koltra2::ServoPower takes true or false (1 or 0), not " +
+                                    std::to_string(on));
+    }
+    ServoPower(on == 1);
+}
+// A switch of any other type, which would turn into bool without a word
+// ("off" and 0.5 are true), does not compile.
+template <typename T>
+Result ServoPower(T, std::nothrow_t) = delete;
+template <typename T>
+void ServoPower(T) = delete;
 
 }  // namespace koltra2
 

@@ -12,7 +12,6 @@ koltra2.sim: the SDK then drives the board's own zqlib.
 
 import pathlib
 import sys
-import time
 
 import koltra2.sim  # before the first call: the SDK is to drive the simulated board
 import koltra2
@@ -34,13 +33,12 @@ def main() -> int:
         koltra2.set_value(10, -5)
         koltra2.play_motion(1)
         print("playing", motion)
-        deadline = time.monotonic() + TIMEOUT_SECONDS
-        while koltra2.status() is koltra2.Status.BUSY:
-            if time.monotonic() > deadline:
-                koltra2.cancel_motion()
-                print(f"the motion did not end within {TIMEOUT_SECONDS} s", file=sys.stderr)
-                return 1
-            time.sleep(0.05)
+        try:
+            koltra2.wait(timeout=TIMEOUT_SECONDS)
+        except TimeoutError:
+            koltra2.cancel_motion()
+            print(f"the motion did not end within {TIMEOUT_SECONDS} s", file=sys.stderr)
+            return 1
         print("the motion has ended")
         print("variable 10:", koltra2.get_value(10))
         print("servo power (variable 252):", koltra2.get_value(252))

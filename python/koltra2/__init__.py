@@ -2,15 +2,12 @@
 
 The eight calls of the SDK, in Python's ways::
 
-    import time
-
     import koltra2
 
     koltra2.load_motion("wave.txt")
     koltra2.servo_power(True)
     koltra2.play_motion(1)
-    while koltra2.status() is koltra2.Status.BUSY:
-        time.sleep(0.05)
+    koltra2.wait(timeout=30)
     print(koltra2.get_value(10))
 
 Failures raise :class:`Error` (one subclass per result code);
@@ -19,8 +16,9 @@ Failures raise :class:`Error` (one subclass per result code);
 The SDK is loaded on the first call, and with it the board library it
 drives: the board's own ``zqlib``, as the system's loader finds it, unless
 :mod:`koltra2.sim` was imported first, which chooses the simulated board that
-comes with the SDK. :func:`load` chooses explicitly; :func:`libraries` tells
-what was loaded and from where.
+comes with the SDK, or the variable ``KOLTRA2_BOARD`` chooses (``sim``,
+``real`` or a path, as for the ``koltra2`` tool). :func:`load` chooses
+explicitly; :func:`libraries` tells what was loaded and from where.
 """
 
 from ._calls import (
@@ -32,8 +30,10 @@ from ._calls import (
     set_value,
     status,
     stop_motion,
+    wait,
 )
 from ._loader import (
+    BOARD_VARIABLE,
     SDK_LIBRARY_VARIABLE,
     SIMULATOR_LIBRARY_VARIABLE,
     Libraries,
@@ -55,6 +55,7 @@ from ._results import (
 from ._version import __version__
 
 __all__ = [
+    "BOARD_VARIABLE",
     "BusyError",
     "CommError",
     "Error",
@@ -79,4 +80,5 @@ __all__ = [
     "set_value",
     "status",
     "stop_motion",
+    "wait",
 ]

@@ -3,10 +3,31 @@
 from __future__ import annotations
 
 import os
+import time
+from typing import Optional
 
 from . import raw
 from ._loader import PathArgument
-from ._results import Result, Status, check, error_for
+from ._results import FileError, RangeError, Result, Status, check, error_for
+from .raw import _integer
+
+# The board's variables: numbers 0 to 255, values of 16 bits, signed or not.
+_VARIABLES = range(256)
+_VALUE_LOWEST = -32768
+_VALUE_HIGHEST = 65535
+
+
+def _out_of_range(call: str, detail: str, why: str) -> RangeError:
+    error = RangeError(Result.ERR_RANGE, call)
+    error.args = (f"{call}({detail}): {error.name} ({why})",)
+    return error
+
+
+def _variable_number(number: object, call: str, detail: str) -> int:
+    checked = _integer(number, "a variable number")
+    if checked not in _VARIABLES:
+        raise _out_of_range(call, detail, "the variable number lies outside 0 to 255")
+    return checked
 
 
 def load_motion(path: PathArgument) -> None:
@@ -17,13 +38,17 @@ def load_motion(path: PathArgument) -> None:
 
     Raises:
         BusyError: a motion is running; nothing else was done.
-        FileError: the name is empty or the file cannot be opened.
+        FileError: the name is empty or the file cannot be opened; it is
+            also an :class:`OSError` whose ``filename`` is ``path``.
         FormatError: the first line names no known format, or the motion
             cannot be compiled; nothing was sent.
         CommError: the link did not open, or a transfer failed (the transfers
             before it are on the board).
     """
-    check(raw.load_motion(path), "KOLTRA2_LoadMotion", repr(os.fspath(path)))
+    code = raw.load_motion(path)
+    if code == Result.ERR_FILE:
+        raise FileError(code, "KOLTRA2_LoadMotion", repr(os.fspath(path)), filename=path)
+    check(code, "KOLTRA2_LoadMotion", repr(os.fspath(path)))
 
 
 def play_motion(number: int) -> None:
@@ -68,29 +93,75 @@ def status() -> Status:
     raise error_for(code, "KOLTRA2_GetStatus")
 
 
+def wait(timeout: Optional[float] = None, interval: float = 0.05) -> None:
+    """Asks the status every ``interval`` seconds until no motion runs.
+
+    Args:
+        timeout: the most seconds to wait; None waits as long as it takes.
+        interval: the pause between two status requests, in seconds.
+
+    Raises:
+        TimeoutError: a motion still runs after ``timeout`` seconds.
+        CommError: the status could not be read.
+    """
+    if timeout is not None and timeout < 0:
+        raise ValueError(f"timeout must not be negative: {timeout}")
+    if interval <= 0:
+        raise ValueError(f"interval must be positive: {interval}")
+    deadline = None if timeout is None else time.monotonic() + timeout
+    while status() is Status.BUSY:
+        if deadline is not None:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise TimeoutError(f"koltra2.wait: a motion still runs after {timeout} s")
+            time.sleep(min(interval, left))
+        else:
+            time.sleep(interval)
+
+
 def get_value(number: int) -> int:
     """Board variable ``number`` (0 to 255), a signed 16-bit value.
 
-    As the C call, it cannot report a failure: 0 when the board could not be
-    read, and for a number outside 0 to 255 (then nothing is sent).
-    """
-    return raw.get_value(number)
-
-
-def set_value(number: int, value: int) -> None:
-    """Writes the low 16 bits of ``value`` to board variable ``number``.
+    As the C call, it cannot report a failure of the board: 0 when the board
+    could not be read.
 
     Raises:
         RangeError: the number is not within 0 to 255; nothing was sent.
+        TypeError: the number is no integer; nothing was sent.
+    """
+    checked = _variable_number(number, "KOLTRA2_GetValue", repr(number))
+    return raw.get_value(checked)
+
+
+def set_value(number: int, value: int) -> None:
+    """Writes ``value`` to board variable ``number``: its 16 bits, so that
+    -32768 to 32767 and 0 to 65535 both fit (as the board holds them,
+    40000 reads back as -25536).
+
+    Raises:
+        RangeError: the number is not within 0 to 255, or the value not
+            within -32768 to 65535; nothing was sent.
+        TypeError: the number or the value is no integer; nothing was sent.
         CommError: the link did not open or the write failed.
     """
-    check(raw.set_value(number, value), "KOLTRA2_SetValue", f"{number}, {value}")
+    detail = f"{number!r}, {value!r}"
+    checked = _variable_number(number, "KOLTRA2_SetValue", detail)
+    checked_value = _integer(value, "a variable's value")
+    if not _VALUE_LOWEST <= checked_value <= _VALUE_HIGHEST:
+        raise _out_of_range(
+            "KOLTRA2_SetValue", detail, "the value does not fit the board's 16 bits: -32768 to 65535"
+        )
+    check(raw.set_value(checked, checked_value), "KOLTRA2_SetValue", detail)
 
 
 def servo_power(on: bool) -> None:
-    """Switches servo power (variable 252) on or off.
+    """Switches servo power (variable 252) on (True or 1) or off (False or 0).
 
     Raises:
+        TypeError: ``on`` is neither a bool nor the integer 0 or 1 (such as
+            the text "off", or 2); nothing was sent.
         CommError: the link did not open or the write failed.
     """
+    if not (isinstance(on, int) and on in (0, 1)):
+        raise TypeError(f"servo_power takes True or False (or 1 or 0), not {on!r}")
     check(raw.servo_power(on), "KOLTRA2_ServoPower", "1" if on else "0")

@@ -13,7 +13,9 @@ import ctypes
 import os
 import sys
 import threading
-from typing import Any, NamedTuple, Optional, Union
+from typing import Any, List, NamedTuple, Optional, Tuple, Union
+
+from ._library_file import read_library_file, this_architecture
 
 PathArgument = Union[str, "os.PathLike[str]"]
 
@@ -22,6 +24,11 @@ SDK_LIBRARY_VARIABLE = "KOLTRA2_SDK_LIBRARY"
 
 SIMULATOR_LIBRARY_VARIABLE = "KOLTRA2_ZQSIM_LIBRARY"
 """Environment variable naming the simulated board's library."""
+
+BOARD_VARIABLE = "KOLTRA2_BOARD"
+"""Environment variable choosing the board, as the ``koltra2`` tool reads it:
+``sim`` (or empty) the simulated board, ``real`` the board library the
+system's loader finds, anything else the path of a board library."""
 
 # The names the system's loader knows: the SDK by the ABI this package calls
 # (its major version), the board library by the name the SDK imports.
@@ -47,6 +54,21 @@ _SDK_CALLS = (
 
 # A call only the simulated board has.
 _SIMULATOR_MARK = "zqsimReset"
+
+# What a board library holds: the calls and the mirror the SDK reaches.
+_BOARD_CALLS = (
+    "zqOpen",
+    "zqClose",
+    "zqMemory",
+    "zqWriteInit",
+    "zqWritePush",
+    "zqWriteEnd",
+    "zqWriteExec",
+    "zqReadInit",
+    "zqReadPush",
+    "zqReadEnd",
+    "zqReadExec",
+)
 
 
 class LibraryError(RuntimeError):
@@ -118,13 +140,45 @@ def _simulator_path(explicit: Optional[PathArgument]) -> str:
 
 
 def _open_board_library(path: str) -> Any:
+    """Loads a board library named by a path, once it is known that the SDK
+    can be served by it: built for this Python, holding the board calls, and
+    answering to the name the SDK asks for."""
+    file = read_library_file(path)
+    mine = this_architecture()
+    if file.architecture is not None and mine is not None and file.architecture != mine:
+        raise LibraryError(
+            f"koltra2: the board library {path} is built for {file.architecture}, but this "
+            f"Python is {mine}: a board library must be built for the Python that loads it"
+        )
     # Global, so that the SDK's own need for the board library is met by it.
     try:
         if sys.platform == "win32":
-            return ctypes.CDLL(path)
-        return ctypes.CDLL(path, mode=os.RTLD_NOW | os.RTLD_GLOBAL)
+            library = ctypes.CDLL(path)
+        else:
+            library = ctypes.CDLL(path, mode=os.RTLD_NOW | os.RTLD_GLOBAL)
     except OSError as error:
         raise LibraryError(f"koltra2: cannot load the board library {path!r}: {error}") from None
+    missing = [name for name in _BOARD_CALLS if not hasattr(library, name)]
+    if missing:
+        what = "none of the board calls" if len(missing) == len(_BOARD_CALLS) else "some board calls"
+        raise LibraryError(
+            f"koltra2: {path} is no board library: it has {what} ({', '.join(missing)} missing)"
+        )
+    if sys.platform == "win32":
+        # Windows finds a loaded module by its file name.
+        if os.path.basename(path).lower() != _BOARD_LIBRARY_NAME.lower():
+            raise LibraryError(
+                f"koltra2: the board library {path} is not named {_BOARD_LIBRARY_NAME}, the name "
+                "the SDK asks for: copy or rename it to that name"
+            )
+    elif file.soname != _BOARD_LIBRARY_NAME:
+        how = "has no soname" if file.soname is None else f"has the soname {file.soname}"
+        raise LibraryError(
+            f"koltra2: the board library {path} {how}, but the SDK asks for "
+            f"{_BOARD_LIBRARY_NAME} and would not find it: the library must be linked with the "
+            f"soname {_BOARD_LIBRARY_NAME} (-Wl,-soname,{_BOARD_LIBRARY_NAME})"
+        )
+    return library
 
 
 def _open_sdk(explicit: Optional[PathArgument]) -> Any:
@@ -152,7 +206,12 @@ def _open_sdk(explicit: Optional[PathArgument]) -> Any:
         if _BOARD_LIBRARY_NAME in str(error):
             text += (
                 "; no board library was found: install the board's own, or import koltra2.sim "
-                "first to drive the simulated board"
+                f"first (or set {BOARD_VARIABLE}=sim) to drive the simulated board"
+            )
+        elif where == _SDK_SYSTEM_NAME:
+            text += (
+                f"; set {SDK_LIBRARY_VARIABLE} to the SDK library's path, or install the SDK "
+                "where the system's loader finds it"
             )
         raise LibraryError(text) from None
     for name, result, arguments in _SDK_CALLS:
@@ -194,6 +253,14 @@ if sys.platform == "win32":
             raise LibraryError("koltra2: cannot tell which module holds a loaded call")
         return _module_file(kernel32, module)
 
+    def _loaded_file(name: str) -> Optional[Tuple[str, Any]]:
+        kernel32 = _kernel32()
+        module = kernel32.GetModuleHandleW(name)
+        if not module:
+            return None
+        path = _module_file(kernel32, module)
+        return path, ctypes.CDLL(path)
+
     def _board_in_use(preloaded: Optional[Any]) -> Any:
         if preloaded is not None:
             return preloaded
@@ -223,6 +290,17 @@ else:
         if not dladdr(ctypes.cast(function, ctypes.c_void_p), ctypes.byref(info)):
             raise LibraryError("koltra2: cannot tell which file holds a loaded call")
         return os.path.realpath(os.fsdecode(info.dli_fname))
+
+    def _loaded_file(name: str) -> Optional[Tuple[str, Any]]:
+        # The loader finds a library already loaded by its soname.
+        try:
+            library = ctypes.CDLL(name, mode=os.RTLD_NOW | os.RTLD_NOLOAD)
+        except OSError:
+            return None
+        call = "zqOpen" if name == _BOARD_LIBRARY_NAME else "KOLTRA2_GetStatus"
+        if not hasattr(library, call):
+            return None
+        return _module_path(getattr(library, call)), library
 
     def _board_in_use(preloaded: Optional[Any]) -> Any:
         if preloaded is not None:
@@ -262,6 +340,58 @@ def _check_choice(
         )
 
 
+def _board_from_environment() -> Tuple[Optional[str], bool]:
+    """The board path and whether it is the simulated board, as ``KOLTRA2_BOARD``
+    chooses them for the ``koltra2`` tool; (None, False) when it is not set,
+    or is ``real``, which leave the choice to the system's loader."""
+    value = os.environ.get(BOARD_VARIABLE)
+    if value is None or value == "real":
+        return None, False
+    if value in ("", "sim"):
+        return None, True
+    return value, False
+
+
+def _already_in_process() -> Optional[Libraries]:
+    """The board library (and the SDK) this process already holds although
+    this copy of the package loaded neither: loaded by another copy of it, or
+    before it was imported again. None when it holds no board library."""
+    board = _loaded_file(_BOARD_LIBRARY_NAME)
+    if board is None:
+        return None
+    sdk = _loaded_file(_SDK_SYSTEM_NAME)
+    return Libraries(
+        sdk="" if sdk is None else sdk[0],
+        board=board[0],
+        simulated=hasattr(board[1], _SIMULATOR_MARK),
+    )
+
+
+def _check_already_in_process(
+    present: Libraries,
+    sdk: Optional[PathArgument],
+    board: Optional[str],
+    simulated: bool,
+) -> None:
+    """A choice must agree with what another copy of the package loaded: the
+    SDK it loaded drives the board library it loaded, whatever this copy loads."""
+    holds = (
+        f"this process already holds the {'simulated board' if present.simulated else 'board library'} "
+        f"{present.board}"
+        + (f" and the SDK {present.sdk}" if present.sdk else "")
+        + ", loaded by another copy of the koltra2 package or before it was imported again"
+    )
+    if sdk is not None and present.sdk and not _same_file(present.sdk, sdk):
+        raise LibraryError(f"koltra2: {holds}; it cannot load the SDK {os.fspath(sdk)!r}")
+    if simulated:
+        if not present.simulated:
+            raise LibraryError(f"koltra2: {holds}; it cannot drive the simulated board")
+        if board is not None and not _same_file(present.board, board):
+            raise LibraryError(f"koltra2: {holds}; it cannot drive a second one, {board}")
+    elif board is not None and not _same_file(present.board, board):
+        raise LibraryError(f"koltra2: {holds}; it cannot drive the board library {board}")
+
+
 def load(
     sdk: Optional[PathArgument] = None,
     board: Optional[PathArgument] = None,
@@ -273,7 +403,9 @@ def load(
     The first call of the SDK loads it this way with no arguments; call this
     function before it to choose. The choice is made once per process: later
     calls return what was loaded, or raise :class:`LibraryError` when they ask
-    for something else.
+    for something else. A board library that cannot serve the SDK is refused
+    with the reason: built for another architecture, lacking the board calls,
+    or answering to another name than ``libzqlib.so`` (its soname).
 
     Args:
         sdk: the SDK library's path. Without it: the variable
@@ -286,24 +418,54 @@ def load(
             ``board``, the variable ``KOLTRA2_ZQSIM_LIBRARY``, or the one
             installed with this package; never from the system's search path.
 
-    Without ``board`` and ``simulated`` the SDK takes the board library the
-    system's loader finds for it.
+    Without ``board`` and ``simulated``, the variable ``KOLTRA2_BOARD``
+    chooses as it does for the ``koltra2`` tool: ``sim`` or empty the
+    simulated board, ``real`` the board library the system's loader finds,
+    anything else the path of a board library. Without it too, the SDK takes
+    the board library the system's loader finds for it.
+
+    When another copy of this package (or this one, before it was imported
+    again) has already loaded a board library in this process, that is the
+    one the SDK drives: a choice of another raises :class:`LibraryError`,
+    naming the one loaded.
     """
     global _loaded
     with _lock:
         if _loaded is not None:
             _check_choice(_loaded.libraries, sdk, board, simulated)
             return _loaded.libraries
+        board_path: Optional[str] = None
+        if board is not None:
+            board_path = _given_path(
+                board, "the simulated board's library" if simulated else "the board library"
+            )
+        elif not simulated:
+            from_environment, simulated = _board_from_environment()
+            if from_environment is not None:
+                board_path = _given_path(from_environment, BOARD_VARIABLE)
+        present = _already_in_process()
+        if present is not None:
+            sdk_choice = sdk if sdk is not None else os.environ.get(SDK_LIBRARY_VARIABLE) or None
+            candidate = board_path
+            if simulated and candidate is None:
+                # The simulated board this copy would load, if it finds one.
+                try:
+                    candidate = _simulator_path(None)
+                except LibraryError:
+                    candidate = None
+            _check_already_in_process(present, sdk_choice, candidate, simulated)
+            if sdk_choice is None and present.sdk:
+                sdk = present.sdk
         preloaded = None
-        if simulated:
-            preloaded = _open_board_library(_simulator_path(board))
+        if present is None and simulated:
+            preloaded = _open_board_library(_simulator_path(board_path))
             if not hasattr(preloaded, _SIMULATOR_MARK):
                 raise LibraryError(
                     f"koltra2: {preloaded._name} is not the simulated board: it lacks "
                     f"{_SIMULATOR_MARK}"
                 )
-        elif board is not None:
-            preloaded = _open_board_library(_given_path(board, "the board library"))
+        elif present is None and board_path is not None:
+            preloaded = _open_board_library(board_path)
         sdk_library = _open_sdk(sdk)
         board_library = _board_in_use(preloaded)
         libraries = Libraries(

@@ -3,7 +3,8 @@
 from __future__ import annotations
 
 import enum
-from typing import Dict, Optional, Type
+import os
+from typing import Any, Dict, Optional, Type, Union
 
 
 class Result(enum.IntEnum):
@@ -27,6 +28,12 @@ class Result(enum.IntEnum):
     ERR_RANGE = 5
     """The variable number is above 255."""
 
+    def __str__(self) -> str:
+        return self.name
+
+    def __format__(self, spec: str) -> str:
+        return str(self) if spec == "" else int.__format__(self, spec)
+
 
 class Status(enum.IntEnum):
     """Whether a motion runs: the two answers of a status call that worked."""
@@ -35,6 +42,12 @@ class Status(enum.IntEnum):
 
     IDLE = Result.OK
     BUSY = Result.BUSY
+
+    def __str__(self) -> str:
+        return self.name
+
+    def __format__(self, spec: str) -> str:
+        return str(self) if spec == "" else int.__format__(self, spec)
 
 
 def result_name(code: int) -> str:
@@ -90,10 +103,29 @@ class Error(Exception):
             return None
 
 
-class FileError(Error):
-    """``KOLTRA2_ERR_FILE``: the motion file name is empty or the file cannot be opened."""
+class FileError(Error, OSError):
+    """``KOLTRA2_ERR_FILE``: the motion file name is empty or the file cannot be opened.
+
+    Also an :class:`OSError`: ``filename`` is the name given (None when it is
+    not known); ``errno`` is None, since the library does not say why.
+    """
 
     __module__ = "koltra2"
+
+    def __init__(
+        self,
+        code: int,
+        call: str,
+        detail: Optional[str] = None,
+        filename: "Union[str, bytes, os.PathLike[Any], None]" = None,
+    ) -> None:
+        super().__init__(code, call, detail)
+        self.filename = filename
+        self.strerror = _MEANINGS[Result.ERR_FILE]
+
+    def __str__(self) -> str:
+        # The message of every Error, not OSError's "[Errno None] ...".
+        return Exception.__str__(self)
 
 
 class FormatError(Error):

@@ -1,6 +1,8 @@
 """A pytest fixture that gives each test a fresh simulated board.
 
-Enable it in a ``conftest.py``::
+Installed with pip, the package registers it with pytest (a ``pytest11``
+entry point), so that every test run has it; ``-p no:koltra2.pytest_plugin``
+leaves it out. Otherwise enable it in a ``conftest.py``::
 
     pytest_plugins = ["koltra2.pytest_plugin"]
 

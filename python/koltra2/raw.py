@@ -69,9 +69,23 @@ def get_status() -> int:
     return as_result(sdk_library().KOLTRA2_GetStatus())
 
 
+def _integer(value: object, what: str) -> int:
+    # Only integers reach the C call: no text or float is read as a number.
+    if isinstance(value, int):
+        return value
+    index = getattr(type(value), "__index__", None)
+    if index is None:
+        raise TypeError(f"{what} must be an integer, not {type(value).__name__}")
+    result = index(value)
+    assert isinstance(result, int)
+    return result
+
+
 def get_value(number: int) -> int:
     """``KOLTRA2_GetValue``: variable ``number`` (0 to 255) as a signed 16-bit
-    value; 0 on any failure, and for a number outside 0 to 255 (nothing is sent)."""
+    value; 0 on any failure, and for a number outside 0 to 255 (nothing is sent).
+    A number that is no integer raises TypeError."""
+    number = _integer(number, "a variable number")
     if not _INT_MIN <= number <= _INT_MAX:
         return 0  # what the library answers for any number outside the table
     return int(sdk_library().KOLTRA2_GetValue(number))
@@ -80,13 +94,17 @@ def get_value(number: int) -> int:
 def set_value(number: int, value: int) -> int:
     """``KOLTRA2_SetValue``: writes the low 16 bits of ``value`` to variable
     ``number``. ``OK``, ``ERR_RANGE`` (above 255, or negative: nothing is sent)
-    or ``ERR_COMM``."""
+    or ``ERR_COMM``. A number or value that is no integer raises TypeError;
+    a value beyond 32 bits goes as its low 32."""
+    number = _integer(number, "a variable number")
+    value = _integer(value, "a variable's value")
     if not 0 <= number <= _UINT_MAX:
         return Result.ERR_RANGE  # as the library answers, without reaching the board
     return as_result(sdk_library().KOLTRA2_SetValue(number, value))
 
 
-def servo_power(on: bool) -> int:
-    """``KOLTRA2_ServoPower``: switches servo power (variable 252) on or off.
-    ``OK`` or ``ERR_COMM``."""
-    return as_result(sdk_library().KOLTRA2_ServoPower(1 if on else 0))
+def servo_power(on: int) -> int:
+    """``KOLTRA2_ServoPower``: switches servo power (variable 252) off for 0
+    and on for any other integer, as the C call does. ``OK`` or ``ERR_COMM``.
+    Anything but an integer (a text such as "off", a float) raises TypeError."""
+    return as_result(sdk_library().KOLTRA2_ServoPower(0 if _integer(on, "on") == 0 else 1))

@@ -44,7 +44,7 @@ MotionFormat FormatOfFirstLine(const TextUnit* line, FormatLineFault* fault) {
 
 int CompileMotionFile(const TextUnit* name, CompiledMotion& out) {
     out = CompiledMotion{};
-    if (name == nullptr || name[0] == 0) {
+    if (motionfile::MotionFileNameEmpty(name)) {
         return KOLTRA2_ERR_FILE;
     }
     motionfile::MotionFile file = motionfile::OpenMotionFile(name, u"r");

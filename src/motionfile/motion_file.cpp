@@ -27,11 +27,33 @@ constexpr int TEXT_UNITS = READ_BYTES;
 // start of the file.
 constexpr std::uint32_t LAST_REACHABLE_POSITION = LAST_LINE_START;
 
-// Copies zero-terminated text into `out` when it fits, terminator included.
-bool CopyText(const TextUnit* text, TextUnit* out, int capacity) {
-    for (int i = 0; i < capacity; ++i) {
-        out[i] = text[i];
-        if (text[i] == 0) {
+// Takes the UTF-16 reading of `name` into `out` when it fits, terminator
+// included. The caller may have passed 8-bit text in its place, whose last
+// byte is its first zero byte: the bytes up to that one are the caller's and
+// are read as they are, one at a time (the name need not be aligned for
+// 16-bit reads). Any byte after it may lie beyond the caller's memory, so it
+// is read only through the platform's reported read: memory that cannot be
+// read ends the name where it begins, as a zero unit would.
+bool ReadUtf16Name(const TextUnit* name, TextUnit (&out)[NAME_UNITS]) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+    constexpr std::size_t wanted = sizeof(TextUnit) * NAME_UNITS;
+    unsigned char copy[wanted];
+    std::size_t known = 0;
+    while (known < wanted) {
+        copy[known] = bytes[known];
+        ++known;
+        if (copy[known - 1] == 0) {
+            break;
+        }
+    }
+    if (known < wanted) {
+        known += platform::ReadMemoryReported(bytes + known, copy + known, wanted - known);
+    }
+    for (std::size_t i = 0; i < NAME_UNITS; ++i) {
+        const TextUnit unit =
+            2 * i + 1 < known ? static_cast<TextUnit>(copy[2 * i] | (copy[2 * i + 1] << 8)) : 0;
+        out[i] = unit;
+        if (unit == 0) {
             return true;
         }
     }
@@ -131,7 +153,7 @@ MotionFile OpenMotionFile(const TextUnit* name, const TextUnit* mode) {
     // followed in memory by other bytes: it gets the second attempt.
     TextUnit nameBuffer[NAME_UNITS] = {};
     platform::FileHandle handle = nullptr;
-    if (CopyText(name, nameBuffer, NAME_UNITS)) {
+    if (ReadUtf16Name(name, nameBuffer)) {
         handle = OpenWith(nameBuffer, request);
     }
     // The caller may have passed 8-bit ANSI text in place of UTF-16. Read
@@ -140,7 +162,8 @@ MotionFile OpenMotionFile(const TextUnit* name, const TextUnit* mode) {
     // non-zero, an 8-bit name of at least two characters: read as bytes, a
     // UTF-16 name whose first character lies below 0x100 ends after that
     // character, and would open a file of that one-character name in its
-    // place (a missing "missing-motion.txt" would load "m").
+    // place (a missing "missing-motion.txt" would load "m"). The second byte
+    // is read only when the first is not zero, so it lies within 8-bit text.
     const auto* nameBytes = reinterpret_cast<const unsigned char*>(name);
     const bool eightBitName = nameBytes[0] != 0 && nameBytes[1] != 0;
     if (handle == nullptr && eightBitName && request.disposition == platform::FILE_OPEN_EXISTING) {
@@ -161,6 +184,19 @@ MotionFile OpenMotionFile(const TextUnit* name, const TextUnit* mode) {
     file->handle = handle;
     file->platformHoldsPosition = true;
     return file;
+}
+
+bool MotionFileNameEmpty(const TextUnit* name) {
+    if (name == nullptr) {
+        return true;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+    if (bytes[0] != 0) {
+        return false;
+    }
+    unsigned char second = 0;
+    platform::ReadMemoryReported(bytes + 1, &second, 1);
+    return second == 0;
 }
 
 int CloseMotionFile(MotionFile file) {

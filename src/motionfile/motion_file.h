@@ -46,7 +46,15 @@ inline constexpr std::uint32_t LAST_LINE_START = 0x7FFFFFFF;
 // Null when the file cannot be opened, when `name` or `mode` is null, when
 // neither reading of the name fits MAX_NAME_UNITS, and when the mode has more
 // than 63.
+// No byte after the name's first zero byte is read where it could fault or
+// lie beyond the caller's memory: such bytes are read only through the
+// platform's reported read, and memory that cannot be read ends the name.
 MotionFile OpenMotionFile(const TextUnit* name, const TextUnit* mode);
+// True when the name's first code unit is zero (an empty name), read as
+// OpenMotionFile reads names: its first byte, and its second only when the
+// first is zero, through the reported read (an empty 8-bit name is a single
+// zero byte). A null name is empty.
+bool MotionFileNameEmpty(const TextUnit* name);
 // 0 when the platform closed the file, -1 when it did not (or `file` is null).
 int CloseMotionFile(MotionFile file);
 // Reads the line at the file's position and moves the position to the next

@@ -4,6 +4,7 @@
 #ifndef KOLTRA2_PLATFORM_PLATFORM_H
 #define KOLTRA2_PLATFORM_PLATFORM_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace koltra2::platform {
@@ -41,8 +42,9 @@ enum class SeekOrigin : std::uint32_t { Begin = 0, Current = 1 };
 // - attributes: FILE_ATTRIBUTES_NORMAL; POSIX ignores it.
 // The library passes no other values, and they need not be supported.
 // Only regular files open: a directory or a device gives null. An opened
-// file's position is 0. A name that the platform cannot represent (on POSIX,
-// UTF-16 with an unpaired surrogate, which has no UTF-8 form) gives null.
+// file's position is 0. On POSIX the name goes to the system as the bytes
+// Utf16ToFileNameBytes makes of it; a name it cannot make bytes of (an
+// unpaired surrogate other than U+DC80 to U+DCFF) gives null.
 FileHandle OpenFile(const TextUnit* name, std::uint32_t access, std::uint32_t shareMode,
                     std::uint32_t disposition, std::uint32_t attributes);
 
@@ -87,6 +89,32 @@ int AnsiToUtf16(const char* text, TextUnit* out, int capacity);
 // ANSI_CHARACTER_BYTES_MOST bytes and gives at least one unit.
 int AnsiBytesToUtf16(const char* bytes, int count, TextUnit* out, int capacity);
 inline constexpr int ANSI_CHARACTER_BYTES_MOST = 4;
+
+// File names as the bytes POSIX names files by, carried in UTF-16 without
+// loss as Python carries them (its "surrogateescape"): well-formed UTF-8
+// becomes its characters, and each byte that is no part of a well-formed
+// sequence becomes the lone surrogate U+DC80 to U+DCFF (0xDC00 plus the
+// byte, always 0x80 or above). Utf16ToFileNameBytes turns such a surrogate
+// back into its byte and everything else into UTF-8, so that a name of bytes
+// goes through both unchanged.
+// FileNameBytesToUtf16 converts zero-terminated bytes into at most
+// `capacity` units, terminator included, and returns the units written; 0
+// when they do not fit, or a pointer is null.
+int FileNameBytesToUtf16(const char* bytes, TextUnit* out, int capacity);
+// Utf16ToFileNameBytes converts zero-terminated UTF-16 into at most
+// `capacity` bytes, terminator included, and returns the bytes written; 0
+// when they do not fit, a pointer is null, or the name holds an unpaired
+// surrogate other than U+DC80 to U+DCFF (no byte stands for it).
+int Utf16ToFileNameBytes(const TextUnit* name, char* out, int capacity);
+
+// Copies up to `count` bytes from `from` to `to`, reading `from` through the
+// system, which reports memory that cannot be read instead of faulting on it
+// and which no checker of memory errors watches (process_vm_readv on Linux,
+// ReadProcessMemory on Windows; where a filter or the kernel forbids the
+// first, a pipe). The copy goes a page at a time and stops at the first page
+// that cannot be read. Returns the bytes copied: `count`, or fewer when an
+// unreadable page came first.
+std::size_t ReadMemoryReported(const void* from, void* to, std::size_t count);
 
 // Pauses the calling thread for at least `milliseconds`.
 void SleepMilliseconds(std::uint32_t milliseconds);

@@ -2,10 +2,12 @@
 // simulated board, with real pauses.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,51 @@ TEST_F(CppHeader, CallsThatWorkThrowNothingAndReachTheBoard) {
     koltra2::CancelMotion();
     EXPECT_EQ(koltra2::GetStatus(), koltra2::Status::Idle);
     EXPECT_EQ(Board(0x2009F8, 2), (std::vector<unsigned char>{0x01, 0x00}));
+}
+
+TEST_F(CppHeader, ServoPowerRefusesOtherNumbersThanZeroAndOneUnsent) {
+    zqsimClearTrace();
+    EXPECT_THROW(koltra2::ServoPower(2), std::invalid_argument);
+    EXPECT_THROW(koltra2::ServoPower(-1), std::invalid_argument);
+    EXPECT_EQ(koltra2::ServoPower(2, std::nothrow), Result::ErrRange);
+    EXPECT_EQ(zqsimTraceCount(), 0u);
+    koltra2::ServoPower(1);
+    EXPECT_EQ(Board(0x2009F8, 2), (std::vector<unsigned char>{0x01, 0x00}));
+    EXPECT_EQ(koltra2::ServoPower(0, std::nothrow), Result::Ok);
+    EXPECT_EQ(Board(0x2009F8, 2), (std::vector<unsigned char>{0x00, 0x00}));
+}
+
+TEST_F(CppHeader, VariablesOutsideTheTableAreRefusedBothWays) {
+    EXPECT_EQ(koltra2::SetValue(-1, 1, std::nothrow), Result::ErrRange);
+    EXPECT_EQ(koltra2::SetValue(256, 1, std::nothrow), Result::ErrRange);
+    EXPECT_EQ(koltra2::GetValue(-1), 0);
+    koltra2::SetValue(255, 7);
+    EXPECT_EQ(koltra2::GetValue(255), 7);
+}
+
+TEST_F(CppHeader, WaitReturnsWhenTheMotionEndsAndThrowsAtTheTimeout) {
+    koltra2::LoadMotion(Example("wave.txt"));
+    zqsimSetMotionDuration(20);
+    koltra2::PlayMotion(1);
+    koltra2::Wait(std::chrono::seconds(60), std::chrono::milliseconds(5));
+    EXPECT_EQ(koltra2::GetStatus(), koltra2::Status::Idle);
+
+    zqsimSetMotionDuration(0);
+    koltra2::PlayMotion(1);
+    EXPECT_THROW(koltra2::Wait(std::chrono::milliseconds(30), std::chrono::milliseconds(5)),
+                 koltra2::TimeoutError);
+    EXPECT_EQ(koltra2::GetStatus(), koltra2::Status::Busy);
+    koltra2::CancelMotion();
+    koltra2::Wait();
+
+    zqsimFailAllOpens(1);
+    try {
+        koltra2::Wait();
+        ADD_FAILURE() << "no error";
+    } catch (const koltra2::Error& error) {
+        EXPECT_EQ(error.code(), Result::ErrComm);
+    }
+    zqsimFailAllOpens(0);
 }
 
 // A name with characters beyond ASCII, one of them beyond the 16-bit plane,

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "motionfile/motion_file.h"
 #include "platform/platform.h"
+#include "support/guarded_page.h"
 #include "support/temp_files.h"
 
 namespace koltra2::testing {
@@ -594,6 +596,83 @@ TEST(MotionFileOpen, AShortAnsiNameFollowedByOtherBytesOpens) {
     const AnsiName tooLong(dir.Path().string() + "/" + std::string(600, 'x') + '\0' +
                            std::string(1100, 'x'));
     EXPECT_EQ(OpenMotionFile(tooLong.Units(), u"r"), nullptr);
+}
+
+// A name as bytes in memory: UTF-16LE units and a zero unit.
+Bytes Utf16NameBytes(const std::u16string& name) {
+    Bytes bytes;
+    for (const char16_t unit : name) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    bytes.insert(bytes.end(), {0, 0});
+    return bytes;
+}
+
+// Both readings of a name that ends at the very end of readable memory, or in
+// a heap block of its own size, at even and odd addresses: nothing past the
+// name's first zero byte may be read where it could fault.
+TEST(MotionFileOpen, NamesAtTheEndOfReadableMemory) {
+    TempDir dir;
+    dir.Write("wave.txt", BytesOf("eight-bit\n"));
+    // U+4E00 has a zero low byte: its name begins with a zero byte.
+    dir.Write(u8"\u4E00.txt", BytesOf("wide\n"));
+    const std::string folder = dir.Path().string();
+    const std::u16string wideFolder = dir.Path().u16string();
+    const auto eightBit = [](const std::string& name) {
+        Bytes bytes = BytesOf(name);
+        bytes.push_back(0);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        Bytes name;
+        std::size_t slack;          // readable bytes after the name (1: odd address)
+        const char16_t* firstLine;  // null: no file opens
+    };
+    const Case cases[] = {
+        {"8-bit, odd length", eightBit(folder + "/wave.txt"), 0, u"eight-bit"},
+        {"8-bit, even length", eightBit(folder + "//wave.txt"), 0, u"eight-bit"},
+        {"8-bit, one byte after it", eightBit(folder + "/wave.txt"), 1, u"eight-bit"},
+        {"UTF-16, even address", Utf16NameBytes(wideFolder + u"/wave.txt"), 0, u"eight-bit"},
+        {"UTF-16, odd address", Utf16NameBytes(wideFolder + u"/wave.txt"), 1, u"eight-bit"},
+        {"UTF-16 U+4E00 first", Utf16NameBytes(u"\u4E00.txt"), 0, u"wide"},
+        {"UTF-16 U+4E00, odd address", Utf16NameBytes(wideFolder + u"/\u4E00.txt"), 1, u"wide"},
+        // Where the byte after a lone zero byte can be read, it decides
+        // whether the name is empty: only the guarded page says it is.
+        {"empty 8-bit name", Bytes{0}, 0, nullptr},
+        {"empty UTF-16 name", Bytes{0, 0}, 1, nullptr},
+    };
+    WorkingDirectory inside(dir.Path());
+    GuardedPage page;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        // On the heap, the name ends its block, after `slack` bytes of it:
+        // a sanitizer sees any read past the block.
+        auto heap = std::make_unique<std::uint8_t[]>(test.slack + test.name.size());
+        std::memcpy(heap.get() + test.slack, test.name.data(), test.name.size());
+        const void* places[] = {page.PlaceAtEnd(test.name.data(), test.name.size(), test.slack),
+                                heap.get() + test.slack};
+        for (const void* place : places) {
+            const auto* name = static_cast<const TextUnit*>(place);
+            if (test.name.size() == 1 && place == heap.get()) {
+                CloseMotionFile(OpenMotionFile(name, u"r"));  // reads nothing past the block
+                continue;
+            }
+            EXPECT_EQ(motionfile::MotionFileNameEmpty(name), test.firstLine == nullptr);
+            MotionFile file = OpenMotionFile(name, u"r");
+            if (test.firstLine == nullptr) {
+                EXPECT_EQ(file, nullptr);
+                continue;
+            }
+            ASSERT_NE(file, nullptr);
+            const std::u16string line = test.firstLine;
+            EXPECT_EQ(ReadLines(file, 4095, 1),
+                      (std::vector<LineRead>{{static_cast<int>(line.size()), line,
+                                              static_cast<std::uint32_t>(line.size() + 1)}}));
+            EXPECT_EQ(CloseMotionFile(file), 0);
+        }
+    }
 }
 
 }  // namespace

@@ -117,6 +117,21 @@ TEST(PlatformFiles, ANameWithAnUnpairedSurrogateIsRefused) {
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
+
+TEST(PlatformFiles, ANameOfBytesThatAreNoUtf8Opens) {
+    // The system's name holds the byte 0xE9; UTF-16 carries it as U+DCE9.
+    TempDir dir;
+    const std::string leaf = "lat\xE9.txt";
+    dir.Write(leaf, BytesOf("latin"));
+    const std::u16string name = dir.Path().u16string() + u"/lat\xDCE9.txt";
+    FileHandle file = OpenFile(name.c_str(), FILE_ACCESS_READ, FILE_SHARE_READ_ONLY,
+                               FILE_OPEN_EXISTING, FILE_ATTRIBUTES_NORMAL);
+    ASSERT_NE(file, nullptr);
+    char bytes[5] = {};
+    EXPECT_EQ(ReadFile(file, bytes, 5), 5u);
+    EXPECT_EQ(std::string(bytes, 5), "latin");
+    EXPECT_TRUE(CloseFile(file));
+}
 #endif
 
 TEST(PlatformFiles, NamesReachTheSystemAsTheirCharacters) {

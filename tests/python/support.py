@@ -14,11 +14,16 @@ WAVE = SOURCE_DIR / "examples" / "wave.txt"
 SDK = os.environ["KOLTRA2_SDK_LIBRARY"]
 SIMULATOR = os.environ["KOLTRA2_ZQSIM_LIBRARY"]
 VENDOR = os.environ["KOLTRA2_TEST_VENDOR_ZQLIB"]
+BOARD_WITHOUT_SONAME = os.environ["KOLTRA2_TEST_BOARD_WITHOUT_SONAME"]
+BOARD_OTHER_SONAME = os.environ["KOLTRA2_TEST_BOARD_OTHER_SONAME"]
+NOT_A_BOARD = os.environ["KOLTRA2_TEST_NOT_A_BOARD"]
 
 
 def environment(**changes: Optional[str]) -> Dict[str, str]:
-    """This process's environment with some variables set, or removed (None)."""
+    """This process's environment with some variables set, or removed (None).
+    A board chosen by the environment the suite runs in is not passed on."""
     result = dict(os.environ)
+    result.pop("KOLTRA2_BOARD", None)
     for name, value in changes.items():
         if value is None:
             result.pop(name, None)

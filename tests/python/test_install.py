@@ -19,6 +19,9 @@ from support import BUILD_DIR, SDK, SOURCE_DIR, WAVE, environment, output_lines,
 USER_TESTS = f"""
 import koltra2
 
+def test_nothing_is_loaded_before_a_test_asks_for_the_board():
+    assert koltra2.libraries() is None
+
 def test_a_robot_script_runs(koltra2_sim):
     koltra2.load_motion({str(WAVE)!r})
     koltra2.play_motion(1)
@@ -41,15 +44,17 @@ def run(command, **kwargs) -> subprocess.CompletedProcess:
     return result
 
 
-def run_user_tests(python: str, folder: pathlib.Path, env) -> None:
+def run_user_tests(python: str, folder: pathlib.Path, env, name_the_plugin: bool = True) -> None:
+    """Runs the user's tests; the plugin named with -p, or found by pytest
+    through the package's entry point."""
     (folder / "test_robot.py").write_text(USER_TESTS)
+    plugin = ["-p", "koltra2.pytest_plugin"] if name_the_plugin else []
     result = subprocess.run(
         [
             python,
             "-m",
             "pytest",
-            "-p",
-            "koltra2.pytest_plugin",
+            *plugin,
             "-p",
             "no:cacheprovider",
             "-q",
@@ -62,7 +67,7 @@ def run_user_tests(python: str, folder: pathlib.Path, env) -> None:
         timeout=120,
     )
     assert result.returncode == 0, result.stdout + result.stderr
-    assert "2 passed" in result.stdout
+    assert "3 passed" in result.stdout
 
 
 def test_pip_installs_the_source_tree_offline(tmp_path):
@@ -110,6 +115,9 @@ def test_pip_installs_the_source_tree_offline(tmp_path):
         )
     )
     assert lines == ["True True", "True IDLE"]
+    # Installed with pip, the plugin is pytest's without being named; named
+    # as well, it is registered once.
+    run_user_tests(python, tmp_path, env, name_the_plugin=False)
     run_user_tests(python, tmp_path, env)
 
 

@@ -25,6 +25,26 @@ def test_result_codes_are_the_headers():
     assert [koltra2.Status.IDLE, koltra2.Status.BUSY] == [Result.OK, Result.BUSY]
 
 
+@pytest.mark.parametrize(
+    "member, name",
+    [(koltra2.Status.IDLE, "IDLE"), (koltra2.Status.BUSY, "BUSY"), (Result.OK, "OK"),
+     (Result.ERR_COMM, "ERR_COMM"), (Result.ERR_RANGE, "ERR_RANGE")],
+)
+def test_status_and_result_print_as_their_names(member, name):
+    # Python 3.11 prints an IntEnum as its number unless told otherwise.
+    assert str(member) == f"{member}" == name
+    assert f"{member:d}" == str(int(member)) and f"{member:>3}" == f"{int(member):>3}"
+    assert member == int(member)
+
+
+def test_file_error_is_an_os_error_that_prints_as_every_error():
+    error = koltra2._results.error_for(Result.ERR_FILE, "KOLTRA2_LoadMotion", "'a.txt'")
+    assert isinstance(error, OSError) and isinstance(error, koltra2.Error)
+    assert error.filename is None and error.errno is None
+    assert str(error).startswith("KOLTRA2_LoadMotion('a.txt'): KOLTRA2_ERR_FILE (")
+    assert not isinstance(koltra2._results.error_for(Result.ERR_COMM, "KOLTRA2_StopMotion"), OSError)
+
+
 C_TYPES = {
     "int": ctypes.c_int,
     "short": ctypes.c_short,

@@ -25,49 +25,6 @@ int DescriptorOf(FileHandle file) {
     return static_cast<int>(reinterpret_cast<std::intptr_t>(file) - 1);
 }
 
-// UTF-16 to UTF-8 for the system. False when the name has an unpaired
-// surrogate or does not fit `out`.
-bool NameToUtf8(const TextUnit* name, char* out, int capacity) {
-    int used = 0;
-    auto put = [&](std::uint32_t byte) {
-        if (used + 1 >= capacity) {
-            return false;
-        }
-        out[used++] = static_cast<char>(byte);
-        return true;
-    };
-    for (const TextUnit* unit = name; *unit != 0; ++unit) {
-        std::uint32_t point = *unit;
-        if (point >= 0xD800 && point <= 0xDBFF) {
-            const std::uint32_t low = unit[1];
-            if (low < 0xDC00 || low > 0xDFFF) {
-                return false;
-            }
-            point = 0x10000 + ((point - 0xD800) << 10) + (low - 0xDC00);
-            ++unit;
-        } else if (point >= 0xDC00 && point <= 0xDFFF) {
-            return false;
-        }
-        bool fits;
-        if (point < 0x80) {
-            fits = put(point);
-        } else if (point < 0x800) {
-            fits = put(0xC0 | (point >> 6)) && put(0x80 | (point & 0x3F));
-        } else if (point < 0x10000) {
-            fits = put(0xE0 | (point >> 12)) && put(0x80 | ((point >> 6) & 0x3F)) &&
-                   put(0x80 | (point & 0x3F));
-        } else {
-            fits = put(0xF0 | (point >> 18)) && put(0x80 | ((point >> 12) & 0x3F)) &&
-                   put(0x80 | ((point >> 6) & 0x3F)) && put(0x80 | (point & 0x3F));
-        }
-        if (!fits) {
-            return false;
-        }
-    }
-    out[used] = 0;
-    return true;
-}
-
 }  // namespace
 
 FileHandle OpenFile(const TextUnit* name, std::uint32_t access, std::uint32_t /*shareMode*/,
@@ -76,7 +33,7 @@ FileHandle OpenFile(const TextUnit* name, std::uint32_t access, std::uint32_t /*
         return nullptr;
     }
     char path[NAME_BYTES];
-    if (!NameToUtf8(name, path, NAME_BYTES)) {
+    if (Utf16ToFileNameBytes(name, path, NAME_BYTES) == 0) {
         return nullptr;
     }
     int flags;
