@@ -14,25 +14,6 @@ std::string ResultName(int code) {
     return name != "KOLTRA2_UNKNOWN" ? name : "code " + std::to_string(code);
 }
 
-std::string ResultMeaning(int code) {
-    switch (code) {
-        case KOLTRA2_OK:
-            return "done";
-        case KOLTRA2_ERR_FILE:
-            return "the motion file name is empty or the file cannot be opened";
-        case KOLTRA2_ERR_FORMAT:
-            return "the motion file names no known format or cannot be compiled";
-        case KOLTRA2_ERR_COMM:
-            return "the link did not open, or a transfer failed";
-        case KOLTRA2_BUSY:
-            return "a motion is running";
-        case KOLTRA2_ERR_RANGE:
-            return "variable number above 255";
-        default:
-            return "a result the library does not name";
-    }
-}
-
 std::optional<long long> ParseInteger(std::string_view text, long long low, long long high) {
     std::size_t i = 0;
     bool negative = false;

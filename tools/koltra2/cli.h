@@ -29,9 +29,8 @@ inline constexpr int EXIT_USAGE = 64;  // the command line could not be understo
 using Args = std::vector<std::string>;
 
 // KOLTRA2_OK, KOLTRA2_BUSY, ...; "code N" for a value the header does not name.
+// What each means is the header's KOLTRA2_ResultMeaning.
 std::string ResultName(int code);
-// What a result code means, in a few words.
-std::string ResultMeaning(int code);
 
 // A whole decimal or 0x-prefixed hexadecimal integer, optionally signed, in
 // [low, high]; nothing when the text is anything else.
