@@ -31,8 +31,4 @@ void PrintJson(const Json& document) {
     std::fflush(stdout);
 }
 
-std::string Plural(std::size_t n, const std::string& word) {
-    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-}
-
 }  // namespace koltra2::cli

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "offline.h"
+#include "plural.h"
 
 namespace koltra2::cli {
 
@@ -28,8 +29,7 @@ Json FindingJson(const std::string& file, const tools::Diagnostic& finding);
 // UTF-8 (a file name of other bytes) is written with U+FFFD in its place.
 void PrintJson(const Json& document);
 
-// "3 warnings", "1 error".
-std::string Plural(std::size_t n, const std::string& word);
+using common::Plural;
 
 }  // namespace koltra2::cli
 
