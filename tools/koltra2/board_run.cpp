@@ -214,15 +214,15 @@ int RunBoard(const Args& args) {
         }
         Command command{row, {}, name};
         std::size_t required = 0;
-        for (const Argument& argument : row->arguments) {
-            required += argument.kind == ArgumentKind::Seconds ? 0 : 1;
+        for (const Term& argument : row->arguments) {
+            required += argument.optional ? 0 : 1;
         }
-        for (const Argument& argument : row->arguments) {
+        for (const Term& argument : row->arguments) {
             if (const std::optional<int> status = TakeOptions(words, options, name)) {
                 return *status;
             }
             // An optional argument is there when a number follows.
-            if (argument.kind == ArgumentKind::Seconds) {
+            if (argument.optional) {
                 const std::optional<Word> next = words.Peek();
                 if (!next || !LooksNumeric(next->text)) {
                     continue;
@@ -245,7 +245,7 @@ int RunBoard(const Args& args) {
             if (!complaint.empty()) {
                 return UsageError(command.text + ": " + complaint, name);
             }
-            if (row->arguments[k].kind == ArgumentKind::File) {
+            if (row->arguments[k].kind == ValueKind::File) {
                 files.push_back(command.args[k]);
             }
         }
