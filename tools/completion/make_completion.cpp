@@ -1,10 +1,9 @@
-// Makes koltra2's bash completion from the tool's own rows: the template's
-// logic with the tables of commands, options and values filled in from the
-// board commands, the board options and the commands that run alone.
+// Makes koltra2's bash completion: the template's logic, with its tables
+// filled in from the tool's rows of commands, options and arguments.
 //
 //   koltra2_make_completion TEMPLATE OUTPUT
-#include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,95 +16,82 @@ namespace {
 
 using namespace koltra2::cli;
 
-constexpr const char* PLACE = "@KOLTRA2_COMPLETION_TABLES@";
+const std::string PLACE = "@KOLTRA2_COMPLETION_TABLES@";
 
-// What follows a term's name, as the template's _koltra2_value reads it.
+// What follows a term, as the template's _koltra2_value reads it.
 std::string Value(const Term& term) {
-    if (term.kind == ValueKind::File) {
-        return "files";
+    std::string words = "words";
+    for (const char* choice : term.choices) {
+        words += std::string(" ") + choice;
     }
-    if (term.kind == ValueKind::Choice) {
-        std::string words = "words";
-        for (const char* choice : term.choices) {
-            words += std::string(" ") + choice;
-        }
-        return words;
-    }
-    return term.optional ? "optional" : "nothing";
+    return term.kind == ValueKind::File     ? "files"
+           : term.kind == ValueKind::Choice ? words
+           : term.optional                  ? "optional"
+                                            : "nothing";
 }
 
-// One command's rows: its options' names, and what follows each option that
-// takes a value (and the command's first argument, after its name).
-void AddCommand(const std::string& command, const std::vector<Term>& terms,
-                const std::string& argumentAfter, std::string& options, std::string& after) {
-    std::string names;
-    bool argument = false;
-    for (const Term& term : terms) {
-        if (term.name == nullptr) {
-            if (!argument) {
-                after +=
-                    "    [\"" + command + " " + argumentAfter + "\"]=\"" + Value(term) + "\"\n";
-            }
-            argument = true;
-            continue;
-        }
-        for (const char* name : {term.name, term.alias}) {
-            if (name == nullptr) {
-                continue;
-            }
-            names += std::string(name) + " ";
-            if (term.kind != ValueKind::None) {
-                after += "    [\"" + command + " " + name + "\"]=\"" + Value(term) + "\"\n";
-            }
-        }
-    }
-    if (!names.empty()) {
-        options += "    [" + command + "]=\"" + names + HELP_OPTION + "\"\n";
-    }
-}
-
-std::string Tables() {
-    std::string boardCommands;
-    std::string toolCommands;
+struct Tables {
+    std::string commands[2];  // the board commands, those that run alone
     std::string options;
     std::string after;
-    AddCommand("board", BoardOptionTerms(), "", options, after);
-    for (const BoardCommand& command : BoardCommands()) {
-        boardCommands += (boardCommands.empty() ? "" : " ") + std::string(command.name);
-        // A board command's argument follows its name.
-        AddCommand("board", command.arguments, command.name, options, after);
+
+    // A command's terms: its options' names, what follows each option that
+    // takes a value, and what follows `before`, its first argument.
+    void Add(const std::string& command, const std::vector<Term>& terms,
+             const std::string& before) {
+        std::string names;
+        for (const Term& term : terms) {
+            if (term.name == nullptr && &term == &terms.front()) {
+                after += "    [\"" + command + " " + before + "\"]=\"" + Value(term) + "\"\n";
+            }
+            for (const char* name : {term.name, term.alias}) {
+                if (name != nullptr) {
+                    names += std::string(name) + " ";
+                }
+                if (name != nullptr && term.kind != ValueKind::None) {
+                    after += "    [\"" + command + " " + name + "\"]=\"" + Value(term) + "\"\n";
+                }
+            }
+        }
+        if (!names.empty()) {
+            options += "    [" + command + "]=\"" + names + HELP_OPTION + "\"\n";
+        }
     }
-    for (const ToolCommand* command : ToolCommands()) {
-        toolCommands += (toolCommands.empty() ? "" : " ") + std::string(command->name);
-        AddCommand(command->name, command->terms, "", options, after);
-    }
-    return "_koltra2_board_commands=\"" + boardCommands + "\"\n" + "_koltra2_tool_commands=\"" +
-           toolCommands + "\"\n" + "declare -gA _koltra2_options=(\n" + options + ")\n" +
-           "declare -gA _koltra2_after=(\n" + after + ")";
-}
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: koltra2_make_completion TEMPLATE OUTPUT\n");
-        return 64;
-    }
-    std::ifstream in(argv[1], std::ios::binary);
+    std::ifstream in(argc == 3 ? argv[1] : "", std::ios::binary);
     std::stringstream read;
     read << in.rdbuf();
     std::string text = read.str();
     const std::size_t place = text.find(PLACE);
-    if (!in || place == std::string::npos) {
-        std::fprintf(stderr, "koltra2_make_completion: %s holds no %s\n", argv[1], PLACE);
+    if (place == std::string::npos) {
+        std::cerr << "usage: koltra2_make_completion TEMPLATE OUTPUT (a template with " << PLACE
+                  << ")\n";
         return 1;
     }
-    text.replace(place, std::string(PLACE).size(), Tables());
+    Tables tables;
+    tables.Add("board", BoardOptionTerms(), "");
+    for (const BoardCommand& command : BoardCommands()) {
+        tables.commands[0] += command.name + std::string(" ");
+        tables.Add("board", command.arguments, command.name);
+    }
+    for (const ToolCommand* command : ToolCommands()) {
+        tables.commands[1] += command->name + std::string(" ");
+        tables.Add(command->name, command->terms, "");
+    }
+    text.replace(place, PLACE.size(),
+                 "_koltra2_board_commands=\"" + tables.commands[0] + "\"\n" +
+                     "_koltra2_tool_commands=\"" + tables.commands[1] + "\"\n" +
+                     "declare -gA _koltra2_options=(\n" + tables.options + ")\n" +
+                     "declare -gA _koltra2_after=(\n" + tables.after + ")");
     std::ofstream out(argv[2], std::ios::binary);
     out << text;
     out.close();
     if (!out) {
-        std::fprintf(stderr, "koltra2_make_completion: cannot write %s\n", argv[2]);
+        std::cerr << "koltra2_make_completion: cannot write " << argv[2] << "\n";
         return 1;
     }
     return 0;

@@ -86,19 +86,11 @@ const std::vector<Term>& BoardOptionTerms() {
              }},
         {.name = "--progress",
          .help = "show load progress even when stderr is not a terminal",
-         .parse =
-             [](Words&, const Word&, BoardOptions& options) {
-                 options.progress = true;
-                 return EXIT_OK;
-             }},
+         .setting = &BoardOptions::progress},
         {.name = "--trace",
          .help = "print every call of the board library to stderr as it happens",
          .needs = {"zqsimSetTraceSink", "zqsimTraceNote"},
-         .parse =
-             [](Words&, const Word&, BoardOptions& options) {
-                 options.trace = true;
-                 return EXIT_OK;
-             }},
+         .setting = &BoardOptions::trace},
         {.name = "--fail-open",
          .value = "K",
          .help = "every link open fails; with K, only the K-th open of the run",
@@ -198,26 +190,14 @@ const std::vector<Term>& BoardOptionTerms() {
              }},
         {.name = "--json",
          .help = "one JSON document on stdout instead of the result lines",
-         .parse =
-             [](Words&, const Word&, BoardOptions& options) {
-                 options.json = true;
-                 return EXIT_OK;
-             }},
+         .setting = &BoardOptions::json},
         {.name = "--strict",
          .help = "refuse a load whose file the checker warns about:\n"
                  "nothing is sent, not even the status question",
-         .parse =
-             [](Words&, const Word&, BoardOptions& options) {
-                 options.strict = true;
-                 return EXIT_OK;
-             }},
+         .setting = &BoardOptions::strict},
         {.name = "--quiet",
          .help = "do not print the checker's warnings before a load",
-         .parse =
-             [](Words&, const Word&, BoardOptions& options) {
-                 options.quiet = true;
-                 return EXIT_OK;
-             }},
+         .setting = &BoardOptions::quiet},
     };
     return rows;
 }
@@ -230,7 +210,12 @@ std::optional<int> ParseBoardOption(Words& words, const Word& word, BoardOptions
         if (option.kind == ValueKind::None && word.attached) {
             return UsageError(word.text + " takes no value");
         }
-        const int status = option.parse(words, word, options);
+        int status = EXIT_OK;
+        if (option.setting != nullptr) {
+            options.*option.setting = true;
+        } else {
+            status = option.parse(words, word, options);
+        }
         if (!option.needs.empty()) {
             bool listed = false;
             for (const std::string& given : options.backDoorOptions) {

@@ -121,9 +121,11 @@ struct Term {
     bool several = false;                   // an argument given once or more: "FILE..."
     const char* noun = nullptr;             // an argument's, for messages: "motion file"
     // A board option's: the back-door calls it needs (none when any board
-    // library serves it), and how it takes the option just read and its
-    // values; EXIT_OK or EXIT_USAGE.
+    // library serves it), and how it is taken: a switch may turn on a
+    // setting; else `parse` takes the option just read and its values, and
+    // gives EXIT_OK or EXIT_USAGE.
     std::vector<const char*> needs = {};
+    bool BoardOptions::*setting = nullptr;
     int (*parse)(Words& words, const Word& option, BoardOptions& options) = nullptr;
 };
 

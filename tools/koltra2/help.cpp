@@ -127,20 +127,13 @@ std::string WithFacts(std::string_view text, const std::vector<Fact>& own) {
         {"{last variable}", std::to_string(common::VARIABLE_COUNT - 1)},
         {"{input MiB}", std::to_string(LONGEST_MOTION_INPUT >> 20)},
     };
-    std::string out;
-    while (!text.empty()) {
-        const Fact* named = nullptr;
-        for (const std::vector<Fact>* facts : {&BOARD, &own}) {
-            for (const Fact& fact : *facts) {
-                named = text.substr(0, fact.first.size()) == fact.first ? &fact : named;
+    std::string out(text);
+    for (const std::vector<Fact>* facts : {&BOARD, &own}) {
+        for (const auto& [name, value] : *facts) {
+            for (std::size_t at = out.find(name); at != std::string::npos;
+                 at = out.find(name, at + value.size())) {
+                out.replace(at, name.size(), value);
             }
-        }
-        if (named != nullptr) {
-            out += named->second;
-            text.remove_prefix(named->first.size());
-        } else {
-            out += text.front();
-            text.remove_prefix(1);
         }
     }
     return out;
