@@ -138,18 +138,12 @@ void BoardRun::NoteMissingReply(const Command& command) {
 }
 
 Json BoardRun::DumpBoard(const DumpRange& range) const {
-    std::vector<unsigned char> bytes(range.length);
+    std::vector<std::uint8_t> bytes(range.length);
     const std::size_t read =
         libraries_.backDoor.readBoard(range.address, bytes.data(), bytes.size());
     bytes.resize(read);
     if (options_.json) {
-        static const char DIGITS[] = "0123456789ABCDEF";
-        std::string hex;
-        for (const unsigned char byte : bytes) {
-            hex += DIGITS[byte >> 4];
-            hex += DIGITS[byte & 0x0F];
-        }
-        return {{"address", range.address}, {"length", read}, {"bytes", hex}};
+        return {{"address", range.address}, {"length", read}, {"bytes", HexBytes(bytes)}};
     }
     std::printf("board 0x%06X, %zu bytes:\n", range.address, read);
     for (std::size_t offset = 0; offset < read; offset += 16) {

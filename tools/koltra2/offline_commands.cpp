@@ -27,17 +27,6 @@ const Term RAW_OPTION = {.name = "--raw",
                              "each pose block as rows of its words, eight bytes\n"
                              "a row, rather than as axis values and flag bits"};
 
-// "1E121A20": an instruction's bytes as hexadecimal.
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-    static const char DIGITS[] = "0123456789ABCDEF";
-    std::string text;
-    for (const std::uint8_t byte : bytes) {
-        text += DIGITS[byte >> 4];
-        text += DIGITS[byte & 0x0F];
-    }
-    return text;
-}
-
 // The decoded image: its instructions and pose blocks, with node numbers
 // where they are known.
 void AddImage(Json& document, const tools::ImageReport& report, bool nodesKnown) {
@@ -45,7 +34,7 @@ void AddImage(Json& document, const tools::ImageReport& report, bool nodesKnown)
     Json instructions = Json::array();
     for (const tools::ImageInstruction& instruction : report.instructions) {
         Json entry = {{"offset", instruction.offset},
-                      {"bytes", Hex(instruction.bytes)},
+                      {"bytes", HexBytes(instruction.bytes)},
                       {"kind", instruction.kind}};
         Json operands = Json::object();
         for (const tools::Operand& operand : instruction.operands) {
@@ -90,10 +79,6 @@ void AddImage(Json& document, const tools::ImageReport& report, bool nodesKnown)
     }
     document["poseBlocks"] = blocks;
     document["problems"] = report.problems;
-}
-
-Json FormatJson(ImageFormat format) {
-    return format == ImageFormat::Unknown ? Json(nullptr) : Json(tools::FormatName(format));
 }
 
 // The problems alone, when no listing (which ends with them) was printed.

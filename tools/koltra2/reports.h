@@ -6,7 +6,9 @@
 #define KOLTRA2_TOOLS_KOLTRA2_REPORTS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +24,10 @@ std::string FindingText(const std::string& file, const tools::Diagnostic& findin
 
 // {"name": "KOLTRA2_OK", "code": 0}
 Json ResultJson(int code);
+// "POSEDEF_V1R4"; null for a format that is not known.
+Json FormatJson(tools::ImageFormat format);
+// "1E121A20": bytes as hexadecimal.
+std::string HexBytes(const std::vector<std::uint8_t>& bytes);
 // {"file", "line" (null for the whole file), "severity", "code", "message"}
 Json FindingJson(const std::string& file, const tools::Diagnostic& finding);
 

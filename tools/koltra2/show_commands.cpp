@@ -65,10 +65,6 @@ std::string Deliver(const std::string& output, const std::string& text) {
     return failure.empty() ? "" : "cannot write " + output + ": " + failure;
 }
 
-Json FormatJson(tools::ImageFormat format) {
-    return format == tools::ImageFormat::Unknown ? Json(nullptr) : Json(tools::FormatName(format));
-}
-
 const char* OriginName(tools::NodeOrigin origin) {
     switch (origin) {
         case tools::NodeOrigin::AddedStart:
