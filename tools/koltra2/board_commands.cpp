@@ -359,8 +359,8 @@ const BoardCommand* FindBoardCommand(const std::string& name) {
 }
 
 std::string BoardCommandUsage(const BoardCommand& command) {
-    return "usage: koltra2 [BOARD OPTIONS] " + CommandSynopsis(command.name, command.arguments) +
-           " [COMMAND...]";
+    return std::string("usage: koltra2 [BOARD OPTIONS] ") +
+           CommandSynopsis(command.name, command.arguments) + " [COMMAND...]";
 }
 
 std::string ArgumentComplaint(const Term& term, const std::string& text) {
@@ -378,7 +378,8 @@ std::string ArgumentComplaint(const Term& term, const std::string& text) {
                 if (text == choice) {
                     return "";
                 }
-                choices += (choices.empty() ? "say " : " or ") + std::string(choice);
+                choices += choices.empty() ? "say " : " or ";
+                choices += choice;
             }
             return choices;
         }

@@ -175,14 +175,15 @@ const std::vector<Term>& BoardOptionTerms() {
                  }
                  const auto address = ParseInteger(*addressText, 0, MEMORY_SIZE - 1);
                  if (!address) {
-                     return UsageError("--board-dump: ADDR must lie in 0 to " +
+                     return UsageError(std::string("--board-dump: ADDR must lie in 0 to ") +
                                        HexNumber(MEMORY_SIZE - 1) + ", not '" + *addressText + "'");
                  }
                  const auto length =
                      ParseInteger(*lengthText, 1, MEMORY_SIZE - static_cast<unsigned>(*address));
                  if (!length) {
-                     return UsageError("--board-dump: LEN must be 1 or more and stay below " +
-                                       HexNumber(MEMORY_SIZE) + ", not '" + *lengthText + "'");
+                     return UsageError(
+                         std::string("--board-dump: LEN must be 1 or more and stay below ") +
+                         HexNumber(MEMORY_SIZE) + ", not '" + *lengthText + "'");
                  }
                  options.dumps.push_back(
                      {static_cast<unsigned>(*address), static_cast<unsigned>(*length)});

@@ -154,7 +154,8 @@ std::string CommandSynopsis(const char* name, const std::vector<Term>& terms) {
     std::string synopsis = name;
     for (const Term& term : terms) {
         if (term.name == nullptr) {
-            synopsis += " " + Shown(term) + (term.several ? "..." : "");
+            synopsis += ' ';
+            synopsis += Shown(term) + (term.several ? "..." : "");
         }
     }
     return synopsis;
@@ -199,8 +200,12 @@ std::string ToolCommandSynopsis(const ToolCommand& command) {
     std::string synopsis = CommandSynopsis(command.name, command.terms);
     for (const Term& option : command.terms) {
         if (option.name != nullptr) {
-            synopsis += std::string(" [") + (option.alias != nullptr ? option.alias : option.name) +
-                        (option.kind != ValueKind::None ? " " + Shown(option) : "") + "]";
+            synopsis += std::string(" [") + (option.alias != nullptr ? option.alias : option.name);
+            if (option.kind != ValueKind::None) {
+                synopsis += ' ';
+                synopsis += Shown(option);
+            }
+            synopsis += ']';
         }
     }
     return synopsis;

@@ -105,7 +105,8 @@ std::string OptionsHelp(const std::vector<Term>& terms) {
         std::string name = option.alias != nullptr ? std::string(option.alias) + ", " + option.name
                                                    : std::string(option.name);
         if (option.kind != ValueKind::None) {
-            name += " " + Shown(option);
+            name += ' ';
+            name += Shown(option);
         }
         text += HelpEntry(name, option.help);
     }
