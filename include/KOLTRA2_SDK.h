@@ -83,13 +83,15 @@ typedef char16_t KOLTRA2_CHAR;
 #endif
 #define KOLTRA2_TEXT(s) KOLTRA2_TEXT_LITERAL(s)
 
-/* Result codes, returned by every call but KOLTRA2_GetValue. */
-#define KOLTRA2_OK 0         /* done */
-#define KOLTRA2_ERR_FILE 1   /* motion file name empty, or the file cannot be opened */
-#define KOLTRA2_ERR_FORMAT 2 /* the motion file names no known format, or cannot be compiled */
-#define KOLTRA2_ERR_COMM 3   /* the link did not open, or a transfer failed */
-#define KOLTRA2_BUSY 4       /* a motion is running */
-#define KOLTRA2_ERR_RANGE 5  /* variable number above 255 */
+/* Result codes, returned by every call but KOLTRA2_GetValue. What each one
+ * means is KOLTRA2_ResultMeaning's text, below; each call's own block says
+ * when it returns which. */
+#define KOLTRA2_OK 0
+#define KOLTRA2_ERR_FILE 1
+#define KOLTRA2_ERR_FORMAT 2
+#define KOLTRA2_ERR_COMM 3
+#define KOLTRA2_BUSY 4
+#define KOLTRA2_ERR_RANGE 5
 
 /* The name of a result code, such as "KOLTRA2_ERR_COMM", for messages;
  * "KOLTRA2_UNKNOWN" for any other number. Defined here: the library exports
@@ -110,6 +112,28 @@ static inline const char* KOLTRA2_ResultName(int result) {
             return "KOLTRA2_ERR_RANGE";
         default:
             return "KOLTRA2_UNKNOWN";
+    }
+}
+
+/* What a result code means, in a few words, for messages: "a motion is
+ * running" for KOLTRA2_BUSY; "a result the library does not name" for any
+ * other number. Defined here, as KOLTRA2_ResultName is. */
+static inline const char* KOLTRA2_ResultMeaning(int result) {
+    switch (result) {
+        case KOLTRA2_OK:
+            return "done";
+        case KOLTRA2_ERR_FILE:
+            return "the motion file name is empty, or the file cannot be opened";
+        case KOLTRA2_ERR_FORMAT:
+            return "the motion file names no known format, or cannot be compiled";
+        case KOLTRA2_ERR_COMM:
+            return "the link did not open, or a transfer failed";
+        case KOLTRA2_BUSY:
+            return "a motion is running";
+        case KOLTRA2_ERR_RANGE:
+            return "the variable number is above 255";
+        default:
+            return "a result the library does not name";
     }
 }
 

@@ -21,13 +21,14 @@ public static class Koltra2
 {
     private const string Library = "KOLTRA2_SDK.dll";
 
-    // Result codes, returned by every call but GetValue.
+    // Result codes, returned by every call but GetValue, with what each means
+    // as KOLTRA2_ResultMeaning in the header says it.
     public const int OK = 0;         // done
-    public const int ERR_FILE = 1;   // motion file name empty, or the file cannot be opened
+    public const int ERR_FILE = 1;   // the motion file name is empty, or the file cannot be opened
     public const int ERR_FORMAT = 2; // the motion file names no known format, or cannot be compiled
     public const int ERR_COMM = 3;   // the link did not open, or a transfer failed
     public const int BUSY = 4;       // a motion is running
-    public const int ERR_RANGE = 5;  // variable number above 255
+    public const int ERR_RANGE = 5;  // the variable number is above 255
 
     // fileName goes as UTF-16 with its terminating zero (CharSet.Unicode).
     [DllImport(Library, EntryPoint = "KOLTRA2_LoadMotion", CallingConvention = CallingConvention.StdCall,

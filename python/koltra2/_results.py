@@ -10,23 +10,18 @@ from typing import Any, Dict, Optional, Type, Union
 class Result(enum.IntEnum):
     """The result codes of the SDK's calls, as ``KOLTRA2_SDK.h`` numbers them.
 
-    Each member's C name is ``"KOLTRA2_" + member.name``.
+    Each member's C name is ``"KOLTRA2_" + member.name``; what each error
+    means, its exception says (:class:`FileError`, ...).
     """
 
     __module__ = "koltra2"
 
     OK = 0
-    """Done."""
     ERR_FILE = 1
-    """The motion file name is empty, or the file cannot be opened."""
     ERR_FORMAT = 2
-    """The motion file names no known format, or cannot be compiled."""
     ERR_COMM = 3
-    """The link did not open, or a transfer failed."""
     BUSY = 4
-    """A motion is running."""
     ERR_RANGE = 5
-    """The variable number is above 255."""
 
     def __str__(self) -> str:
         return self.name
@@ -104,11 +99,10 @@ class Error(Exception):
 
 
 class FileError(Error, OSError):
-    """``KOLTRA2_ERR_FILE``: the motion file name is empty or the file cannot be opened.
+    """``KOLTRA2_ERR_FILE``: the motion file name is empty, or the file cannot be opened."""
 
-    Also an :class:`OSError`: ``filename`` is the name given (None when it is
-    not known); ``errno`` is None, since the library does not say why.
-    """
+    # Also an OSError: ``filename`` is the name given (None when it is not
+    # known); ``errno`` is None, since the library does not say why.
 
     __module__ = "koltra2"
 
@@ -129,7 +123,7 @@ class FileError(Error, OSError):
 
 
 class FormatError(Error):
-    """``KOLTRA2_ERR_FORMAT``: the motion file names no known format or cannot be compiled."""
+    """``KOLTRA2_ERR_FORMAT``: the motion file names no known format, or cannot be compiled."""
 
     __module__ = "koltra2"
 
@@ -141,7 +135,7 @@ class CommError(Error):
 
 
 class BusyError(Error):
-    """``KOLTRA2_BUSY``: a motion is running, so the call did nothing."""
+    """``KOLTRA2_BUSY``: a motion is running."""
 
     __module__ = "koltra2"
 
@@ -160,13 +154,14 @@ _ERRORS: Dict[int, Type[Error]] = {
     Result.ERR_RANGE: RangeError,
 }
 
-# What each code means, in a person's words, for the exceptions' messages.
+# What each code means, for the exceptions' messages, as KOLTRA2_ResultMeaning
+# in the C header says it (the tests hold the two to each other).
 _MEANINGS: Dict[int, str] = {
     Result.ERR_FILE: "the motion file name is empty, or the file cannot be opened",
     Result.ERR_FORMAT: "the motion file names no known format, or cannot be compiled",
-    Result.ERR_COMM: "the link to the board did not open, or a transfer failed",
+    Result.ERR_COMM: "the link did not open, or a transfer failed",
     Result.BUSY: "a motion is running",
-    Result.ERR_RANGE: "the variable number lies outside 0 to 255",
+    Result.ERR_RANGE: "the variable number is above 255",
 }
 
 

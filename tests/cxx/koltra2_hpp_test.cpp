@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <stdexcept>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,20 @@ TEST_F(CppHeader, ResultNamesAreTheMacrosNames) {
     }
     EXPECT_STREQ(KOLTRA2_ResultName(6), "KOLTRA2_UNKNOWN");
     EXPECT_STREQ(KOLTRA2_ResultName(-1), "KOLTRA2_UNKNOWN");
+}
+
+// Each code has a meaning of its own, and any other number the one for a
+// result the library does not name.
+TEST_F(CppHeader, ResultMeaningsTellTheCodesApart) {
+    const std::string unknown = KOLTRA2_ResultMeaning(6);
+    EXPECT_EQ(KOLTRA2_ResultMeaning(-1), unknown);
+    std::set<std::string> meanings;
+    for (int code = KOLTRA2_OK; code <= KOLTRA2_ERR_RANGE; ++code) {
+        const std::string meaning = KOLTRA2_ResultMeaning(code);
+        EXPECT_NE(meaning, unknown) << code;
+        EXPECT_TRUE(meanings.insert(meaning).second) << meaning;
+    }
+    EXPECT_STREQ(KOLTRA2_ResultMeaning(KOLTRA2_BUSY), "a motion is running");
 }
 
 // Each call that fails throws an Error with the code the C call returned,

@@ -9,3 +9,5 @@ int(KOLTRA2_CALL* getStatus)(void) = KOLTRA2_GetStatus;
 short(KOLTRA2_CALL* getValue)(int) = KOLTRA2_GetValue;
 int(KOLTRA2_CALL* setValue)(unsigned int, int) = KOLTRA2_SetValue;
 int(KOLTRA2_CALL* servoPower)(int) = KOLTRA2_ServoPower;
+const char* (*resultName)(int) = KOLTRA2_ResultName;
+const char* (*resultMeaning)(int) = KOLTRA2_ResultMeaning;

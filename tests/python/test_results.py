@@ -45,6 +45,36 @@ def test_file_error_is_an_os_error_that_prints_as_every_error():
     assert not isinstance(koltra2._results.error_for(Result.ERR_COMM, "KOLTRA2_StopMotion"), OSError)
 
 
+def header_meanings():
+    """KOLTRA2_ResultMeaning's text for each result code, by the code's C name."""
+    body = HEADER[HEADER.index("KOLTRA2_ResultMeaning(int result)") :]
+    body = body[: body.index("\n}\n")]
+    return dict(re.findall(r'case (KOLTRA2_\w+):\s*return "([^"]*)";', body))
+
+
+def test_the_meanings_are_the_headers():
+    meanings = header_meanings()
+    assert set(meanings) == {koltra2.result_name(code) for code in Result}
+    errors = [code for code in Result if code != Result.OK]
+    assert set(koltra2._results._MEANINGS) == set(errors)
+    for code in errors:
+        meaning = meanings[koltra2.result_name(code)]
+        assert koltra2._results._MEANINGS[code] == meaning
+        error = koltra2._results.error_for(code, "KOLTRA2_PlayMotion", "1")
+        assert str(error) == f"KOLTRA2_PlayMotion(1): KOLTRA2_{code.name} ({meaning})"
+        assert type(error).__doc__ == f"``KOLTRA2_{code.name}``: {meaning}."
+    # The C# example's constants say the same.
+    source = (SOURCE_DIR / "examples" / "csharp" / "Koltra2.cs").read_text()
+    commented = dict(re.findall(r"public const int (\w+) = \d+; +// (.*)", source))
+    assert commented == {code.name: meanings[koltra2.result_name(code)] for code in Result}
+    # The troubleshooting page's table begins each code's row with it.
+    page = (SOURCE_DIR / "docs" / "troubleshooting.md").read_text()
+    rows = dict(re.findall(r"^\| `(KOLTRA2_\w+)` \| \d+ \| ([^|]*) \|", page, re.MULTILINE))
+    assert set(rows) == set(meanings)
+    for name, meaning in meanings.items():
+        assert rows[name].startswith(meaning), name
+
+
 C_TYPES = {
     "int": ctypes.c_int,
     "short": ctypes.c_short,

@@ -60,7 +60,7 @@ std::string WholeSeconds(double seconds) {
 }
 
 long long IntegerArgument(const Command& command, std::size_t index) {
-    const Argument& argument = command.row->arguments[index];
+    const Term& argument = command.row->arguments[index];
     return *ParseInteger(command.args[index], argument.low, argument.high);
 }
 
@@ -251,33 +251,34 @@ bool RunInfo(BoardRun& run, const Command& command) {
 }  // namespace
 
 const std::vector<BoardCommand>& BoardCommands() {
+    using Kind = ValueKind;
     static const std::vector<BoardCommand> rows = {
         {"load",
-         {{"FILE", ArgumentKind::File}},
+         {{.value = "FILE", .kind = Kind::File}},
          "KOLTRA2_LoadMotion: compile FILE and write it to the board",
-         R"(First runs the checker on FILE, as 'koltra2 check' does, and prints its
+         WithFacts(R"(First runs the checker on FILE, as 'koltra2 check' does, and prints its
 warnings on stderr ('FILE:LINE: warning: ...'): positions that read as 0, a
 value list shorter than the axis count, and whatever else the library takes
 silently but an author almost surely did not mean. With --strict any of them
 refuses the load, and nothing is sent, not even the status question; with
 --quiet they are not printed.
 Then calls KOLTRA2_LoadMotion with FILE: asks the board's status, compiles the
-motion file and writes the image to board memory at 0x201A00 in transfers of
-250 bytes, with the board's pause of 80 ms after each. Prints
+motion file and writes the image to board memory at {image base} in transfers of
+{chunk bytes} bytes, with the board's pause of {chunk pause} ms after each. Prints
 'load FILE: RESULT'; a refusal names the line where the checker can tell it.
 On a terminal (or with --progress) it shows the transfers as they go: as the
 simulated board reports them, or on a board's own library paced by the pause.
 FILE '-' is standard input, copied into a private temporary file first (at
-most 256 MiB), which is removed after; a file named '-x' is given after '--'.
-)",
+most {input MiB} MiB), which is removed after; a file named '-x' is given after '--'.
+)"),
          RunLoad},
         {"play",
-         {{"N", ArgumentKind::Integer, INT_MIN, INT_MAX}},
+         {{.value = "N", .kind = Kind::Integer, .low = INT_MIN, .high = INT_MAX}},
          "KOLTRA2_PlayMotion(N)",
-         R"(Calls KOLTRA2_PlayMotion(N): asks the status, writes the low 16 bits of N as
-the motion number and starts the image at 0x201A00. KOLTRA2_BUSY when a
+         WithFacts(R"(Calls KOLTRA2_PlayMotion(N): asks the status, writes the low 16 bits of N as
+the motion number and starts the image at {image base}. KOLTRA2_BUSY when a
 motion runs. Prints 'play N: RESULT'.
-)",
+)"),
          RunPlay},
         {"stop",
          {},
@@ -300,17 +301,20 @@ flag. Prints 'cancel: RESULT'.
 )",
          RunStatus},
         {"wait",
-         {{"SECONDS", ArgumentKind::Seconds}},
+         // May be left out: no command's name is a number.
+         {{.value = "SECONDS", .kind = Kind::Seconds, .optional = true}},
          "KOLTRA2_GetStatus until no motion runs",
-         R"(Calls KOLTRA2_GetStatus every 50 ms until no motion runs, for at most
-SECONDS (10 when left out; decimals such as 0.5 will do). Prints
+         WithFacts(R"(Calls KOLTRA2_GetStatus every {poll} ms until no motion runs, for at most
+SECONDS ({default} when left out; decimals such as 0.5 will do). Prints
 'wait: KOLTRA2_OK' when the motion has ended. A motion still running when
 the time is up, or KOLTRA2_ERR_COMM, fails the run. On the simulated board
 a motion ends by itself only with --motion-ms.
 )",
+                   {{"{poll}", std::to_string(WAIT_POLL_PAUSE.count())},
+                    {"{default}", WholeSeconds(DEFAULT_WAIT_SECONDS)}}),
          RunWait},
         {"get",
-         {{"N", ArgumentKind::Integer, INT_MIN, INT_MAX}},
+         {{.value = "N", .kind = Kind::Integer, .low = INT_MIN, .high = INT_MAX}},
          "KOLTRA2_GetValue(N): variable N's value",
          R"(Calls KOLTRA2_GetValue(N) and prints 'get N: VALUE (0xHHHH)'. The call
 returns 0 on every failure; on the simulated board the tool tells a failure
@@ -319,19 +323,19 @@ from a variable holding 0 by the board's events, and fails the run on one.
          RunGet},
         {"set",
          // The variable number is unsigned: -1 reaches the library as 0xFFFFFFFF.
-         {{"N", ArgumentKind::Integer, INT_MIN, UINT_MAX},
-          {"V", ArgumentKind::Integer, INT_MIN, UINT_MAX}},
+         {{.value = "N", .kind = Kind::Integer, .low = INT_MIN, .high = UINT_MAX},
+          {.value = "V", .kind = Kind::Integer, .low = INT_MIN, .high = UINT_MAX}},
          "KOLTRA2_SetValue(N, V)",
-         R"(Calls KOLTRA2_SetValue(N, V): writes the low 16 bits of V into variable N.
-N above 255 gives KOLTRA2_ERR_RANGE. Prints 'set N V: RESULT'.
-)",
+         WithFacts(R"(Calls KOLTRA2_SetValue(N, V): writes the low 16 bits of V into variable N.
+N above {last variable} gives KOLTRA2_ERR_RANGE. Prints 'set N V: RESULT'.
+)"),
          RunSet},
         {"servo",
-         {{"on|off", ArgumentKind::OnOff}},
+         {{.kind = Kind::Choice, .choices = {"on", "off"}}},
          "KOLTRA2_ServoPower(1 or 0)",
-         R"(Calls KOLTRA2_ServoPower(1) or (0): variable 252 becomes 1 or 0.
+         WithFacts(R"(Calls KOLTRA2_ServoPower(1) or (0): variable {servo variable} becomes 1 or 0.
 Prints 'servo on: RESULT'.
-)",
+)"),
          RunServo},
         {"info",
          {},
@@ -354,34 +358,35 @@ const BoardCommand* FindBoardCommand(const std::string& name) {
     return nullptr;
 }
 
-std::string BoardCommandSynopsis(const BoardCommand& command) {
-    std::string synopsis = command.name;
-    for (const Argument& argument : command.arguments) {
-        synopsis += argument.kind == ArgumentKind::Seconds ? std::string(" [") + argument.name + "]"
-                                                           : std::string(" ") + argument.name;
-    }
-    return synopsis;
-}
-
 std::string BoardCommandUsage(const BoardCommand& command) {
-    return "usage: koltra2 [BOARD OPTIONS] " + BoardCommandSynopsis(command) + " [COMMAND...]";
+    return std::string("usage: koltra2 [BOARD OPTIONS] ") +
+           CommandSynopsis(command.name, command.arguments) + " [COMMAND...]";
 }
 
-std::string ArgumentComplaint(const Argument& argument, const std::string& text) {
-    switch (argument.kind) {
-        case ArgumentKind::Text:
-        case ArgumentKind::File:
+std::string ArgumentComplaint(const Term& term, const std::string& text) {
+    switch (term.kind) {
+        case ValueKind::None:
+        case ValueKind::File:
             return "";
-        case ArgumentKind::Integer:
-            return ParseInteger(text, argument.low, argument.high)
+        case ValueKind::Integer:
+            return ParseInteger(text, term.low, term.high)
                        ? ""
-                       : std::string(argument.name) + " must be an integer";
-        case ArgumentKind::OnOff:
-            return text == "on" || text == "off" ? "" : "say on or off";
-        case ArgumentKind::Seconds:
+                       : std::string(term.value) + " must be an integer";
+        case ValueKind::Choice: {
+            std::string choices;
+            for (const char* choice : term.choices) {
+                if (text == choice) {
+                    return "";
+                }
+                choices += choices.empty() ? "say " : " or ";
+                choices += choice;
+            }
+            return choices;
+        }
+        case ValueKind::Seconds:
             return ParseSeconds(text)
                        ? ""
-                       : std::string(argument.name) + " must be a number of seconds from 0 to " +
+                       : std::string(term.value) + " must be a number of seconds from 0 to " +
                              WholeSeconds(LONGEST_WAIT_SECONDS) + ", such as 2 or 0.5";
     }
     return "";

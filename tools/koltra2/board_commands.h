@@ -22,26 +22,11 @@ struct Command {
     std::string text;  // "set 10 -5", as its result shows it
 };
 
-enum class ArgumentKind {
-    Text,     // any text, an empty one too: the library's answer to it is worth seeing
-    File,     // a file's name, as Text; "-" is standard input
-    Integer,  // a whole number in [low, high]
-    OnOff,    // "on" or "off"
-    Seconds,  // a number of seconds; may be left out, since no command's name is a number
-};
-
-struct Argument {
-    const char* name;  // as the usage shows it: "FILE", "N"
-    ArgumentKind kind;
-    long long low = 0;  // Integer: the range
-    long long high = 0;
-};
-
 struct BoardCommand {
     const char* name;
-    std::vector<Argument> arguments;
+    std::vector<Term> arguments;
     const char* summary;  // the overview's line
-    const char* help;     // 'koltra2 NAME --help', after the usage line
+    std::string help;     // 'koltra2 NAME --help', after the usage line
     // Makes the call and prints its result; false when the call failed,
     // which ends the run.
     bool (*run)(BoardRun& run, const Command& command);
@@ -51,13 +36,11 @@ const std::vector<BoardCommand>& BoardCommands();
 // The row of a command; null for a name no row has.
 const BoardCommand* FindBoardCommand(const std::string& name);
 
-// "set N V", "wait [SECONDS]": the command and its arguments.
-std::string BoardCommandSynopsis(const BoardCommand& command);
 // "usage: koltra2 [BOARD OPTIONS] set N V [COMMAND...]"
 std::string BoardCommandUsage(const BoardCommand& command);
 
-// What is wrong with `text` as `argument`; empty when it will do.
-std::string ArgumentComplaint(const Argument& argument, const std::string& text);
+// What is wrong with `text` as the argument `term`; empty when it will do.
+std::string ArgumentComplaint(const Term& term, const std::string& text);
 
 }  // namespace koltra2::cli
 

@@ -81,7 +81,7 @@ std::string FailureReason(int result, const CallRecord* record) {
         return "variable numbers run from 0 to " + std::to_string(common::VARIABLE_COUNT - 1) +
                "; nothing was sent";
     }
-    return ResultMeaning(result);
+    return KOLTRA2_ResultMeaning(result);
 }
 
 std::string PartialLoadReason(const CallRecord* record) {

@@ -11,17 +11,6 @@ namespace {
 
 constexpr unsigned MEMORY_SIZE = ZQSIM_MEMORY_SIZE;
 
-struct BoardOption {
-    const char* name;
-    const char* values;  // as the help shows them: "K", "[K]", "ADDR LEN"
-    const char* help;    // lines after the first are indented by the help
-    // The back-door calls the option needs; none for an option that any
-    // board library serves.
-    std::vector<const char*> needs;
-    // Takes the option just read and its values; EXIT_OK or EXIT_USAGE.
-    int (*parse)(Words& words, const Word& option, BoardOptions& options);
-};
-
 // The option's value, or nothing after a usage error.
 std::optional<std::string> Value(Words& words, const Word& option, const char* what) {
     std::optional<std::string> value = words.Value(option);
@@ -56,182 +45,178 @@ int ChooseBoard(BoardOptions& options, BoardChoice choice) {
     return EXIT_OK;
 }
 
-const std::vector<BoardOption>& Options() {
-    static const std::vector<BoardOption> rows = {
-        {"--board",
-         "sim|real",
-         "sim: the simulated board (the default); real: the board\n"
-         "library the system finds for the SDK, never the simulated one",
-         {},
-         [](Words& words, const Word& option, BoardOptions& options) {
-             const auto which = Value(words, option, "sim or real");
-             if (!which) {
-                 return EXIT_USAGE;
-             }
-             if (*which == "sim") {
-                 return ChooseBoard(options, {BoardChoice::Kind::Simulated, "", "--board sim"});
-             }
-             if (*which == "real") {
-                 return ChooseBoard(options, {BoardChoice::Kind::System, "", "--board real"});
-             }
-             return UsageError("--board: say sim or real, not '" + *which + "'");
-         }},
-        {"--zqlib",
-         "PATH",
-         "the board library at PATH",
-         {},
-         [](Words& words, const Word& option, BoardOptions& options) {
-             const auto path = Value(words, option, "PATH");
-             if (!path) {
-                 return EXIT_USAGE;
-             }
-             if (path->empty()) {
-                 return UsageError("--zqlib: PATH is empty");
-             }
-             return ChooseBoard(options, {BoardChoice::Kind::File, *path, "--zqlib"});
-         }},
-        {"--progress",
-         "",
-         "show load progress even when stderr is not a terminal",
-         {},
-         [](Words&, const Word&, BoardOptions& options) {
-             options.progress = true;
-             return EXIT_OK;
-         }},
-        {"--trace",
-         "",
-         "print every call of the board library to stderr as it happens",
-         {"zqsimSetTraceSink", "zqsimTraceNote"},
-         [](Words&, const Word&, BoardOptions& options) {
-             options.trace = true;
-             return EXIT_OK;
-         }},
-        {"--fail-open",
-         "[K]",
-         "every link open fails; with K, only the K-th open of the run",
-         {"zqsimFailAllOpens", "zqsimFailOpen"},
-         [](Words& words, const Word& option, BoardOptions& options) {
-             // An optional K: a number is never a command's name.
-             if (const auto text = words.NumericValue(option)) {
-                 const auto k = ParseInteger(*text, 1, INT_MAX);
-                 if (!k) {
-                     return UsageError("--fail-open K: K must be 1 or more");
+}  // namespace
+
+const std::vector<Term>& BoardOptionTerms() {
+    using Kind = ValueKind;
+    static const std::vector<Term> rows = {
+        {.name = "--board",
+         .help = "sim: the simulated board (the default); real: the board\n"
+                 "library the system finds for the SDK, never the simulated one",
+         .kind = Kind::Choice,
+         .choices = {"sim", "real"},
+         .parse =
+             [](Words& words, const Word& option, BoardOptions& options) {
+                 const auto which = Value(words, option, "sim or real");
+                 if (!which) {
+                     return EXIT_USAGE;
                  }
-                 options.failOpen = static_cast<int>(*k);
-             } else {
-                 options.failAllOpens = true;
-             }
-             return EXIT_OK;
-         }},
-        {"--fail-write",
-         "K",
-         "the K-th write transfer of the run fails (1: the first)",
-         {"zqsimFailWriteExec"},
-         [](Words& words, const Word& option, BoardOptions& options) {
-             const auto k = Count(words, option, 1);
-             options.failWrite = k.value_or(0);
-             return k ? EXIT_OK : EXIT_USAGE;
-         }},
-        {"--reply-after",
-         "K",
-         "the board answers a read request at the (K+1)-th poll",
-         {"zqsimSetReplyAfter"},
-         [](Words& words, const Word& option, BoardOptions& options) {
-             const auto k = Count(words, option, 0);
-             options.replyAfter = k;
-             return k ? EXIT_OK : EXIT_USAGE;
-         }},
-        {"--no-reply",
-         "",
-         "the board never answers a read request",
-         {"zqsimSetReplyAfter"},
-         [](Words&, const Word&, BoardOptions& options) {
-             options.replyAfter = ZQSIM_NEVER;
-             return EXIT_OK;
-         }},
-        {"--motion-ms",
-         "N",
-         "a motion that starts ends by itself N milliseconds later",
-         {"zqsimSetMotionDuration"},
-         [](Words& words, const Word& option, BoardOptions& options) {
-             const auto text = Value(words, option, "N");
-             if (!text) {
-                 return EXIT_USAGE;
-             }
-             const auto n = ParseInteger(*text, 1, INT_MAX);
-             if (!n) {
-                 return UsageError("--motion-ms N: N must be 1 or more milliseconds, not '" +
-                                   *text + "'");
-             }
-             options.motionMs = static_cast<int>(*n);
-             return EXIT_OK;
-         }},
-        {"--board-dump",
-         "ADDR LEN",
-         "after the run, print LEN bytes of board memory from ADDR\nin hexadecimal (repeatable)",
-         {"zqsimReadBoard"},
-         [](Words& words, const Word& option, BoardOptions& options) {
-             const auto addressText = words.Value(option);
-             const auto lengthText = addressText ? words.Value(Word{}) : std::nullopt;
-             if (!lengthText) {
-                 return UsageError("--board-dump needs ADDR and LEN");
-             }
-             const auto address = ParseInteger(*addressText, 0, MEMORY_SIZE - 1);
-             if (!address) {
-                 return UsageError("--board-dump: ADDR must lie in 0 to 0xFFFFFF, not '" +
-                                   *addressText + "'");
-             }
-             const auto length =
-                 ParseInteger(*lengthText, 1, MEMORY_SIZE - static_cast<unsigned>(*address));
-             if (!length) {
-                 return UsageError(
-                     "--board-dump: LEN must be 1 or more and stay below 0x1000000, not '" +
-                     *lengthText + "'");
-             }
-             options.dumps.push_back(
-                 {static_cast<unsigned>(*address), static_cast<unsigned>(*length)});
-             return EXIT_OK;
-         }},
-        {"--json",
-         "",
-         "one JSON document on stdout instead of the result lines",
-         {},
-         [](Words&, const Word&, BoardOptions& options) {
-             options.json = true;
-             return EXIT_OK;
-         }},
-        {"--strict",
-         "",
-         "refuse a load whose file the checker warns about:\n"
-         "nothing is sent, not even the status question",
-         {},
-         [](Words&, const Word&, BoardOptions& options) {
-             options.strict = true;
-             return EXIT_OK;
-         }},
-        {"--quiet",
-         "",
-         "do not print the checker's warnings before a load",
-         {},
-         [](Words&, const Word&, BoardOptions& options) {
-             options.quiet = true;
-             return EXIT_OK;
-         }},
+                 if (*which == "sim") {
+                     return ChooseBoard(options, {BoardChoice::Kind::Simulated, "", "--board sim"});
+                 }
+                 if (*which == "real") {
+                     return ChooseBoard(options, {BoardChoice::Kind::System, "", "--board real"});
+                 }
+                 return UsageError("--board: say sim or real, not '" + *which + "'");
+             }},
+        {.name = "--zqlib",
+         .value = "PATH",
+         .help = "the board library at PATH",
+         .kind = Kind::File,
+         .parse =
+             [](Words& words, const Word& option, BoardOptions& options) {
+                 const auto path = Value(words, option, "PATH");
+                 if (!path) {
+                     return EXIT_USAGE;
+                 }
+                 if (path->empty()) {
+                     return UsageError("--zqlib: PATH is empty");
+                 }
+                 return ChooseBoard(options, {BoardChoice::Kind::File, *path, "--zqlib"});
+             }},
+        {.name = "--progress",
+         .help = "show load progress even when stderr is not a terminal",
+         .setting = &BoardOptions::progress},
+        {.name = "--trace",
+         .help = "print every call of the board library to stderr as it happens",
+         .needs = {"zqsimSetTraceSink", "zqsimTraceNote"},
+         .setting = &BoardOptions::trace},
+        {.name = "--fail-open",
+         .value = "K",
+         .help = "every link open fails; with K, only the K-th open of the run",
+         .kind = Kind::Integer,
+         .optional = true,
+         .needs = {"zqsimFailAllOpens", "zqsimFailOpen"},
+         .parse =
+             [](Words& words, const Word& option, BoardOptions& options) {
+                 // An optional K: a number is never a command's name.
+                 if (const auto text = words.NumericValue(option)) {
+                     const auto k = ParseInteger(*text, 1, INT_MAX);
+                     if (!k) {
+                         return UsageError("--fail-open K: K must be 1 or more");
+                     }
+                     options.failOpen = static_cast<int>(*k);
+                 } else {
+                     options.failAllOpens = true;
+                 }
+                 return EXIT_OK;
+             }},
+        {.name = "--fail-write",
+         .value = "K",
+         .help = "the K-th write transfer of the run fails (1: the first)",
+         .kind = Kind::Integer,
+         .needs = {"zqsimFailWriteExec"},
+         .parse =
+             [](Words& words, const Word& option, BoardOptions& options) {
+                 const auto k = Count(words, option, 1);
+                 options.failWrite = k.value_or(0);
+                 return k ? EXIT_OK : EXIT_USAGE;
+             }},
+        {.name = "--reply-after",
+         .value = "K",
+         .help = "the board answers a read request at the (K+1)-th poll",
+         .kind = Kind::Integer,
+         .needs = {"zqsimSetReplyAfter"},
+         .parse =
+             [](Words& words, const Word& option, BoardOptions& options) {
+                 const auto k = Count(words, option, 0);
+                 options.replyAfter = k;
+                 return k ? EXIT_OK : EXIT_USAGE;
+             }},
+        {.name = "--no-reply",
+         .help = "the board never answers a read request",
+         .needs = {"zqsimSetReplyAfter"},
+         .parse =
+             [](Words&, const Word&, BoardOptions& options) {
+                 options.replyAfter = ZQSIM_NEVER;
+                 return EXIT_OK;
+             }},
+        {.name = "--motion-ms",
+         .value = "N",
+         .help = "a motion that starts ends by itself N milliseconds later",
+         .kind = Kind::Integer,
+         .needs = {"zqsimSetMotionDuration"},
+         .parse =
+             [](Words& words, const Word& option, BoardOptions& options) {
+                 const auto text = Value(words, option, "N");
+                 if (!text) {
+                     return EXIT_USAGE;
+                 }
+                 const auto n = ParseInteger(*text, 1, INT_MAX);
+                 if (!n) {
+                     return UsageError("--motion-ms N: N must be 1 or more milliseconds, not '" +
+                                       *text + "'");
+                 }
+                 options.motionMs = static_cast<int>(*n);
+                 return EXIT_OK;
+             }},
+        {.name = "--board-dump",
+         .value = "ADDR LEN",
+         .help = "after the run, print LEN bytes of board memory from ADDR\n"
+                 "in hexadecimal (repeatable)",
+         .kind = Kind::Integer,
+         .needs = {"zqsimReadBoard"},
+         .parse =
+             [](Words& words, const Word& option, BoardOptions& options) {
+                 const auto addressText = words.Value(option);
+                 const auto lengthText = addressText ? words.Value(Word{}) : std::nullopt;
+                 if (!lengthText) {
+                     return UsageError("--board-dump needs ADDR and LEN");
+                 }
+                 const auto address = ParseInteger(*addressText, 0, MEMORY_SIZE - 1);
+                 if (!address) {
+                     return UsageError(std::string("--board-dump: ADDR must lie in 0 to ") +
+                                       HexNumber(MEMORY_SIZE - 1) + ", not '" + *addressText + "'");
+                 }
+                 const auto length =
+                     ParseInteger(*lengthText, 1, MEMORY_SIZE - static_cast<unsigned>(*address));
+                 if (!length) {
+                     return UsageError(
+                         std::string("--board-dump: LEN must be 1 or more and stay below ") +
+                         HexNumber(MEMORY_SIZE) + ", not '" + *lengthText + "'");
+                 }
+                 options.dumps.push_back(
+                     {static_cast<unsigned>(*address), static_cast<unsigned>(*length)});
+                 return EXIT_OK;
+             }},
+        {.name = "--json",
+         .help = "one JSON document on stdout instead of the result lines",
+         .setting = &BoardOptions::json},
+        {.name = "--strict",
+         .help = "refuse a load whose file the checker warns about:\n"
+                 "nothing is sent, not even the status question",
+         .setting = &BoardOptions::strict},
+        {.name = "--quiet",
+         .help = "do not print the checker's warnings before a load",
+         .setting = &BoardOptions::quiet},
     };
     return rows;
 }
 
-}  // namespace
-
 std::optional<int> ParseBoardOption(Words& words, const Word& word, BoardOptions& options) {
-    for (const BoardOption& option : Options()) {
+    for (const Term& option : BoardOptionTerms()) {
         if (word.text != option.name) {
             continue;
         }
-        if (*option.values == '\0' && word.attached) {
+        if (option.kind == ValueKind::None && word.attached) {
             return UsageError(word.text + " takes no value");
         }
-        const int status = option.parse(words, word, options);
+        int status = EXIT_OK;
+        if (option.setting != nullptr) {
+            options.*option.setting = true;
+        } else {
+            status = option.parse(words, word, options);
+        }
         if (!option.needs.empty()) {
             bool listed = false;
             for (const std::string& given : options.backDoorOptions) {
@@ -248,7 +233,7 @@ std::optional<int> ParseBoardOption(Words& words, const Word& word, BoardOptions
 
 std::string MissingBackDoor(const BoardOptions& options, const BoardLibraries& libraries) {
     for (const std::string& given : options.backDoorOptions) {
-        for (const BoardOption& option : Options()) {
+        for (const Term& option : BoardOptionTerms()) {
             if (given != option.name) {
                 continue;
             }
@@ -261,19 +246,6 @@ std::string MissingBackDoor(const BoardOptions& options, const BoardLibraries& l
         }
     }
     return "";
-}
-
-std::string BoardOptionsHelp() {
-    constexpr std::size_t COLUMN = 23;  // where the help of every option starts
-    std::string text;
-    for (const BoardOption& option : Options()) {
-        std::string name = option.name;
-        if (*option.values != '\0') {
-            name += std::string(" ") + option.values;
-        }
-        text += HelpEntry(name, option.help, COLUMN);
-    }
-    return text;
 }
 
 }  // namespace koltra2::cli

@@ -44,8 +44,8 @@ std::optional<int> ParseBoardOption(Words& words, const Word& word, BoardOptions
 // lacks, as a usage error naming both; empty when it has them all.
 std::string MissingBackDoor(const BoardOptions& options, const BoardLibraries& libraries);
 
-// The board options' part of the overview help: one entry per option.
-std::string BoardOptionsHelp();
+// The board options, one term each, in the help's order.
+const std::vector<Term>& BoardOptionTerms();
 
 }  // namespace koltra2::cli
 

@@ -138,18 +138,12 @@ void BoardRun::NoteMissingReply(const Command& command) {
 }
 
 Json BoardRun::DumpBoard(const DumpRange& range) const {
-    std::vector<unsigned char> bytes(range.length);
+    std::vector<std::uint8_t> bytes(range.length);
     const std::size_t read =
         libraries_.backDoor.readBoard(range.address, bytes.data(), bytes.size());
     bytes.resize(read);
     if (options_.json) {
-        static const char DIGITS[] = "0123456789ABCDEF";
-        std::string hex;
-        for (const unsigned char byte : bytes) {
-            hex += DIGITS[byte >> 4];
-            hex += DIGITS[byte & 0x0F];
-        }
-        return {{"address", range.address}, {"length", read}, {"bytes", hex}};
+        return {{"address", range.address}, {"length", read}, {"bytes", HexBytes(bytes)}};
     }
     std::printf("board 0x%06X, %zu bytes:\n", range.address, read);
     for (std::size_t offset = 0; offset < read; offset += 16) {
@@ -214,15 +208,15 @@ int RunBoard(const Args& args) {
         }
         Command command{row, {}, name};
         std::size_t required = 0;
-        for (const Argument& argument : row->arguments) {
-            required += argument.kind == ArgumentKind::Seconds ? 0 : 1;
+        for (const Term& argument : row->arguments) {
+            required += argument.optional ? 0 : 1;
         }
-        for (const Argument& argument : row->arguments) {
+        for (const Term& argument : row->arguments) {
             if (const std::optional<int> status = TakeOptions(words, options, name)) {
                 return *status;
             }
             // An optional argument is there when a number follows.
-            if (argument.kind == ArgumentKind::Seconds) {
+            if (argument.optional) {
                 const std::optional<Word> next = words.Peek();
                 if (!next || !LooksNumeric(next->text)) {
                     continue;
@@ -245,7 +239,7 @@ int RunBoard(const Args& args) {
             if (!complaint.empty()) {
                 return UsageError(command.text + ": " + complaint, name);
             }
-            if (row->arguments[k].kind == ArgumentKind::File) {
+            if (row->arguments[k].kind == ValueKind::File) {
                 files.push_back(command.args[k]);
             }
         }

@@ -14,25 +14,6 @@ std::string ResultName(int code) {
     return name != "KOLTRA2_UNKNOWN" ? name : "code " + std::to_string(code);
 }
 
-std::string ResultMeaning(int code) {
-    switch (code) {
-        case KOLTRA2_OK:
-            return "done";
-        case KOLTRA2_ERR_FILE:
-            return "the motion file name is empty or the file cannot be opened";
-        case KOLTRA2_ERR_FORMAT:
-            return "the motion file names no known format or cannot be compiled";
-        case KOLTRA2_ERR_COMM:
-            return "the link did not open, or a transfer failed";
-        case KOLTRA2_BUSY:
-            return "a motion is running";
-        case KOLTRA2_ERR_RANGE:
-            return "variable number above 255";
-        default:
-            return "a result the library does not name";
-    }
-}
-
 std::optional<long long> ParseInteger(std::string_view text, long long low, long long high) {
     std::size_t i = 0;
     bool negative = false;
@@ -102,7 +83,7 @@ int UsageError(const std::string& what, const std::string& helpCommand) {
 }
 
 bool IsHelp(const Word& word) {
-    return word.option && (word.text == "--help" || word.text == "-h");
+    return word.option && (word.text == HELP_OPTION || word.text == HELP_ALIAS);
 }
 
 void Words::PassEndOfOptions() {
@@ -161,16 +142,49 @@ std::optional<std::string> Words::NumericValue(const Word& option) {
     return Next().text;
 }
 
-const OptionRow& JsonOption() {
-    static const OptionRow row = {"--json", nullptr, nullptr,
-                                  "one JSON document on stdout instead of text"};
-    return row;
+std::string Shown(const Term& term) {
+    std::string shown = term.value != nullptr ? term.value : "";
+    for (std::size_t k = 0; term.value == nullptr && k < term.choices.size(); ++k) {
+        shown += std::string(k == 0 ? "" : "|") + term.choices[k];
+    }
+    return term.optional ? "[" + shown + "]" : shown;
+}
+
+std::string CommandSynopsis(const char* name, const std::vector<Term>& terms) {
+    std::string synopsis = name;
+    for (const Term& term : terms) {
+        if (term.name == nullptr) {
+            synopsis += ' ';
+            synopsis += Shown(term) + (term.several ? "..." : "");
+        }
+    }
+    return synopsis;
+}
+
+const Term& JsonOption() {
+    static const Term term = {.name = "--json",
+                              .help = "one JSON document on stdout instead of text"};
+    return term;
+}
+
+const Term& MotionFileArgument() {
+    static const Term term = {.value = "FILE", .kind = ValueKind::File, .noun = "motion file"};
+    return term;
 }
 
 const std::string& CommandLine::Value(const char* name) const {
     static const std::string none;
     const auto found = options.find(name);
     return found == options.end() ? none : found->second;
+}
+
+// The commands that take the whole command line; a new one is one more row.
+const std::vector<const ToolCommand*>& ToolCommands() {
+    static const std::vector<const ToolCommand*> rows = {
+        &CompileCommand(), &CheckCommand(), &DumpCommand(),
+        &ShowCommand(),    &GraphCommand(), &PlotCommand(),
+    };
+    return rows;
 }
 
 const ToolCommand* FindToolCommand(const std::string& name) {
@@ -183,58 +197,40 @@ const ToolCommand* FindToolCommand(const std::string& name) {
 }
 
 std::string ToolCommandSynopsis(const ToolCommand& command) {
-    std::string synopsis =
-        std::string(command.name) + " " + command.operand + (command.severalOperands ? "..." : "");
-    for (const OptionRow& option : command.options) {
-        synopsis += std::string(" [") + (option.alias != nullptr ? option.alias : option.name);
-        if (option.value != nullptr) {
-            synopsis += std::string(" ") + option.value;
+    std::string synopsis = CommandSynopsis(command.name, command.terms);
+    for (const Term& option : command.terms) {
+        if (option.name != nullptr) {
+            synopsis += std::string(" [") + (option.alias != nullptr ? option.alias : option.name);
+            if (option.kind != ValueKind::None) {
+                synopsis += ' ';
+                synopsis += Shown(option);
+            }
+            synopsis += ']';
         }
-        synopsis += "]";
     }
     return synopsis;
 }
 
-std::string HelpEntry(const std::string& name, const std::string& help, std::size_t column) {
-    std::string entry = "  " + name;
-    if (entry.size() + 1 > column) {
-        entry += "\n";
-        entry.append(column, ' ');
-    } else {
-        entry.append(column - entry.size(), ' ');
-    }
-    for (const char c : help) {
-        entry += c;
-        if (c == '\n') {
-            entry.append(column, ' ');
-        }
-    }
-    return entry + "\n";
-}
-
-std::string OptionsHelp(const std::vector<OptionRow>& options) {
-    constexpr std::size_t COLUMN = 23;  // where the help of every option starts
-    std::string text;
-    for (const OptionRow& option : options) {
-        std::string name = option.alias != nullptr ? std::string(option.alias) + ", " + option.name
-                                                   : std::string(option.name);
-        if (option.value != nullptr) {
-            name += std::string(" ") + option.value;
-        }
-        text += HelpEntry(name, option.help, COLUMN);
-    }
-    return text;
-}
-
 namespace {
 
-const OptionRow* FindOption(const ToolCommand& command, const std::string& name) {
-    for (const OptionRow& option : command.options) {
-        if (name == option.name || (option.alias != nullptr && name == option.alias)) {
-            return &option;
+const Term* FindOption(const ToolCommand& command, const std::string& name) {
+    for (const Term& term : command.terms) {
+        if (term.name != nullptr &&
+            (name == term.name || (term.alias != nullptr && name == term.alias))) {
+            return &term;
         }
     }
     return nullptr;
+}
+
+// The files a command reads: its one argument, which every such command has.
+const Term& Operand(const ToolCommand& command) {
+    for (const Term& term : command.terms) {
+        if (term.name == nullptr) {
+            return term;
+        }
+    }
+    return command.terms.front();
 }
 
 }  // namespace
@@ -253,14 +249,14 @@ int RunToolCommand(const ToolCommand& command, const Args& args) {
             PrintHelp(name);
             return EXIT_OK;
         }
-        const OptionRow* option = FindOption(command, word.text);
+        const Term* option = FindOption(command, word.text);
         if (option == nullptr) {
             return UsageError(name + ": unknown option '" + word.text + "'", name);
         }
         if (line.Has(option->name)) {
             return UsageError(name + ": " + option->name + " is given twice", name);
         }
-        if (option->value == nullptr) {
+        if (option->kind == ValueKind::None) {
             if (word.attached) {
                 return UsageError(name + ": " + option->name + " takes no value", name);
             }
@@ -269,15 +265,16 @@ int RunToolCommand(const ToolCommand& command, const Args& args) {
         }
         const std::optional<std::string> value = words.Value(word);
         if (!value) {
-            return UsageError(name + ": " + word.text + " needs " + option->value, name);
+            return UsageError(name + ": " + word.text + " needs " + Shown(*option), name);
         }
         line.options[option->name] = *value;
     }
+    const Term& operand = Operand(command);
     if (line.operands.empty()) {
-        return UsageError(name + ": no " + command.operandNoun + " given", name);
+        return UsageError(name + ": no " + operand.noun + " given", name);
     }
-    if (!command.severalOperands && line.operands.size() > 1) {
-        return UsageError(name + ": one " + command.operandNoun + " at a time", name);
+    if (!operand.several && line.operands.size() > 1) {
+        return UsageError(name + ": one " + operand.noun + " at a time", name);
     }
     if (const std::string twice = StandardInputTwice(line.operands); !twice.empty()) {
         return UsageError(name + ": " + twice, name);

@@ -1,6 +1,7 @@
 // What the koltra2 subcommands share: exit statuses, result-code names, the
-// reading of the command line, files named on it, and the one-line reports
-// on stderr.
+// reading of the command line and the vocabulary it is read against, the
+// help's layout, files named on the line, and the one-line reports on
+// stderr.
 #ifndef KOLTRA2_TOOLS_KOLTRA2_CLI_H
 #define KOLTRA2_TOOLS_KOLTRA2_CLI_H
 
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "utf.h"
@@ -29,9 +31,8 @@ inline constexpr int EXIT_USAGE = 64;  // the command line could not be understo
 using Args = std::vector<std::string>;
 
 // KOLTRA2_OK, KOLTRA2_BUSY, ...; "code N" for a value the header does not name.
+// What each means is the header's KOLTRA2_ResultMeaning.
 std::string ResultName(int code);
-// What a result code means, in a few words.
-std::string ResultMeaning(int code);
 
 // A whole decimal or 0x-prefixed hexadecimal integer, optionally signed, in
 // [low, high]; nothing when the text is anything else.
@@ -89,17 +90,68 @@ class Words {
     bool optionsEnded_ = false;
 };
 
-// An option of an offline command: its names, its value (none for a
-// switch) and its help.
-struct OptionRow {
-    const char* name;   // "--output"
-    const char* alias;  // "-o"; null for none
-    const char* value;  // "IMAGE" as the usage shows it; null for a switch
-    const char* help;   // lines after the first are indented by the help
+struct BoardOptions;
+
+// How the value of a term reads, is checked and completes.
+enum class ValueKind {
+    None,     // a switch: an option without a value
+    File,     // a file's name; "-" is standard input (or output, for -o)
+    Choice,   // one of the term's choices
+    Integer,  // a whole number in [low, high]
+    Seconds,  // a number of seconds, such as 2 or 0.5
 };
 
-// --json, which every command that reports takes.
-const OptionRow& JsonOption();
+// One word of the command vocabulary: an option of a command or of a board
+// run, or an argument of a command. Each command lists its terms, and the
+// board run its options; the reading of the line, the help, the manual page
+// (made from the help) and the bash completion (made from the terms at build
+// time) all follow from them.
+struct Term {
+    const char* name = nullptr;   // an option's: "--output"; null for an argument
+    const char* alias = nullptr;  // "-o"; null for none
+    // The value as the usage shows it, or the argument: "IMAGE", "ADDR LEN",
+    // "N"; null for a switch, and for a choice, which shows its words.
+    const char* value = nullptr;
+    const char* help = nullptr;  // an option's; lines after the first are indented
+    ValueKind kind = ValueKind::None;
+    long long low = 0;  // Integer: the range
+    long long high = 0;
+    std::vector<const char*> choices = {};  // Choice: the words it takes
+    bool optional = false;                  // the value may be left out: "[K]", "[SECONDS]"
+    bool several = false;                   // an argument given once or more: "FILE..."
+    const char* noun = nullptr;             // an argument's, for messages: "motion file"
+    // A board option's: the back-door calls it needs (none when any board
+    // library serves it), and how it is taken: a switch may turn on a
+    // setting; else `parse` takes the option just read and its values, and
+    // gives EXIT_OK or EXIT_USAGE.
+    std::vector<const char*> needs = {};
+    bool BoardOptions::*setting = nullptr;
+    int (*parse)(Words& words, const Word& option, BoardOptions& options) = nullptr;
+};
+
+// The value or the argument as the usage shows it: "IMAGE", "[K]", "on|off".
+std::string Shown(const Term& term);
+// "set N V", "wait [SECONDS]", "check FILE...": a command and its arguments.
+std::string CommandSynopsis(const char* name, const std::vector<Term>& terms);
+// The help of the options among `terms`, one entry each.
+std::string OptionsHelp(const std::vector<Term>& terms);
+// One entry of a list of options or commands: `name`, then `help` from the
+// help's one column on, its further lines indented as far.
+std::string HelpEntry(const std::string& name, const std::string& help);
+// A fact a help text names, "{image base}", and what it reads.
+using Fact = std::pair<std::string_view, std::string>;
+// `text` with the facts it names in place, each taken from its home: the
+// board's, "{image base}" (0x201A00), "{chunk bytes}" (250), "{chunk pause}"
+// (80, in ms), "{servo variable}" (252) and "{last variable}" (255); "{input
+// MiB}", LONGEST_MOTION_INPUT; and any of `own`.
+std::string WithFacts(std::string_view text, const std::vector<Fact>& own = {});
+// "0x201A00".
+std::string HexNumber(unsigned long long value);
+
+// --json, which every command that runs alone takes.
+const Term& JsonOption();
+// The one motion file that compile, show, graph and plot read.
+const Term& MotionFileArgument();
 
 // A command line read against a command's options.
 struct CommandLine {
@@ -111,33 +163,24 @@ struct CommandLine {
 };
 
 // A command that takes the whole command line (compile, check, dump, ...),
-// one row each: the command table of main.cpp lists them, and the line's
-// reading, the help and the completion follow from the row.
+// one row each: ToolCommands() lists them, and the line's reading, the help
+// and the completion follow from the row.
 struct ToolCommand {
     const char* name;
-    const char* operand;      // "FILE", as the usage shows it
-    const char* operandNoun;  // "motion file", for messages
-    bool severalOperands;     // FILE... rather than one FILE
-    std::vector<OptionRow> options;
-    const char* summary;  // the overview's line
-    const char* help;     // 'koltra2 NAME --help', after the usage and before the options
+    std::vector<Term> terms;  // its argument (the files it reads), then its options
+    const char* summary;      // the overview's line
+    std::string help;         // 'koltra2 NAME --help', after the usage and before the options
     int (*run)(const CommandLine& line);
 };
 
-// The commands that take the whole command line, in the overview's order
-// (main.cpp).
+// The commands that take the whole command line, in the overview's order.
 const std::vector<const ToolCommand*>& ToolCommands();
 // The row of such a command; null for a name no row has.
 const ToolCommand* FindToolCommand(const std::string& name);
 // Reads `args` against the row and runs it; prints its help when asked.
 int RunToolCommand(const ToolCommand& command, const Args& args);
-// "compile [-o IMAGE] [--listing] FILE".
+// "compile FILE [-o IMAGE] [--listing]".
 std::string ToolCommandSynopsis(const ToolCommand& command);
-// The help of the command's options, one entry each, as the help shows them.
-std::string OptionsHelp(const std::vector<OptionRow>& options);
-// One entry of a list of options or commands: `name` in a column of its
-// own, `help` after it from `column` on, its further lines indented.
-std::string HelpEntry(const std::string& name, const std::string& help, std::size_t column);
 
 // The offline commands' rows (offline_commands.cpp).
 const ToolCommand& CompileCommand();
@@ -151,6 +194,10 @@ const ToolCommand& PlotCommand();
 // The most bytes taken from standard input for a motion file: it is copied
 // into a temporary file, and an endless stream must not fill the disk.
 inline constexpr std::uint64_t LONGEST_MOTION_INPUT = std::uint64_t{256} << 20;
+
+// The options that ask for help, which every command takes.
+inline constexpr const char* HELP_OPTION = "--help";
+inline constexpr const char* HELP_ALIAS = "-h";
 
 // A file the command line names for reading. "-" is standard input: the
 // library opens files by name only, so it is copied into a private

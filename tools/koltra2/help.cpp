@@ -1,15 +1,20 @@
-// The help texts of koltra2 and of each of its commands.
+// The help texts of koltra2 and of each of its commands, in one layout, with
+// the facts they name taken from their homes.
 #include <cstdio>
 #include <string>
 
 #include "KOLTRA2_SDK.h"
 #include "board_commands.h"
+#include "board_facts.h"
 #include "board_options.h"
 #include "cli.h"
 
 namespace koltra2::cli {
 
 namespace {
+
+// Where the help of every option and command starts, in every list.
+constexpr std::size_t HELP_COLUMN = 23;
 
 const char* const OVERVIEW_USAGE =
     "usage: koltra2 [BOARD OPTIONS] COMMAND [ARGS]... [COMMAND [ARGS]...]...\n";
@@ -53,8 +58,6 @@ what it lacks. check: 0 clean, 1 warnings, 2 the library would refuse a file.
 )";
 
 std::string Overview() {
-    constexpr std::size_t COLUMN = 19;          // where each board command's summary starts
-    constexpr std::size_t OFFLINE_COLUMN = 23;  // and each offline command's
     std::string text = OVERVIEW_USAGE;
     for (const ToolCommand* command : ToolCommands()) {
         text += "       koltra2 " + ToolCommandSynopsis(*command) + "\n";
@@ -62,15 +65,13 @@ std::string Overview() {
     text += "       koltra2 --version\n";
     text += OVERVIEW_HEAD;
     for (const BoardCommand& row : BoardCommands()) {
-        text += HelpEntry(BoardCommandSynopsis(row), row.summary, COLUMN);
+        text += HelpEntry(CommandSynopsis(row.name, row.arguments), row.summary);
     }
     text += OVERVIEW_BOARD_OPTIONS;
-    text += BoardOptionsHelp();
+    text += OptionsHelp(BoardOptionTerms());
     text += OVERVIEW_OFFLINE;
     for (const ToolCommand* command : ToolCommands()) {
-        text += HelpEntry(std::string(command->name) + " " + command->operand +
-                              (command->severalOperands ? "..." : ""),
-                          command->summary, OFFLINE_COLUMN);
+        text += HelpEntry(CommandSynopsis(command->name, command->terms), command->summary);
     }
     text += OVERVIEW_TAIL;
     return text;
@@ -78,13 +79,74 @@ std::string Overview() {
 
 }  // namespace
 
+std::string HelpEntry(const std::string& name, const std::string& help) {
+    std::string entry = "  " + name;
+    if (entry.size() + 1 > HELP_COLUMN) {
+        entry += "\n";
+        entry.append(HELP_COLUMN, ' ');
+    } else {
+        entry.append(HELP_COLUMN - entry.size(), ' ');
+    }
+    for (const char c : help) {
+        entry += c;
+        if (c == '\n') {
+            entry.append(HELP_COLUMN, ' ');
+        }
+    }
+    return entry + "\n";
+}
+
+std::string OptionsHelp(const std::vector<Term>& terms) {
+    std::string text;
+    for (const Term& option : terms) {
+        if (option.name == nullptr) {
+            continue;
+        }
+        std::string name = option.alias != nullptr ? std::string(option.alias) + ", " + option.name
+                                                   : std::string(option.name);
+        if (option.kind != ValueKind::None) {
+            name += ' ';
+            name += Shown(option);
+        }
+        text += HelpEntry(name, option.help);
+    }
+    return text;
+}
+
+std::string HexNumber(unsigned long long value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llX", value);
+    return text;
+}
+
+std::string WithFacts(std::string_view text, const std::vector<Fact>& own) {
+    static const std::vector<Fact> BOARD = {
+        {"{image base}", HexNumber(common::MOTION_IMAGE_BASE)},
+        {"{chunk bytes}", std::to_string(common::MOTION_CHUNK_SIZE)},
+        {"{chunk pause}", std::to_string(common::MOTION_CHUNK_DELAY_MS)},
+        {"{servo variable}", std::to_string(common::SERVO_POWER_VARIABLE)},
+        {"{last variable}", std::to_string(common::VARIABLE_COUNT - 1)},
+        {"{input MiB}", std::to_string(LONGEST_MOTION_INPUT >> 20)},
+    };
+    std::string out(text);
+    for (const std::vector<Fact>* facts : {&BOARD, &own}) {
+        for (const auto& [name, value] : *facts) {
+            for (std::size_t at = out.find(name); at != std::string::npos;
+                 at = out.find(name, at + value.size())) {
+                out.replace(at, name.size(), value);
+            }
+        }
+    }
+    return out;
+}
+
 bool PrintHelp(const std::string& command) {
     if (command.empty()) {
         std::fputs(Overview().c_str(), stdout);
         return true;
     }
     if (const BoardCommand* row = FindBoardCommand(command)) {
-        std::printf("%s\n\n%s", BoardCommandUsage(*row).c_str(), row->help);
+        std::printf("%s\n\n%s", BoardCommandUsage(*row).c_str(), row->help.c_str());
         return true;
     }
     const ToolCommand* row = FindToolCommand(command);
@@ -92,7 +154,7 @@ bool PrintHelp(const std::string& command) {
         return false;
     }
     std::printf("usage: koltra2 %s\n\n%s\nOptions:\n%s", ToolCommandSynopsis(*row).c_str(),
-                row->help, OptionsHelp(row->options).c_str());
+                row->help.c_str(), OptionsHelp(row->terms).c_str());
     return true;
 }
 

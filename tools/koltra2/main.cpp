@@ -6,19 +6,6 @@
 #include "cli.h"
 #include "tool_main.h"
 
-namespace koltra2::cli {
-
-// The commands that take the whole command line; a new one is one more row.
-const std::vector<const ToolCommand*>& ToolCommands() {
-    static const std::vector<const ToolCommand*> rows = {
-        &CompileCommand(), &CheckCommand(), &DumpCommand(),
-        &ShowCommand(),    &GraphCommand(), &PlotCommand(),
-    };
-    return rows;
-}
-
-}  // namespace koltra2::cli
-
 int koltra2::common::ToolMain(const std::vector<std::string>& args) {
     using namespace koltra2::cli;
     if (args.empty()) {

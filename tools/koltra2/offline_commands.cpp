@@ -22,20 +22,10 @@ constexpr int CHECK_CLEAN = 0;
 constexpr int CHECK_WARNINGS = 1;
 constexpr int CHECK_REFUSED = 2;
 
-const OptionRow RAW_OPTION = {"--raw", nullptr, nullptr,
-                              "each pose block as rows of its words, eight bytes\n"
-                              "a row, rather than as axis values and flag bits"};
-
-// "1E121A20": an instruction's bytes as hexadecimal.
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-    static const char DIGITS[] = "0123456789ABCDEF";
-    std::string text;
-    for (const std::uint8_t byte : bytes) {
-        text += DIGITS[byte >> 4];
-        text += DIGITS[byte & 0x0F];
-    }
-    return text;
-}
+const Term RAW_OPTION = {.name = "--raw",
+                         .help =
+                             "each pose block as rows of its words, eight bytes\n"
+                             "a row, rather than as axis values and flag bits"};
 
 // The decoded image: its instructions and pose blocks, with node numbers
 // where they are known.
@@ -44,7 +34,7 @@ void AddImage(Json& document, const tools::ImageReport& report, bool nodesKnown)
     Json instructions = Json::array();
     for (const tools::ImageInstruction& instruction : report.instructions) {
         Json entry = {{"offset", instruction.offset},
-                      {"bytes", Hex(instruction.bytes)},
+                      {"bytes", HexBytes(instruction.bytes)},
                       {"kind", instruction.kind}};
         Json operands = Json::object();
         for (const tools::Operand& operand : instruction.operands) {
@@ -89,10 +79,6 @@ void AddImage(Json& document, const tools::ImageReport& report, bool nodesKnown)
     }
     document["poseBlocks"] = blocks;
     document["problems"] = report.problems;
-}
-
-Json FormatJson(ImageFormat format) {
-    return format == ImageFormat::Unknown ? Json(nullptr) : Json(tools::FormatName(format));
 }
 
 // The problems alone, when no listing (which ends with them) was printed.
@@ -340,31 +326,32 @@ int RunCheck(const CommandLine& line) {
 const ToolCommand& CompileCommand() {
     static const ToolCommand row = {
         "compile",
-        "FILE",
-        "motion file",
-        false,
-        {{"--output", "-o", "IMAGE",
-          "write the image's bytes (its length, nothing more)\n"
-          "to IMAGE; '-o -' writes them to stdout, and the\n"
-          "summary to stderr"},
-         {"--listing", nullptr, nullptr,
-          "print the image as an annotated table: each\n"
-          "instruction's offset, bytes and meaning, then the\n"
-          "pose blocks as the axis values the file enables\n"
-          "and the flag bits"},
+        {MotionFileArgument(),
+         {.name = "--output",
+          .alias = "-o",
+          .value = "IMAGE",
+          .help = "write the image's bytes (its length, nothing more)\n"
+                  "to IMAGE; '-o -' writes them to stdout, and the\n"
+                  "summary to stderr",
+          .kind = ValueKind::File},
+         {.name = "--listing",
+          .help = "print the image as an annotated table: each\n"
+                  "instruction's offset, bytes and meaning, then the\n"
+                  "pose blocks as the axis values the file enables\n"
+                  "and the flag bits"},
          RAW_OPTION,
          JsonOption()},
         "parse and compile FILE exactly as KOLTRA2_LoadMotion does",
-        R"(Reads, parses and compiles the motion file FILE offline, exactly as
+        WithFacts(R"(Reads, parses and compiles the motion file FILE offline, exactly as
 KOLTRA2_LoadMotion does, and prints its format, node count and image length.
 A file the library would refuse ends with the reason (with the line, where
 the checker can tell it) and the result code KOLTRA2_LoadMotion would
 return, exit status 1; for a file it cannot open, the reason comes from the
 file's status (no such file, a directory, a FIFO or a device, permission
 denied), and the file is not opened again. FILE '-' is standard input,
-copied into a temporary file first (at most 256 MiB). '-o -' goes with
+copied into a temporary file first (at most {input MiB} MiB). '-o -' goes with
 neither --listing nor --json, which would share stdout with the image.
-)",
+)"),
         RunCompile};
     return row;
 }
@@ -372,12 +359,10 @@ neither --listing nor --json, which would share stdout with the image.
 const ToolCommand& CheckCommand() {
     static const ToolCommand row = {
         "check",
-        "FILE",
-        "motion file",
-        true,
-        {JsonOption()},
+        {{.value = "FILE", .kind = ValueKind::File, .several = true, .noun = "motion file"},
+         JsonOption()},
         "point out what the library accepts but was likely not meant",
-        R"(Reads each FILE as the library does and reports, as 'FILE:LINE: warning: ...'
+        WithFacts(R"(Reads each FILE as the library does and reports, as 'FILE:LINE: warning: ...'
 or 'FILE:LINE: error: ...', what the library accepts silently but an author
 almost surely did not mean: an unknown format, an empty line that ends
 reading early, lines cut at the length limit, lines with no keyword or before
@@ -388,10 +373,10 @@ field, more nodes than an image holds. A file the library cannot open is
 not opened again: its status tells why (no such file, a directory, a FIFO
 or a device rather than a regular file, permission denied). Time grows with
 the file's length, and the file is never held whole. FILE '-' is standard
-input, copied into a temporary file first (at most 256 MiB).
+input, copied into a temporary file first (at most {input MiB} MiB).
 Exit status, the worst of the files': 0 and no output when every file is
 clean, 1 warnings, 2 the library would refuse a file.
-)",
+)"),
         RunCheck};
     return row;
 }
@@ -399,12 +384,13 @@ clean, 1 warnings, 2 the library would refuse a file.
 const ToolCommand& DumpCommand() {
     static const ToolCommand row = {
         "dump",
-        "IMAGE",
-        "image file",
-        false,
-        {{"--format", nullptr, "FORMAT",
-          "read the pose blocks as POSEDEF_V1R4 or POSEDEF_WORD_N\n"
-          "(V1R4, WORD_N) rather than by their word count"},
+        {{.value = "IMAGE", .kind = ValueKind::File, .noun = "image file"},
+         {.name = "--format",
+          .value = "FORMAT",
+          .help = "read the pose blocks as POSEDEF_V1R4 or POSEDEF_WORD_N\n"
+                  "(V1R4, WORD_N) rather than by their word count",
+          .kind = ValueKind::Choice,
+          .choices = {"POSEDEF_V1R4", "POSEDEF_WORD_N"}},
          RAW_OPTION,
          JsonOption()},
         "list an image file and check its structure",

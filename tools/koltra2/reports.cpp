@@ -16,6 +16,20 @@ Json ResultJson(int code) {
     return Json{{"name", ResultName(code)}, {"code", code}};
 }
 
+Json FormatJson(tools::ImageFormat format) {
+    return format == tools::ImageFormat::Unknown ? Json(nullptr) : Json(tools::FormatName(format));
+}
+
+std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
+    static const char DIGITS[] = "0123456789ABCDEF";
+    std::string text;
+    for (const std::uint8_t byte : bytes) {
+        text += DIGITS[byte >> 4];
+        text += DIGITS[byte & 0x0F];
+    }
+    return text;
+}
+
 Json FindingJson(const std::string& file, const tools::Diagnostic& finding) {
     return Json{{"file", file},
                 {"line", finding.line > 0 ? Json(finding.line) : Json(nullptr)},
@@ -29,10 +43,6 @@ void PrintJson(const Json& document) {
     std::fputs(text.c_str(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-}
-
-std::string Plural(std::size_t n, const std::string& word) {
-    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
 }  // namespace koltra2::cli

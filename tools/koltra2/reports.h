@@ -6,11 +6,14 @@
 #define KOLTRA2_TOOLS_KOLTRA2_REPORTS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "offline.h"
+#include "plural.h"
 
 namespace koltra2::cli {
 
@@ -21,6 +24,10 @@ std::string FindingText(const std::string& file, const tools::Diagnostic& findin
 
 // {"name": "KOLTRA2_OK", "code": 0}
 Json ResultJson(int code);
+// "POSEDEF_V1R4"; null for a format that is not known.
+Json FormatJson(tools::ImageFormat format);
+// "1E121A20": bytes as hexadecimal.
+std::string HexBytes(const std::vector<std::uint8_t>& bytes);
 // {"file", "line" (null for the whole file), "severity", "code", "message"}
 Json FindingJson(const std::string& file, const tools::Diagnostic& finding);
 
@@ -28,8 +35,7 @@ Json FindingJson(const std::string& file, const tools::Diagnostic& finding);
 // UTF-8 (a file name of other bytes) is written with U+FFFD in its place.
 void PrintJson(const Json& document);
 
-// "3 warnings", "1 error".
-std::string Plural(std::size_t n, const std::string& word);
+using common::Plural;
 
 }  // namespace koltra2::cli
 

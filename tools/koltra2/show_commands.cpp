@@ -65,10 +65,6 @@ std::string Deliver(const std::string& output, const std::string& text) {
     return failure.empty() ? "" : "cannot write " + output + ": " + failure;
 }
 
-Json FormatJson(tools::ImageFormat format) {
-    return format == tools::ImageFormat::Unknown ? Json(nullptr) : Json(tools::FormatName(format));
-}
-
 const char* OriginName(tools::NodeOrigin origin) {
     switch (origin) {
         case tools::NodeOrigin::AddedStart:
@@ -253,15 +249,16 @@ int RunPlot(const CommandLine& line) {
 const ToolCommand& ShowCommand() {
     static const ToolCommand row = {
         "show",
-        "FILE",
-        "motion file",
-        false,
-        {{"--output", "-o", "PAGE",
-          "write the page to PAGE rather than FILE.html beside\n"
-          "FILE; '-o -' writes it to stdout"},
+        {MotionFileArgument(),
+         {.name = "--output",
+          .alias = "-o",
+          .value = "PAGE",
+          .help = "write the page to PAGE rather than FILE.html beside\n"
+                  "FILE; '-o -' writes it to stdout",
+          .kind = ValueKind::File},
          JsonOption()},
         "a page with FILE's node graph, timeline and summary",
-        R"(Reads the motion file FILE as the library does and writes one HTML page
+        WithFacts(R"(Reads the motion file FILE as the library does and writes one HTML page
 that any browser opens from disk (it fetches nothing), then prints its path.
 The page shows:
   the node graph  every node in list order with its kind, name and pose
@@ -277,10 +274,10 @@ The page shows:
                   pauses a load spends at the least
 A file the library would refuse is shown too, with its findings, and
 stderr says why the library refuses it. FILE '-' is standard input (at
-most 256 MiB), whose page goes to stdout unless -o names a file. With
+most {input MiB} MiB), whose page goes to stdout unless -o names a file. With
 --json, a document naming the page and the library's verdict. Exit status
 1 when the file cannot be opened or the page cannot be written.
-)",
+)"),
         RunShow};
     return row;
 }
@@ -288,10 +285,13 @@ most 256 MiB), whose page goes to stdout unless -o names a file. With
 const ToolCommand& GraphCommand() {
     static const ToolCommand row = {
         "graph",
-        "FILE",
-        "motion file",
-        false,
-        {{"--output", "-o", "DOT", "write the graph to DOT rather than to stdout"}, JsonOption()},
+        {MotionFileArgument(),
+         {.name = "--output",
+          .alias = "-o",
+          .value = "DOT",
+          .help = "write the graph to DOT rather than to stdout",
+          .kind = ValueKind::File},
+         JsonOption()},
         "FILE's node graph in Graphviz DOT",
         R"(Writes FILE's node graph in Graphviz DOT: nodes n0, n1, ... in list
 order, next links solid, loops dashed, conditions dotted, a link that names
@@ -306,11 +306,13 @@ With --json, the nodes (with their findings) and links as a document.
 const ToolCommand& PlotCommand() {
     static const ToolCommand row = {
         "plot",
-        "FILE",
-        "motion file",
-        false,
-        {{"--csv", nullptr, nullptr, "the timeline as CSV (the form plot writes unasked)"},
-         {"--output", "-o", "CSV", "write the CSV to CSV rather than to stdout"},
+        {MotionFileArgument(),
+         {.name = "--csv", .help = "the timeline as CSV (the form plot writes unasked)"},
+         {.name = "--output",
+          .alias = "-o",
+          .value = "CSV",
+          .help = "write the CSV to CSV rather than to stdout",
+          .kind = ValueKind::File},
          JsonOption()},
         "FILE's timeline as CSV",
         R"(Writes FILE's timeline as CSV: a header, then one row per pose met by

@@ -1,7 +1,8 @@
-// The bash completion and the manual page against the tool's own help:
-// every command and every option that `koltra2 --help` and `koltra2 COMMAND
-// --help` name is offered by the completion and told by the manual page.
-// Built where the build makes the manual page, which a cross build does not.
+// The bash completion and the manual page against the tool's own rows:
+// every command, every option and the values of every option and argument
+// that the rows name are offered by the completion the build made from
+// them, and told by the manual page the build made from the help. Built
+// where the build makes both, which a cross build does not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,71 +12,34 @@
 #include <string>
 #include <vector>
 
+#include "board_commands.h"
+#include "board_options.h"
+#include "cli.h"
 #include "tool_runner.h"
 
 namespace koltra2::clitest {
 namespace {
 
-// The words at the start of the help's indented lines that match `pattern`
-// (its first group).
-std::set<std::string> Listed(const std::string& help, const std::string& pattern) {
-    std::set<std::string> words;
-    const std::regex entry(pattern);
-    for (const std::string& line : Lines(help)) {
-        std::smatch match;
-        if (std::regex_search(line, match, entry)) {
-            for (std::size_t i = 1; i < match.size(); ++i) {
-                if (match[i].matched) {
-                    words.insert(match[i]);
-                }
-            }
-        }
-    }
-    return words;
-}
-
-struct HelpWords {
-    std::set<std::string> commands;      // board and offline ones
-    std::set<std::string> toolCommands;  // those that take the whole line
-    std::set<std::string> boardOptions;
-};
-
-HelpWords FromHelp() {
-    const std::string overview = RunTool({"--help"}).out;
-    HelpWords words;
-    words.commands = Listed(overview, "^  ([a-z]+)(?: |$)");
-    words.toolCommands = Listed(overview, "^       koltra2 ([a-z]+) ");
-    words.boardOptions = Listed(overview, "^  (--[a-z-]+)");
-    EXPECT_GE(words.commands.size(), 13U) << overview;
-    EXPECT_EQ(words.toolCommands,
-              std::set<std::string>({"check", "compile", "dump", "graph", "plot", "show"}));
-    EXPECT_GE(words.boardOptions.size(), 13U) << overview;
-    return words;
-}
-
-// A command's own options, long and short.
-std::set<std::string> CommandOptions(const std::string& command) {
-    const std::string help = RunTool({command, "--help"}).out;
-    std::set<std::string> options = Listed(help, "^  (-[a-z]), (--[a-z-]+)|^  (--[a-z-]+)");
-    EXPECT_FALSE(options.empty()) << help;
-    return options;
-}
+using cli::Term;
+using cli::ValueKind;
+using Words = std::set<std::string>;
 
 // What the completion offers for the words of a line, the last one the word
-// being completed.
-std::set<std::string> Completions(const std::vector<std::string>& words) {
+// being completed. It is sourced within a function, as bash-completion's
+// loader sources it.
+Words Completions(const std::vector<std::string>& words) {
     ToolSetup setup;
     setup.program = std::filesystem::exists("/bin/bash") ? "/bin/bash" : "/usr/bin/bash";
     std::vector<std::string> args = {
         "-c",
-        "source \"$0\" && COMP_WORDS=(\"$@\") && COMP_CWORD=$(($# - 1)) && _koltra2 && "
-        "printf '%s\\n' \"${COMPREPLY[@]}\"",
-        SourcePath("tools/completion/koltra2.bash")};
+        "load() { source \"$1\"; } && load \"$0\" && COMP_WORDS=(\"$@\") && "
+        "COMP_CWORD=$(($# - 1)) && _koltra2 && printf '%s\\n' \"${COMPREPLY[@]}\"",
+        KOLTRA2_COMPLETION};
     args.insert(args.end(), words.begin(), words.end());
     const ToolRun run = RunTool(setup, args);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    std::set<std::string> offered;
+    Words offered;
     for (const std::string& line : Lines(run.out)) {
         if (!line.empty()) {
             offered.insert(line);
@@ -84,67 +48,143 @@ std::set<std::string> Completions(const std::vector<std::string>& words) {
     return offered;
 }
 
-TEST(Completion, OffersEveryCommandFirst) {
-    const HelpWords help = FromHelp();
-    std::set<std::string> expected = help.commands;
-    expected.insert({"help", "--version"});
-    EXPECT_EQ(Completions({"koltra2", ""}), expected);
-    EXPECT_EQ(Completions({"koltra2", "c"}), std::set<std::string>({"cancel", "check", "compile"}));
+// The names and aliases of the options among `terms`, and --help.
+Words OptionNames(const std::vector<Term>& terms) {
+    Words names = {cli::HELP_OPTION};
+    for (const Term& term : terms) {
+        for (const char* name : {term.name, term.alias}) {
+            if (name != nullptr) {
+                names.insert(name);
+            }
+        }
+    }
+    return names;
 }
 
-TEST(Completion, OffersEveryOptionOfTheHelp) {
-    const HelpWords help = FromHelp();
-    std::set<std::string> board = help.boardOptions;
-    board.insert("--help");
+Words AllCommands() {
+    Words names;
+    for (const cli::BoardCommand& command : cli::BoardCommands()) {
+        names.insert(command.name);
+    }
+    for (const cli::ToolCommand* command : cli::ToolCommands()) {
+        names.insert(command->name);
+    }
+    return names;
+}
+
+TEST(Completion, OffersEveryCommandFirst) {
+    Words expected = AllCommands();
+    expected.insert({"help", "--version"});
+    EXPECT_EQ(Completions({"koltra2", ""}), expected);
+    EXPECT_EQ(Completions({"koltra2", "c"}), Words({"cancel", "check", "compile"}));
+}
+
+TEST(Completion, OffersEveryOptionOfTheRows) {
+    const Words board = OptionNames(cli::BoardOptionTerms());
     EXPECT_EQ(Completions({"koltra2", "--"}), board);
     EXPECT_EQ(Completions({"koltra2", "load", "x.txt", "--"}), board);
-    for (const std::string& command : help.toolCommands) {
-        std::set<std::string> expected = CommandOptions(command);
-        expected.insert("--help");
-        std::set<std::string> offered = Completions({"koltra2", command, "--"});
-        const std::set<std::string> dashed = Completions({"koltra2", command, "-"});
+    for (const cli::ToolCommand* command : cli::ToolCommands()) {
+        Words offered = Completions({"koltra2", command->name, "--"});
+        const Words dashed = Completions({"koltra2", command->name, "-"});
         EXPECT_TRUE(std::includes(dashed.begin(), dashed.end(), offered.begin(), offered.end()));
         offered.insert(dashed.begin(), dashed.end());
-        EXPECT_EQ(offered, expected) << command;
+        EXPECT_EQ(offered, OptionNames(command->terms)) << command->name;
+    }
+}
+
+// What completing a term's value must offer: files for a file, the words of
+// a choice, nothing for a number, and the board commands after a number
+// that may be left out. `line` leads up to the value.
+void ExpectValue(std::vector<std::string> line, const Term& term, bool boardRun) {
+    std::string prefix;
+    Words expected;
+    if (term.kind == ValueKind::File) {
+        prefix = "examples/wav";  // the tool runs in the source tree
+        expected = {"examples/wave.txt"};
+    } else if (term.kind == ValueKind::Choice) {
+        expected.insert(term.choices.begin(), term.choices.end());
+    } else if (term.optional && boardRun) {
+        for (const cli::BoardCommand& command : cli::BoardCommands()) {
+            expected.insert(command.name);
+        }
+    }
+    line.push_back(prefix);
+    std::string shown;
+    for (const std::string& word : line) {
+        shown += word + " ";
+    }
+    EXPECT_EQ(Completions(line), expected) << shown;
+}
+
+TEST(Completion, OffersTheValueOfEveryOptionAndArgument) {
+    for (const Term& option : cli::BoardOptionTerms()) {
+        if (option.kind != ValueKind::None) {
+            ExpectValue({"koltra2", option.name}, option, true);
+        }
+    }
+    // A board command's first argument follows its name; a later one is
+    // told only where it names a file or a choice.
+    for (const cli::BoardCommand& command : cli::BoardCommands()) {
+        std::vector<std::string> line = {"koltra2", command.name};
+        for (const Term& argument : command.arguments) {
+            if (line.size() == 2 || argument.kind == ValueKind::File ||
+                argument.kind == ValueKind::Choice) {
+                ExpectValue(line, argument, true);
+            }
+            line.emplace_back("1");
+        }
+    }
+    for (const cli::ToolCommand* command : cli::ToolCommands()) {
+        for (const Term& term : command->terms) {
+            if (term.name == nullptr) {
+                ExpectValue({"koltra2", command->name}, term, false);
+            }
+            for (const char* name : {term.name, term.alias}) {
+                if (name != nullptr && term.kind != ValueKind::None) {
+                    ExpectValue({"koltra2", command->name, name}, term, false);
+                }
+            }
+        }
     }
 }
 
 TEST(Completion, OffersTheValuesOfOptionsAndArguments) {
-    const std::set<std::string> boards = {"sim", "real"};
+    const Words boards = {"sim", "real"};
     EXPECT_EQ(Completions({"koltra2", "--board", ""}), boards);
     // Where '=' breaks words, as by default, and where it does not.
     EXPECT_EQ(Completions({"koltra2", "--board", "=", ""}), boards);
-    EXPECT_EQ(Completions({"koltra2", "--board", "=", "r"}), std::set<std::string>({"real"}));
-    EXPECT_EQ(Completions({"koltra2", "--board=s"}), std::set<std::string>({"--board=sim"}));
-    EXPECT_EQ(Completions({"koltra2", "servo", ""}), std::set<std::string>({"on", "off"}));
-    EXPECT_EQ(Completions({"koltra2", "dump", "--format", "POSEDEF_W"}),
-              std::set<std::string>({"POSEDEF_WORD_N"}));
-    EXPECT_EQ(Completions({"koltra2", "help", "com"}), std::set<std::string>({"compile"}));
+    EXPECT_EQ(Completions({"koltra2", "--board", "=", "r"}), Words({"real"}));
+    EXPECT_EQ(Completions({"koltra2", "--board=s"}), Words({"--board=sim"}));
+    EXPECT_EQ(Completions({"koltra2", "servo", ""}), Words({"on", "off"}));
+    EXPECT_EQ(Completions({"koltra2", "dump", "--format", "POSEDEF_W"}), Words({"POSEDEF_WORD_N"}));
+    EXPECT_EQ(Completions({"koltra2", "help", "com"}), Words({"compile"}));
+    // An optional number given after '=' in its word leaves no room for a command.
+    EXPECT_EQ(Completions({"koltra2", "--fail-open="}), Words());
 }
 
 // Files where a command takes one; the tool runs in the source tree.
 TEST(Completion, OffersFilesWhereACommandTakesOne) {
-    const std::set<std::string> wave = {"examples/wave.txt"};
+    const Words wave = {"examples/wave.txt"};
     EXPECT_EQ(Completions({"koltra2", "load", "examples/wav"}), wave);
     EXPECT_EQ(Completions({"koltra2", "check", "examples/wave.txt", "examples/wav"}), wave);
     EXPECT_EQ(Completions({"koltra2", "compile", "examples/wave.txt", "-o", "examples/wav"}), wave);
     EXPECT_EQ(Completions({"koltra2", "--zqlib", "examples/wav"}), wave);
 }
 
-// The manual page, made by help2man, tells every command and option.
+// The manual page, made by help2man from the help, tells every command and
+// every option of the rows.
 TEST(ManualPage, TellsEveryCommandAndOption) {
     std::vector<std::uint8_t> bytes = ReadBytes(KOLTRA2_MAN_PAGE);
     std::string page(bytes.begin(), bytes.end());
     ASSERT_FALSE(page.empty());
     // roff writes a minus sign as "\-".
     page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
-    const HelpWords help = FromHelp();
-    for (const std::string& command : help.commands) {
+    for (const std::string& command : AllCommands()) {
         EXPECT_NE(page.find("\n.SS " + command + "\n"), std::string::npos) << command;
     }
-    std::set<std::string> options = help.boardOptions;
-    for (const std::string& command : help.toolCommands) {
-        const std::set<std::string> own = CommandOptions(command);
+    Words options = OptionNames(cli::BoardOptionTerms());
+    for (const cli::ToolCommand* command : cli::ToolCommands()) {
+        const Words own = OptionNames(command->terms);
         options.insert(own.begin(), own.end());
     }
     options.insert("--version");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files.h"
+#include "win32/system_win32.h"
 
 namespace koltra2::offline {
 namespace {
@@ -17,18 +18,6 @@ const wchar_t* Wide(const std::u16string& name) {
 
 HANDLE Handle(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
-}
-
-std::string SystemMessage(DWORD error) {
-    char text[256] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, text, sizeof text, nullptr);
-    std::string message(text, length);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == '.' || message.back() == ' ')) {
-        message.pop_back();
-    }
-    return message.empty() ? "Windows error " + std::to_string(error) : message;
 }
 
 PathKind KindOfError(DWORD error) {
@@ -60,9 +49,8 @@ PathStatus StatPath(const std::u16string& name) {
         CreateFileW(Wide(name), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (probe == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        status.kind = KindOfError(error);
-        status.detail = SystemMessage(error);
+        status.kind = KindOfError(GetLastError());
+        status.detail = common::LastErrorText();
         return status;
     }
     const DWORD type = GetFileType(probe);
@@ -88,7 +76,7 @@ PathStatus StatPath(const std::u16string& name) {
         if (status.readable) {
             CloseHandle(reader);
         } else {
-            status.detail = SystemMessage(GetLastError());
+            status.detail = common::LastErrorText();
         }
     }
     return status;
@@ -153,16 +141,16 @@ std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes
     const HANDLE file = CreateFileW(Wide(name), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return SystemMessage(GetLastError());
+        return common::LastErrorText();
     }
     std::string error;
     DWORD written = 0;
     if (!::WriteFile(file, bytes, static_cast<DWORD>(length), &written, nullptr) ||
         written != length) {
-        error = SystemMessage(GetLastError());
+        error = common::LastErrorText();
     }
     if (!CloseHandle(file) && error.empty()) {
-        error = SystemMessage(GetLastError());
+        error = common::LastErrorText();
     }
     return error;
 }
