@@ -1,39 +1,97 @@
 #include "motionfile/line_fields.h"
 
+#include <atomic>
+#include <string>
 #include <string_view>
 
+#include "motionfile/axis_seam.h"
 #include "motionfile/motion_graph.h"
 
 namespace koltra2::motionfile {
+namespace {
+
+// Parsers may run at the same time on different files.
+std::atomic<int> mostV1R4Axes{V1R4_MAX_AXES};
+std::atomic<int> mostWordNAxes{WORD_N_MAX_AXES};
+
+int MostOrOwn(int most, int own) {
+    return most >= 1 && most <= AXIS_COUNT ? most : own;
+}
+
+}  // namespace
+
+namespace seam {
+
+void SetMostAxes(int v1r4, int wordN) {
+    mostV1R4Axes.store(MostOrOwn(v1r4, V1R4_MAX_AXES));
+    mostWordNAxes.store(MostOrOwn(wordN, WORD_N_MAX_AXES));
+}
+
+}  // namespace seam
+
+std::int32_t MostV1R4Axes() {
+    return mostV1R4Axes.load(std::memory_order_relaxed);
+}
+
+std::int32_t MostWordNAxes() {
+    return mostWordNAxes.load(std::memory_order_relaxed);
+}
 
 bool HasKeyword(const TextUnit* line, std::u16string_view keyword) {
     return std::u16string_view(line).find(keyword) != std::u16string_view::npos;
 }
 
-bool LineFields::Next() {
+KeywordSet FindKeywords(const TextUnit* line) {
+    KeywordSet found;
+    for (std::size_t k = 0; k < std::size(V1R4_KEYWORDS); ++k) {
+        if (HasKeyword(line, V1R4_KEYWORDS[k])) {
+            found.Add(static_cast<Keyword>(k));
+        }
+    }
+    return found;
+}
+
+LineField LineFields::Taken(const TextUnit* after, int closing) {
+    if (after == nullptr) {
+        return {};
+    }
+    // The field's units stand just before its closing brackets.
+    const std::size_t length = std::char_traits<TextUnit>::length(field_);
+    return {std::u16string_view(after - closing - length, length), true};
+}
+
+LineField LineFields::Next() {
     if (position_ == nullptr) {
         field_[0] = 0;
-        return false;
+        return {};
     }
     position_ = ExtractField(position_, field_);
-    return position_ != nullptr;
+    return Taken(position_, 1);
 }
 
-bool LineFields::NextName() {
+LineField LineFields::NextName() {
     if (position_ == nullptr) {
         field_[0] = 0;
-        return false;
+        return {};
     }
     position_ = ExtractNameField(position_, field_);
-    return position_ != nullptr;
+    return Taken(position_, 2);
 }
 
-std::int32_t LineFields::NextNumber() {
-    Next();
-    return ParseDecimal(field_);
+NumberField LineFields::NextNumber() {
+    NumberField number;
+    number.field = Next();
+    number.value = ParseDecimal(field_);
+    return number;
 }
 
-void StoreAxisValues(TextUnit* list, std::uint16_t* axisValues, int axisCount) {
+void ReadPoseValues(LineFields& fields, std::int32_t axisCount, PoseLine& pose) {
+    pose.time = fields.NextNumber();
+    pose.poseTime = static_cast<std::uint16_t>(pose.time.value);
+    pose.values = fields.Next();
+    pose.enabledAxes = axisCount < 1 ? 1 : axisCount;
+    TextUnit* const list = fields.Text();
+    const TextUnit* const inLine = pose.values.present ? pose.values.text.data() : nullptr;
     TextUnit* item = list;
     for (int k = 0; k < AXIS_COUNT; ++k) {
         TextUnit* end = item;
@@ -44,8 +102,25 @@ void StoreAxisValues(TextUnit* list, std::uint16_t* axisValues, int axisCount) {
         *end = 0;
         // The digits follow two units that are passed over; an item too
         // short to have them has none, and nothing past its end is read.
-        axisValues[k] = end - item >= 2 ? static_cast<std::uint16_t>(ParseHexWord(item + 2)) : 0;
+        pose.axisValues[k] =
+            end - item >= 2 ? static_cast<std::uint16_t>(ParseHexWord(item + 2)) : 0;
+        pose.itemText[k] =
+            inLine != nullptr
+                ? std::u16string_view(inLine + (item - list), static_cast<std::size_t>(end - item))
+                : std::u16string_view();
+        pose.stored = k + 1;
         if (last || k + 1 >= axisCount) {
+            pose.items = pose.stored;
+            if (!last) {
+                // The items the axis count leaves unread.
+                for (const TextUnit* rest = end + 1;; ++rest) {
+                    pose.items += *rest == u',' ? 1 : 0;
+                    if (*rest == 0) {
+                        ++pose.items;
+                        break;
+                    }
+                }
+            }
             return;
         }
         item = end + 1;
