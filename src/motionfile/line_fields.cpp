@@ -14,6 +14,17 @@ namespace {
 std::atomic<int> mostV1R4Axes{V1R4_MAX_AXES};
 std::atomic<int> mostWordNAxes{WORD_N_MAX_AXES};
 
+struct KindKeyword {
+    Keyword keyword;
+    NodeKind kind;
+};
+constexpr KindKeyword KIND_KEYWORDS[] = {
+    {Keyword::Pose, NodeKind::Pose},       {Keyword::Mif, NodeKind::Mif},
+    {Keyword::VarCon, NodeKind::VarCon},   {Keyword::VarVar, NodeKind::VarVar},
+    {Keyword::OldLoop, NodeKind::OldLoop}, {Keyword::StartMot, NodeKind::StartMot},
+    {Keyword::EndMot, NodeKind::EndMot},
+};
+
 int MostOrOwn(int most, int own) {
     return most >= 1 && most <= AXIS_COUNT ? most : own;
 }
@@ -35,6 +46,24 @@ std::int32_t MostV1R4Axes() {
 
 std::int32_t MostWordNAxes() {
     return mostWordNAxes.load(std::memory_order_relaxed);
+}
+
+NodeKind KindOf(Keyword keyword) {
+    for (const KindKeyword& row : KIND_KEYWORDS) {
+        if (row.keyword == keyword) {
+            return row.kind;
+        }
+    }
+    return NodeKind::Pose;
+}
+
+Keyword KeywordOf(NodeKind kind) {
+    for (const KindKeyword& row : KIND_KEYWORDS) {
+        if (row.kind == kind) {
+            return row.keyword;
+        }
+    }
+    return Keyword::Pose;
 }
 
 bool HasKeyword(const TextUnit* line, std::u16string_view keyword) {

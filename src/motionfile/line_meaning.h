@@ -56,6 +56,12 @@ constexpr std::u16string_view KeywordText(Keyword keyword) {
     return V1R4_KEYWORDS[static_cast<int>(keyword)];
 }
 
+// The kind a kind line gives its node (_MIF: Mif, _POSE: Pose, ...), Pose
+// for _ENABLE_AXIS and _MOTION_INFO, which give none; and the keyword that
+// gives a kind.
+NodeKind KindOf(Keyword keyword);
+Keyword KeywordOf(NodeKind kind);
+
 // Keywords of a line, in the order they act.
 class KeywordSet {
   public:

@@ -22,25 +22,6 @@ struct ParseState {
     NodeList list;
 };
 
-NodeKind KindOf(Keyword keyword) {
-    switch (keyword) {
-        case Keyword::Mif:
-            return NodeKind::Mif;
-        case Keyword::VarCon:
-            return NodeKind::VarCon;
-        case Keyword::VarVar:
-            return NodeKind::VarVar;
-        case Keyword::OldLoop:
-            return NodeKind::OldLoop;
-        case Keyword::EndMot:
-            return NodeKind::EndMot;
-        case Keyword::StartMot:
-            return NodeKind::StartMot;
-        default:
-            return NodeKind::Pose;
-    }
-}
-
 // The keywords that give the current node its kind, in the order they act:
 // the last one on a line wins.
 constexpr Keyword KIND_KEYWORDS[] = {Keyword::Mif,     Keyword::VarCon, Keyword::VarVar,

@@ -42,29 +42,9 @@ ShownKind Shown(NodeKind kind) {
     return ShownKind::Pose;
 }
 
-std::u16string_view Keyword(ShownKind kind) {
-    switch (kind) {
-        case ShownKind::Pose:
-            return motionfile::KEYWORD_POSE;
-        case ShownKind::Condition:
-            return motionfile::KEYWORD_MIF;
-        case ShownKind::VarCon:
-            return motionfile::KEYWORD_VARCON;
-        case ShownKind::VarVar:
-            return motionfile::KEYWORD_VARVAR;
-        case ShownKind::Loop:
-            return motionfile::KEYWORD_OLDLOOP;
-        case ShownKind::Start:
-            return motionfile::KEYWORD_STARTMOT;
-        case ShownKind::End:
-            return motionfile::KEYWORD_ENDMOT;
-    }
-    return motionfile::KEYWORD_POSE;
-}
-
-// "_POSE" from "_POSE:".
-std::string KeywordText(ShownKind kind) {
-    std::string text = common::Utf16ToUtf8(Keyword(kind));
+// The file's keyword for a kind: "_POSE" from "_POSE:".
+std::string KeywordText(NodeKind kind) {
+    std::string text = common::Utf16ToUtf8(motionfile::KeywordText(motionfile::KeywordOf(kind)));
     if (!text.empty() && text.back() == ':') {
         text.pop_back();
     }
@@ -99,7 +79,8 @@ void AddNodes(const offline::ParsedFile& parsed, MotionModel& model) {
         ModelNode node;
         node.position = position;
         node.kind = model.format == ImageFormat::WordN ? ShownKind::Pose : Shown(record->kind);
-        node.keyword = KeywordText(node.kind);
+        node.keyword =
+            KeywordText(model.format == ImageFormat::WordN ? NodeKind::Pose : record->kind);
         node.name = common::Utf16ToUtf8(record->name);
         const std::int64_t filePosition = placement.FilePosition(position);
         if (placement.added && position == 0) {
