@@ -10,8 +10,7 @@
 #include "KOLTRA2_SDK.h"
 #include "describe.h"
 #include "link/register_map.h"
-#include "page_assets.h"
-#include "page_sections.h"
+#include "page_parts.h"
 #include "render.h"
 
 namespace koltra2::tools {

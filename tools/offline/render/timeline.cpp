@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "describe.h"
-#include "page_sections.h"
+#include "page_parts.h"
 
 namespace koltra2::tools::render {
 
