@@ -236,22 +236,22 @@ class GraphDrawing {
         std::string d;
         if (Straight(link)) {
             const int x = boxLeft_ + BOX_WIDTH / 2;
-            d = "M" + std::to_string(x) + "," + std::to_string(fromTop + BOX_HEIGHT) + " V" +
-                std::to_string(RowTop(link.to));
+            d = std::string("M") + std::to_string(x) + "," + std::to_string(fromTop + BOX_HEIGHT) +
+                " V" + std::to_string(RowTop(link.to));
         } else if (link.kind == LinkKind::Next) {
             const auto at =
                 std::find(rightLinks_.begin(), rightLinks_.end(), i) - rightLinks_.begin();
             const int x = boxLeft_ + BOX_WIDTH;
             const int lane = x + SIDE + LANE * rightLane_[static_cast<std::size_t>(at)];
-            d = "M" + std::to_string(x) + "," + std::to_string(fromTop + OUT_Y) + " H" +
-                std::to_string(lane) + " V" + std::to_string(RowTop(link.to) + IN_Y) + " H" +
+            d = std::string("M") + std::to_string(x) + "," + std::to_string(fromTop + OUT_Y) +
+                " H" + std::to_string(lane) + " V" + std::to_string(RowTop(link.to) + IN_Y) + " H" +
                 std::to_string(x);
         } else {
             const auto at = std::find(leftLinks_.begin(), leftLinks_.end(), i) - leftLinks_.begin();
             const int x = boxLeft_;
             const int lane = x - SIDE - LANE * leftLane_[static_cast<std::size_t>(at)];
-            d = "M" + std::to_string(x) + "," + std::to_string(fromTop + OUT_Y) + " H" +
-                std::to_string(lane) + " V" + std::to_string(RowTop(link.to) + IN_Y) + " H" +
+            d = std::string("M") + std::to_string(x) + "," + std::to_string(fromTop + OUT_Y) +
+                " H" + std::to_string(lane) + " V" + std::to_string(RowTop(link.to) + IN_Y) + " H" +
                 std::to_string(x);
         }
         return "<path class=\"" + classes + ends + " d=\"" + d + marker + ">" + title + "</path>\n";
