@@ -71,10 +71,17 @@ bool HasKeyword(const TextUnit* line, std::u16string_view keyword) {
 }
 
 KeywordSet FindKeywords(const TextUnit* line) {
+    // Every keyword begins with '_': one pass over the line finds each
+    // wherever it stands, as a search for each would.
     KeywordSet found;
-    for (std::size_t k = 0; k < std::size(V1R4_KEYWORDS); ++k) {
-        if (HasKeyword(line, V1R4_KEYWORDS[k])) {
-            found.Add(static_cast<Keyword>(k));
+    const std::u16string_view text(line);
+    for (std::size_t at = text.find(u'_'); at != std::u16string_view::npos;
+         at = text.find(u'_', at + 1)) {
+        const std::u16string_view rest = text.substr(at);
+        for (std::size_t k = 0; k < std::size(V1R4_KEYWORDS); ++k) {
+            if (rest.starts_with(V1R4_KEYWORDS[k])) {
+                found.Add(static_cast<Keyword>(k));
+            }
         }
     }
     return found;
@@ -119,10 +126,18 @@ void ReadPoseValues(LineFields& fields, std::int32_t axisCount, PoseLine& pose) 
     pose.poseTime = static_cast<std::uint16_t>(pose.time.value);
     pose.values = fields.Next();
     pose.enabledAxes = axisCount < 1 ? 1 : axisCount;
+    if (!pose.values.present) {
+        // Read as empty text: one item, too short to hold digits.
+        pose.axisValues[0] = 0;
+        pose.stored = 1;
+        pose.items = 1;
+        return;
+    }
     TextUnit* const list = fields.Text();
-    const TextUnit* const inLine = pose.values.present ? pose.values.text.data() : nullptr;
+    const TextUnit* const inLine = pose.values.text.data();
     TextUnit* item = list;
-    for (int k = 0; k < AXIS_COUNT; ++k) {
+    int k = 0;
+    for (;; ++k) {
         TextUnit* end = item;
         while (*end != 0 && *end != u',') {
             ++end;
@@ -131,23 +146,20 @@ void ReadPoseValues(LineFields& fields, std::int32_t axisCount, PoseLine& pose) 
         *end = 0;
         // The digits follow two units that are passed over; an item too
         // short to have them has none, and nothing past its end is read.
-        pose.axisValues[k] =
-            end - item >= 2 ? static_cast<std::uint16_t>(ParseHexWord(item + 2)) : 0;
+        const std::ptrdiff_t length = end - item;
+        pose.axisValues[k] = length >= 2 ? static_cast<std::uint16_t>(ParseHexWord(item + 2)) : 0;
         pose.itemText[k] =
-            inLine != nullptr
-                ? std::u16string_view(inLine + (item - list), static_cast<std::size_t>(end - item))
-                : std::u16string_view();
-        pose.stored = k + 1;
-        if (last || k + 1 >= axisCount) {
+            std::u16string_view(inLine + (item - list), static_cast<std::size_t>(length));
+        if (last || k + 1 >= axisCount || k + 1 == AXIS_COUNT) {
+            pose.stored = k + 1;
             pose.items = pose.stored;
-            if (!last) {
-                // The items the axis count leaves unread.
-                for (const TextUnit* rest = end + 1;; ++rest) {
-                    pose.items += *rest == u',' ? 1 : 0;
-                    if (*rest == 0) {
-                        ++pose.items;
-                        break;
-                    }
+            // The items the axis count leaves unread.
+            for (const TextUnit* rest = end + 1; !last; ++rest) {
+                if (*rest == u',' || *rest == 0) {
+                    ++pose.items;
+                }
+                if (*rest == 0) {
+                    break;
                 }
             }
             return;

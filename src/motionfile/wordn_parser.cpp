@@ -26,7 +26,9 @@ void StoreOut(int* out, int value) {
 void DecodeWordNLine(const TextUnit* line, TextUnit* field, LineState& state,
                      LineMeaning& meaning) {
     meaning = LineMeaning{};
-    if (HasKeyword(line, KEYWORD_ENABLE_AXIS)) {
+    // The keywords of the other format are no keywords here.
+    const KeywordSet keywords = FindKeywords(line);
+    if (keywords.Has(Keyword::EnableAxis)) {
         meaning.found.Add(Keyword::EnableAxis);
         meaning.acted.Add(Keyword::EnableAxis);
         LineFields fields(line, field);
@@ -38,7 +40,7 @@ void DecodeWordNLine(const TextUnit* line, TextUnit* field, LineState& state,
         state.axisCount = count >= meaning.mostAxes ? meaning.mostAxes : count;
     }
     meaning.axisCount = state.axisCount;
-    if (HasKeyword(line, KEYWORD_POSE)) {
+    if (keywords.Has(Keyword::Pose)) {
         meaning.found.Add(Keyword::Pose);
         meaning.acted.Add(Keyword::Pose);
         meaning.makesNode = true;

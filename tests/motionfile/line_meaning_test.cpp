@@ -253,6 +253,9 @@ TEST(LineMeaning, FindsEveryKeywordOfALine) {
     const std::u16string line = u"[[my_ENDMOT:node]] _POSE: _MOTION_INFO: _ENABLE_AXIS";
     EXPECT_EQ(Names(motionfile::FindKeywords(line.c_str())), "_MOTION_INFO: _ENDMOT: _POSE:");
     EXPECT_TRUE(motionfile::FindKeywords(u"_pose: _POSE").Empty());
+    // Keywords that touch, and one inside another word.
+    EXPECT_EQ(Names(motionfile::FindKeywords(u"x__POSE:_MIF:_VARCON_VARVAR:")),
+              "_MIF: _VARVAR: _POSE:");
 }
 
 }  // namespace
