@@ -189,7 +189,8 @@ void DecodeV1R4Line(const TextUnit* line, TextUnit* field, LineState& state, Lin
         meaning.makesNode = true;
         ++state.nodes;
     }
-    // Before the first node only the axis count is taken.
+    // Before the first node only the axis count is taken, and a line with no
+    // keyword but these is done.
     if (state.nodes == 0 || found.Without(meaning.acted).Empty()) {
         meaning.node = meaning.makesNode ? state.nodes - 1 : -1;
         return;
