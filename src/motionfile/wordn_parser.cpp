@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -22,44 +23,78 @@ void StoreOut(int* out, int value) {
 
 }  // namespace
 
-// A field of 62 or more gives 61, not 62: the last axis of a POSEDEF_WORD_N
-// pose stays 0.
-std::int32_t WordNAxisCount(std::int32_t field) {
-    return field >= AXIS_COUNT ? WORD_N_MAX_AXES : field;
+void DecodeWordNLine(const TextUnit* line, TextUnit* field, LineState& state,
+                     LineMeaning& meaning) {
+    meaning = LineMeaning{};
+    // The keywords of the other format are no keywords here.
+    const KeywordSet keywords = FindKeywords(line);
+    if (keywords.Has(Keyword::EnableAxis)) {
+        meaning.found.Add(Keyword::EnableAxis);
+        meaning.acted.Add(Keyword::EnableAxis);
+        LineFields fields(line, field);
+        meaning.axisField = fields.NextNumber();
+        // A number of 62 or more gives 61, not 62: the last axis of a pose
+        // stays 0.
+        meaning.mostAxes = MostWordNAxes();
+        const std::int32_t count = meaning.axisField.value;
+        state.axisCount = count >= meaning.mostAxes ? meaning.mostAxes : count;
+    }
+    meaning.axisCount = state.axisCount;
+    if (keywords.Has(Keyword::Pose)) {
+        meaning.found.Add(Keyword::Pose);
+        meaning.acted.Add(Keyword::Pose);
+        meaning.makesNode = true;
+        meaning.node = state.nodes++;
+        LineFields fields(line, field);
+        ReadPoseValues(fields, state.axisCount, meaning.pose);
+        meaning.next = fields.NextNumber();
+        meaning.jump = fields.NextNumber();
+        meaning.nextIndex = static_cast<std::int16_t>(meaning.next.value);
+        meaning.jumpIndex = static_cast<std::int16_t>(meaning.jump.value);
+    }
 }
 
 int ParseMotionFileWordN(MotionNode** head, MotionNode** last, MotionNode** first, int* count,
-                         int* zero, MotionFile file) {
+                         int* zero, MotionFile file, ParseObserver* observer) {
     TextUnit line[LINE_BUFFER_UNITS] = {};
     TextUnit field[LINE_BUFFER_UNITS];
-    int axisCount = 0;
+    LineState state;
+    LineMeaning meaning;
     NodeList list;
     bool failed = false;
-    while (!failed && ReadMotionLine(line, MAX_LINE_UNITS, file) != 0) {
-        std::memset(field, 0, sizeof field);
-        if (HasKeyword(line, KEYWORD_ENABLE_AXIS)) {
-            LineFields fields(line, field);
-            axisCount = WordNAxisCount(fields.NextNumber());
+    bool stopped = false;
+    for (;;) {
+        const std::uint32_t offset = observer != nullptr ? MotionFilePosition(file) : 0;
+        const int length = ReadMotionLine(line, MAX_LINE_UNITS, file);
+        if (length == 0) {
+            break;
         }
-        if (HasKeyword(line, KEYWORD_POSE)) {
-            MotionNode* node = AllocateMotionNode();
+        std::memset(field, 0, sizeof field);
+        DecodeWordNLine(line, field, state, meaning);
+        MotionNode* node = nullptr;
+        if (meaning.makesNode) {
+            node = AllocateMotionNode();
             if (node == nullptr) {
                 failed = true;
                 break;
             }
-            LineFields fields(line, field);
-            node->poseTime = static_cast<std::uint16_t>(fields.NextNumber());
-            fields.Next();
-            StoreAxisValues(fields.Text(), node->axisValues, axisCount);
-            node->nextIndex = static_cast<std::int16_t>(fields.NextNumber());
-            node->jumpIndex = static_cast<std::int16_t>(fields.NextNumber());
+            const PoseLine& pose = meaning.pose;
+            node->poseTime = pose.poseTime;
+            std::copy_n(pose.axisValues, pose.stored, node->axisValues);
+            node->nextIndex = meaning.nextIndex;
+            node->jumpIndex = meaning.jumpIndex;
             AppendMotionNode(list, node);
+        }
+        if (observer != nullptr) {
+            observer->Line(std::u16string_view(line, static_cast<std::size_t>(length)), offset,
+                           meaning, node);
         }
         // A list with a node past the most an image holds is refused whatever
         // follows, so the rest of the file is not read: the refusal is the
         // same for every file, and a file of any size costs no more than one
         // of that many nodes.
         if (list.count > MAX_MOTION_NODES) {
+            stopped = true;
             break;
         }
     }
@@ -67,6 +102,8 @@ int ParseMotionFileWordN(MotionNode** head, MotionNode** last, MotionNode** firs
         // A list without some of the file's poses would load another motion.
         FreeMotionNodes(list.head);
         list = NodeList{};
+    } else if (observer != nullptr) {
+        observer->Finished({list.head, list.count, StartPlacement{}, stopped, state});
     }
     StoreOut(head, list.head);
     StoreOut(last, list.tail);

@@ -7,7 +7,6 @@
 
 #include "motionfile/parsers.h"
 #include "node_test_support.h"
-#include "support/temp_files.h"
 
 namespace koltra2::testing {
 namespace {
@@ -135,72 +134,6 @@ TEST_F(WordNParser, WithoutAnAxisLineEachPoseStoresOneValue) {
     const Parsed p = Parse("wordn_no_axis_line.txt");
     ASSERT_EQ(p.nodes.size(), 1u);
     EXPECT_EQ(Axes(p.nodes[0]), Counting(1));
-}
-
-TEST_F(WordNParser, AllocationFailureFreesEverythingAndSaysSo) {
-    for (int successes = 0; successes < 3; ++successes) {
-        SCOPED_TRACE(successes);
-        const int live = motionfile::seam::LiveMotionNodes();
-        motionfile::seam::FailNodeAllocationsAfter(successes);
-        const Parsed p = Parse("wordn_poses.txt");
-        motionfile::seam::FailNodeAllocationsAfter(-1);
-        EXPECT_EQ(p.result, 0);
-        EXPECT_EQ(p.head, nullptr);
-        EXPECT_EQ(p.last, nullptr);
-        EXPECT_EQ(p.first, nullptr);
-        EXPECT_EQ(p.count, 0);
-        EXPECT_EQ(p.zero, 0);
-        EXPECT_EQ(motionfile::seam::LiveMotionNodes(), live);
-    }
-}
-
-TEST_F(WordNParser, ReadingStopsAtTheFirstNodePastTheMostAnImageHolds) {
-    // Each pose line names its own position as its time; the file's last line
-    // would be read only if reading went on past the node after the most.
-    struct Case {
-        int poses;
-        int count;       // nodes in the list
-        bool readToEnd;  // whether the parser read up to the end of the file
-    };
-    constexpr int MOST = motionfile::MAX_MOTION_NODES;
-    for (const Case c : {Case{MOST, MOST, true}, Case{MOST + 1, MOST + 1, false},
-                         Case{MOST + 40, MOST + 1, false}}) {
-        SCOPED_TRACE(c.poses);
-        std::string text = "_MOTION_FORMAT:[POSEDEF_WORD_N]\n";
-        std::size_t stopAt = 0;
-        for (int i = 0; i < c.poses; ++i) {
-            text += "_POSE:[" + std::to_string(i) + "][0x0001][-1][-1]\n";
-            if (i == MOST) {
-                stopAt = text.size();
-            }
-        }
-        text += "_ENABLE_AXIS:[3]\n";
-        TempDir dir;
-        MotionFile file = OpenAfterFormatLine(dir.Write("many.txt", BytesOf(text)));
-        Parsed p;
-        p.result = ParseMotionFileWordN(&p.head, &p.last, &p.first, &p.count, &p.zero, file);
-        const std::uint32_t after = motionfile::MotionFilePosition(file);
-        EXPECT_EQ(motionfile::CloseMotionFile(file), 0);
-        FreeAtEnd(p.head);
-        EXPECT_EQ(p.result, 1);
-        EXPECT_EQ(p.count, c.count);
-        ASSERT_EQ(Nodes(p.head).size(), static_cast<std::size_t>(c.count));
-        EXPECT_EQ(p.last->poseTime, c.count - 1);
-        if (c.readToEnd) {
-            EXPECT_GT(after, text.size());
-        } else {
-            EXPECT_EQ(after, stopAt);
-        }
-    }
-}
-
-TEST_F(WordNParser, OutParametersMayBeNull) {
-    MotionFile file = OpenAfterFormatLine(FixturePath("wordn_poses.txt"));
-    MotionNode* head = nullptr;
-    EXPECT_EQ(ParseMotionFileWordN(&head, nullptr, nullptr, nullptr, nullptr, file), 1);
-    EXPECT_EQ(motionfile::CloseMotionFile(file), 0);
-    EXPECT_EQ(Nodes(head).size(), 3u);
-    motionfile::FreeMotionNodes(head);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "image_decoder.h"
 #include "link/register_map.h"
 #include "motionfile/motion_graph.h"
+#include "parsed_file.h"
 #include "utf.h"
 
 namespace koltra2::tools {
@@ -301,11 +302,13 @@ ImageReport ListMotion(const OfflineMotion& motion, const ListingOptions& option
         motion.nodeEntryOffsets.begin(), motion.nodeEntryOffsets.end(), [&](std::uint32_t offset) {
             return std::find(starts.begin(), starts.end(), offset) != starts.end();
         });
-    // The axes each pose enables, from the file read once more; a file that
+    // The axes each pose enables, from the file parsed once more; a file that
     // no longer gives the compiled list's nodes tells nothing of them.
     std::vector<int> nodeAxes;
     if (placed && motion.result == KOLTRA2_OK && !motion.fileName.empty()) {
-        nodeAxes = offline::ListAxesOf(motion.fileName);
+        offline::ParsedFile parsed;
+        offline::ParseFile(motion.fileName, parsed);
+        nodeAxes = parsed.ListAxes();
         if (nodeAxes.size() != motion.nodeEntryOffsets.size()) {
             nodeAxes.clear();
         }

@@ -1,8 +1,8 @@
 // `koltra2 check`: the library's verdict on a motion file, and what its
 // reading accepts silently but an author almost surely did not mean. The file
 // is read with the library's own reader, so that every line, cut and stop
-// falls where the library's fall, and each line is weighed as the parser of
-// its format takes it.
+// falls where the library's fall, and each line is weighed as the line step
+// of its format's parser decodes it.
 #include <cstdint>
 #include <string>
 
@@ -139,7 +139,7 @@ MotionFormat CheckFormatLine(Findings& findings, const ReadLine& first, RawView&
 
 // Reads the rest of the file with the checker of its format.
 template <typename FormatCheck>
-void CheckLines(LineReader& reader, Findings& findings) {
+void CheckLines(LineReader& reader, Findings& findings, CheckRun& run) {
     FormatCheck check(findings);
     ReadLine line;
     while (reader.Next(motionfile::MAX_LINE_UNITS, line)) {
@@ -147,25 +147,14 @@ void CheckLines(LineReader& reader, Findings& findings) {
     }
     reader.ReportEarlyStop();
     check.Finish();
+    run.nodeLines = check.NodeLines();
+    run.placement = check.Placement();
 }
 
 CheckRun Refused(Findings& findings, CheckRun& run, const std::string& message) {
     findings.Refuse(0, Code::CannotOpen, message);
     run.report.diagnostics = findings.Sorted();
     return run;
-}
-
-template <typename FormatCheck>
-std::vector<int> ReadListAxes(motionfile::MotionFile file) {
-    Findings ignored;
-    FormatCheck check(ignored);
-    RawView unopened;
-    LineReader reader(file, unopened, ignored);
-    ReadLine line;
-    while (reader.Next(motionfile::MAX_LINE_UNITS, line)) {
-        check.Line(line);
-    }
-    return check.ListAxes();
 }
 
 }  // namespace
@@ -198,9 +187,9 @@ CheckRun CheckFile(const std::u16string& fileName, int libraryResult) {
     reader.Next(motionfile::FIRST_LINE_LIMIT, line);
     const MotionFormat format = CheckFormatLine(findings, line, raw, run.encodingHint);
     if (format == MotionFormat::V1R4) {
-        CheckLines<V1R4Check>(reader, findings);
+        CheckLines<V1R4Check>(reader, findings, run);
     } else if (format == MotionFormat::WordN) {
-        CheckLines<WordNCheck>(reader, findings);
+        CheckLines<WordNCheck>(reader, findings, run);
     }
     motionfile::CloseMotionFile(file);
 
@@ -216,28 +205,6 @@ CheckRun CheckFile(const std::u16string& fileName, int libraryResult) {
     run.report.diagnostics = findings.Sorted();
     run.refusal = findings.FirstRefusal();
     return run;
-}
-
-std::vector<int> ListAxesOf(const std::u16string& fileName) {
-    motionfile::MotionFile file = motionfile::OpenMotionFile(fileName.c_str(), u"r");
-    if (file == nullptr) {
-        return {};
-    }
-    motionfile::TextUnit first[motionfile::LINE_BUFFER_UNITS] = {};
-    motionfile::ReadMotionLine(first, motionfile::FIRST_LINE_LIMIT, file);
-    std::vector<int> axes;
-    switch (compile::FormatOfFirstLine(first)) {
-        case MotionFormat::V1R4:
-            axes = ReadListAxes<V1R4Check>(file);
-            break;
-        case MotionFormat::WordN:
-            axes = ReadListAxes<WordNCheck>(file);
-            break;
-        case MotionFormat::None:
-            break;
-    }
-    motionfile::CloseMotionFile(file);
-    return axes;
 }
 
 }  // namespace koltra2::offline

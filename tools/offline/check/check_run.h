@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "findings.h"
+#include "motionfile/line_meaning.h"
 #include "offline.h"
 
 namespace koltra2::offline {
@@ -19,15 +20,15 @@ struct CheckRun {
     // bytes in another encoding. Empty when they show none, or when the line
     // reads as one.
     std::string encodingHint;
+    // What the format's line step made of the file: the line that makes each
+    // node (the first MAX_MOTION_NODES + 1), and where the parser puts the
+    // start node.
+    std::vector<LineNumber> nodeLines;
+    motionfile::StartPlacement placement;
 };
 
 // Checks the named file, which the library's compile gave `libraryResult`.
 CheckRun CheckFile(const std::u16string& fileName, int libraryResult);
-
-// For each node of the list the library parses from the named file, node 0
-// first, the axes its pose enables (V1R4Check::ListAxes, WordNCheck::ListAxes);
-// empty when the file names no format or holds more nodes than an image.
-std::vector<int> ListAxesOf(const std::u16string& fileName);
 
 }  // namespace koltra2::offline
 

@@ -5,9 +5,7 @@
 
 #include "compile/motion_file_compile.h"
 #include "compile/motion_image.h"
-#include "motionfile/fields.h"
 #include "motionfile/motion_graph.h"
-#include "motionfile/parsers.h"
 #include "utf.h"
 
 namespace koltra2::offline {
@@ -194,17 +192,13 @@ bool IsBlankText(std::u16string_view text) {
     return std::all_of(text.begin(), text.end(), IsBlank);
 }
 
-FieldReader::FieldReader(const Text& line) : fields_(line.c_str(), buffer_) {
-    buffer_[0] = 0;
-}
-
-std::int32_t CheckNumber(Findings& findings, const LineContext& at, bool present,
-                         std::u16string_view text, const std::string& what, Width width,
-                         const std::string& missingNote) {
-    const Text copy(text);
-    const std::int32_t value = motionfile::ParseDecimal(copy.c_str());
+std::int32_t CheckNumber(Findings& findings, const LineContext& at,
+                         const motionfile::NumberField& number, const std::string& what,
+                         Width width, const std::string& missingNote) {
+    const std::u16string_view text = number.field.text;
+    const std::int32_t value = number.value;
     const std::string subject = at.keyword + ": " + what;
-    if (!present) {
+    if (!number.field.present) {
         findings.Warn(at.line, Code::MissingField,
                       subject + " is missing; it reads as 0" + missingNote);
         return value;
@@ -268,38 +262,43 @@ std::int32_t CheckNumber(Findings& findings, const LineContext& at, bool present
     return value;
 }
 
-std::int32_t CheckAxisCountField(Findings& findings, const ReadLine& read) {
-    FieldReader fields(read.text);
-    const bool present = fields.Next();
-    return CheckNumber(findings, {read.line, KeywordName(motionfile::KEYWORD_ENABLE_AXIS)}, present,
-                       fields.Value(), "the axis count", Width::Signed32);
+void CheckAxisCount(Findings& findings, const ReadLine& read,
+                    const motionfile::LineMeaning& meaning, AxisSetting& axes) {
+    CheckNumber(findings, {read.line, KeywordName(motionfile::KEYWORD_ENABLE_AXIS)},
+                meaning.axisField, "the axis count", Width::Signed32);
+    axes = {meaning.axisCount, meaning.mostAxes, read.line, false};
 }
 
-void CheckValueList(Findings& findings, const LineContext& at, bool present,
-                    std::u16string_view list, AxisSetting& axes, int formatMaxAxes,
-                    LineNumber earlierPose) {
-    if (!present) {
+namespace {
+
+// A pose time beyond what the board's time byte holds.
+void CheckPoseTime(Findings& findings, const LineContext& at, const motionfile::PoseLine& pose) {
+    CheckNumber(findings, at, pose.time, "the pose time", Width::Time16);
+    const std::uint16_t time = pose.poseTime;
+    if (pose.time.field.present && time > compile::MAX_TIME_BYTE) {
+        findings.Warn(at.line, Code::WidePoseTime,
+                      at.keyword + ": the pose time " + std::to_string(time) + " is above " +
+                          std::to_string(compile::MAX_TIME_BYTE) +
+                          ", the longest the board takes; the time byte is its low 8 "
+                          "bits held within " +
+                          std::to_string(compile::MIN_TIME_BYTE) + " to " +
+                          std::to_string(compile::MAX_TIME_BYTE) + ": " +
+                          std::to_string(compile::TimeByte(time, compile::TIME_SCALE)));
+    }
+}
+
+// The value list's items as the line step stored them, and how many it held.
+void CheckValueList(Findings& findings, const LineContext& at, const motionfile::PoseLine& pose,
+                    AxisSetting& axes, LineNumber earlierPose) {
+    if (!pose.values.present) {
         findings.Warn(at.line, Code::MissingValueList,
                       at.keyword + ": the value list is missing; the first axis reads 0");
         return;
     }
-    // What the parsers store, from their own reading of the list.
-    Text cut(list);
-    std::uint16_t values[motionfile::AXIS_COUNT] = {};
-    motionfile::StoreAxisValues(cut.data(), values, axes.count);
-
-    std::vector<std::u16string_view> items;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = list.find(u',', start);
-        items.push_back(list.substr(start, comma == Text::npos ? Text::npos : comma - start));
-        if (comma == Text::npos) {
-            break;
-        }
-        start = comma + 1;
-    }
-    const int count = static_cast<int>(items.size());
-    const int stored = std::min({count, std::max(axes.count, 1), motionfile::AXIS_COUNT});
+    const int count = pose.items;
+    const int stored = pose.stored;
+    const std::u16string_view* const items = pose.itemText;
+    const std::uint16_t* const values = pose.axisValues;
     if (axes.count <= 0) {
         if (!axes.zeroReported) {
             const std::string why = axes.line == 0
@@ -314,7 +313,7 @@ void CheckValueList(Findings& findings, const LineContext& at, bool present,
         }
     } else if (count > axes.count) {
         std::string axis = "the axis count is " + std::to_string(axes.count);
-        if (axes.count == formatMaxAxes) {
+        if (axes.count == axes.most) {
             axis += " (the most this format takes)";
         }
         findings.Warn(at.line, Code::TooManyValues,
@@ -336,7 +335,7 @@ void CheckValueList(Findings& findings, const LineContext& at, bool present,
                           (count == 1 ? " value" : " values") + " but the axis count is " +
                           std::to_string(axes.count) + "; " + which + " not given and " + kept);
     }
-    const auto decimals = std::count_if(items.begin(), items.begin() + stored, IsDecimal);
+    const auto decimals = std::count_if(items, items + stored, IsDecimal);
     bool decimalTold = false;
     for (int k = 0; k < stored; ++k) {
         const std::u16string_view item = items[static_cast<std::size_t>(k)];
@@ -380,21 +379,12 @@ void CheckValueList(Findings& findings, const LineContext& at, bool present,
     }
 }
 
-void CheckPoseTime(Findings& findings, const LineContext& at, bool present,
-                   std::u16string_view text) {
-    const std::int32_t value =
-        CheckNumber(findings, at, present, text, "the pose time", Width::Time16);
-    const auto time = static_cast<std::uint16_t>(value);
-    if (present && time > compile::MAX_TIME_BYTE) {
-        findings.Warn(at.line, Code::WidePoseTime,
-                      at.keyword + ": the pose time " + std::to_string(time) + " is above " +
-                          std::to_string(compile::MAX_TIME_BYTE) +
-                          ", the longest the board takes; the time byte is its low 8 "
-                          "bits held within " +
-                          std::to_string(compile::MIN_TIME_BYTE) + " to " +
-                          std::to_string(compile::MAX_TIME_BYTE) + ": " +
-                          std::to_string(compile::TimeByte(time, compile::TIME_SCALE)));
-    }
+}  // namespace
+
+void CheckPoseValues(Findings& findings, const LineContext& at, const motionfile::PoseLine& pose,
+                     AxisSetting& axes, LineNumber earlierPose) {
+    CheckPoseTime(findings, at, pose);
+    CheckValueList(findings, at, pose, axes, earlierPose);
 }
 
 }  // namespace koltra2::offline

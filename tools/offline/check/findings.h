@@ -1,6 +1,6 @@
 // The checker's vocabulary: the findings it collects, and the checks that
 // both formats make on the fields of a line (numbers, value lists, pose
-// times), each weighing a field as the library reads it.
+// times), each weighing a field as the line step read it.
 #ifndef KOLTRA2_TOOLS_OFFLINE_CHECK_FINDINGS_H
 #define KOLTRA2_TOOLS_OFFLINE_CHECK_FINDINGS_H
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "finding_codes.h"
-#include "motionfile/line_fields.h"
+#include "motionfile/line_meaning.h"
 #include "motionfile/motion_file.h"
 #include "offline.h"
 
@@ -75,24 +75,6 @@ KeywordTypo FindKeywordTypo(std::u16string_view line, const std::u16string_view*
 // "'_POS:' is no keyword of POSEDEF_V1R4; did you mean _POSE:? ..."
 std::string UnknownKeywordMessage(const KeywordTypo& typo, const std::string& format);
 
-// The fields of one line, taken in order by the parsers' own reader into a
-// buffer that holds any field a line can carry.
-class FieldReader {
-  public:
-    explicit FieldReader(const Text& line);
-    FieldReader(const FieldReader&) = delete;
-    FieldReader& operator=(const FieldReader&) = delete;
-
-    bool Next() { return fields_.Next(); }
-    bool NextName() { return fields_.NextName(); }
-    std::u16string_view Value() const { return buffer_; }
-    const TextUnit* Rest() const { return fields_.Rest(); }
-
-  private:
-    TextUnit buffer_[motionfile::LINE_BUFFER_UNITS];
-    motionfile::LineFields fields_;
-};
-
 // The bits a number goes into.
 enum class Width { Unsigned8, Bits16, Time16, Signed32 };
 
@@ -104,32 +86,28 @@ struct LineContext {
 
 // Reports a numeric field that is missing, not a number, or too wide for the
 // bits it goes into; returns the number as the library reads it.
-std::int32_t CheckNumber(Findings& findings, const LineContext& at, bool present,
-                         std::u16string_view text, const std::string& what, Width width,
-                         const std::string& missingNote = "");
+std::int32_t CheckNumber(Findings& findings, const LineContext& at,
+                         const motionfile::NumberField& number, const std::string& what,
+                         Width width, const std::string& missingNote = "");
 
-// The axis count in force, and the _ENABLE_AXIS line that set it.
+// The axis count in force, the most the format takes, and the _ENABLE_AXIS
+// line that set them.
 struct AxisSetting {
     int count = 0;
+    int most = 0;
     LineNumber line = 0;  // 0 for none
     bool zeroReported = false;
 };
 
-// An _ENABLE_AXIS line's number, checked; the caller turns it into the
-// format's axis count.
-std::int32_t CheckAxisCountField(Findings& findings, const ReadLine& read);
+// An _ENABLE_AXIS line's number, checked, and the axis count it sets.
+void CheckAxisCount(Findings& findings, const ReadLine& read,
+                    const motionfile::LineMeaning& meaning, AxisSetting& axes);
 
-// What a pose line's value list stores, as the parsers store it; `formatMaxAxes`
-// is the most the format takes, `earlierPose` the line of an earlier pose
-// line of the same node (0 for a new node), whose values the axes this list
-// does not give keep.
-void CheckValueList(Findings& findings, const LineContext& at, bool present,
-                    std::u16string_view list, AxisSetting& axes, int formatMaxAxes,
-                    LineNumber earlierPose);
-
-// A pose time beyond what the board's time byte holds.
-void CheckPoseTime(Findings& findings, const LineContext& at, bool present,
-                   std::u16string_view text);
+// What a pose line's time and value list store; `earlierPose` is the line of
+// an earlier pose line of the same node (0 for a new node), whose values the
+// axes this list does not give keep.
+void CheckPoseValues(Findings& findings, const LineContext& at, const motionfile::PoseLine& pose,
+                     AxisSetting& axes, LineNumber earlierPose);
 
 }  // namespace koltra2::offline
 

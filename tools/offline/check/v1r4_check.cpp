@@ -6,116 +6,123 @@
 #include <string_view>
 
 #include "compile/compilers.h"
-#include "motionfile/parsers.h"
 
 namespace koltra2::offline {
 
 namespace {
 
-using motionfile::HasKeyword;
+using motionfile::Keyword;
+using motionfile::KeywordText;
 using motionfile::NodeKind;
 
 constexpr std::int64_t MAX_NODES = compile::MAX_COMPILED_NODES;
 
-const char* KindName(NodeKind kind) {
-    switch (kind) {
-        case NodeKind::Pose:
+// The node a kind line makes of its node.
+const char* KindName(Keyword keyword) {
+    switch (keyword) {
+        case Keyword::Pose:
             return "a pose";
-        case NodeKind::Mif:
+        case Keyword::Mif:
             return "a condition (_MIF)";
-        case NodeKind::VarCon:
+        case Keyword::VarCon:
             return "a _VARCON step";
-        case NodeKind::VarVar:
+        case Keyword::VarVar:
             return "a _VARVAR step";
-        case NodeKind::OldLoop:
+        case Keyword::OldLoop:
             return "a loop (_OLDLOOP)";
-        case NodeKind::StartMot:
+        case Keyword::StartMot:
             return "the start node";
-        case NodeKind::EndMot:
+        case Keyword::EndMot:
             return "an end node (_ENDMOT)";
+        default:
+            return "a node";
     }
-    return "a node";
-}
-
-bool HasAnyKeyword(const Text& line) {
-    return std::any_of(
-        std::begin(motionfile::V1R4_KEYWORDS), std::end(motionfile::V1R4_KEYWORDS),
-        [&](std::u16string_view keyword) { return HasKeyword(line.c_str(), keyword); });
 }
 
 }  // namespace
 
 void V1R4Check::Line(const ReadLine& read) {
-    const TextUnit* line = read.text.c_str();
-    if (!HasAnyKeyword(read.text)) {
+    motionfile::DecodeV1R4Line(read.text.c_str(), field_, state_, meaning_);
+    const motionfile::LineMeaning& m = meaning_;
+    if (m.found.Empty()) {
         NoKeyword(read);
         return;
     }
-    if (HasKeyword(line, motionfile::KEYWORD_ENABLE_AXIS)) {
-        axes_ = {motionfile::V1R4AxisCount(CheckAxisCountField(findings_, read)), read.line, false};
+    if (m.found.Has(Keyword::EnableAxis)) {
+        CheckAxisCount(findings_, read, m, axes_);
     }
-    if (HasKeyword(line, motionfile::KEYWORD_MOTION_INFO)) {
+    if (m.makesNode) {
         MotionInfo(read);
     }
-    if (current_ < 0) {
-        for (const std::u16string_view keyword : motionfile::V1R4_KEYWORDS) {
-            if (keyword != motionfile::KEYWORD_ENABLE_AXIS &&
-                keyword != motionfile::KEYWORD_MOTION_INFO && HasKeyword(line, keyword)) {
-                findings_.Warn(read.line, Code::KeywordBeforeNode,
-                               KeywordName(keyword) +
-                                   " comes before the first node (_MOTION_INFO); the library "
-                                   "ignores the line");
-                break;
-            }
+    if (m.node < 0) {
+        const motionfile::KeywordSet passed = m.found.Without(m.acted);
+        if (!passed.Empty()) {
+            findings_.Warn(read.line, Code::KeywordBeforeNode,
+                           KeywordName(KeywordText(passed.First())) +
+                               " comes before the first node (_MOTION_INFO); the library "
+                               "ignores the line");
         }
         return;
     }
-    if (HasKeyword(line, motionfile::KEYWORD_MIF)) {
-        SetKind(NodeKind::Mif, read.line);
-        ThreeNumbers(read, motionfile::KEYWORD_MIF, "the first argument", Width::Unsigned8,
-                     "the second argument", Width::Unsigned8, "the third argument", Width::Bits16);
-    }
-    if (HasKeyword(line, motionfile::KEYWORD_VARCON)) {
-        SetKind(NodeKind::VarCon, read.line);
-        ThreeNumbers(read, motionfile::KEYWORD_VARCON, "the left variable", Width::Unsigned8,
-                     "the operation", Width::Unsigned8, "the constant", Width::Bits16);
-    }
-    if (HasKeyword(line, motionfile::KEYWORD_VARVAR)) {
-        SetKind(NodeKind::VarVar, read.line);
-        ThreeNumbers(read, motionfile::KEYWORD_VARVAR, "the left variable", Width::Unsigned8,
-                     "the operation", Width::Unsigned8, "the right variable", Width::Unsigned8);
-    }
-    if (HasKeyword(line, motionfile::KEYWORD_OLDLOOP)) {
-        SetKind(NodeKind::OldLoop, read.line);
-    }
-    if (HasKeyword(line, motionfile::KEYWORD_ENDMOT)) {
-        SetKind(NodeKind::EndMot, read.line);
-    }
-    if (HasKeyword(line, motionfile::KEYWORD_STARTMOT)) {
-        if (startNode_ < 0) {
-            SetKind(NodeKind::StartMot, read.line);
-            startNode_ = current_;
-            startLine_ = read.line;
-        } else {
+    // The rest of the line's keywords, in the order they act.
+    for (std::size_t k = 0; k < std::size(motionfile::V1R4_KEYWORDS); ++k) {
+        const auto keyword = static_cast<Keyword>(k);
+        if (keyword == Keyword::EnableAxis || keyword == Keyword::MotionInfo ||
+            !m.found.Has(keyword)) {
+            continue;
+        }
+        if (!m.acted.Has(keyword)) {
             findings_.Warn(read.line, Code::SecondStartMot,
                            "a second _STARTMOT (the first is on line " +
                                std::to_string(startLine_) + "); the library ignores it");
+            continue;
+        }
+        if (m.turnsStart && m.turnedBy == keyword) {
+            findings_.Warn(read.line, Code::StartTurned,
+                           std::string("this line turns the start node (line ") +
+                               std::to_string(startLine_) + ") into " + KindName(keyword) +
+                               ": the motion then has no start node, the library adds "
+                               "none, and it begins at the first node");
+        }
+        switch (keyword) {
+            case Keyword::Mif:
+                ThreeNumbers(read, keyword, "the first argument", Width::Unsigned8,
+                             "the second argument", Width::Unsigned8, "the third argument",
+                             Width::Bits16);
+                break;
+            case Keyword::VarCon:
+                ThreeNumbers(read, keyword, "the left variable", Width::Unsigned8, "the operation",
+                             Width::Unsigned8, "the constant", Width::Bits16);
+                break;
+            case Keyword::VarVar:
+                ThreeNumbers(read, keyword, "the left variable", Width::Unsigned8, "the operation",
+                             Width::Unsigned8, "the right variable", Width::Unsigned8);
+                break;
+            case Keyword::StartMot:
+                startLine_ = read.line;
+                break;
+            case Keyword::Pose:
+                Pose(read);
+                break;
+            default:
+                break;
         }
     }
-    if (HasKeyword(line, motionfile::KEYWORD_POSE)) {
-        SetKind(NodeKind::Pose, read.line);
-        Pose(read);
+    if (m.setsKind) {
+        Current().kind = m.kind;
     }
 }
 
 void V1R4Check::Finish() {
-    if (count_ == 0) {
+    const std::int64_t count = state_.nodes;
+    if (count == 0) {
         findings_.Warn(1, Code::NoNodes,
                        "the file has no nodes (no _MOTION_INFO line); the motion is empty");
     }
     // The library puts a start node of its own in front of a file without one.
-    const std::int64_t added = startNode_ < 0 ? 1 : 0;
-    const std::int64_t total = count_ + added;
+    const motionfile::StartPlacement placement = Placement();
+    const std::int64_t added = placement.added ? 1 : 0;
+    const std::int64_t total = count + added;
     if (total > MAX_NODES) {
         // The library compiles nothing of it: its links and its start node
         // lead nowhere.
@@ -136,28 +143,17 @@ void V1R4Check::Finish() {
                   "the motion ends after this node");
         CheckLink(static_cast<int>(i), node, node.jumpIndex, "jumpIndex", "the node has no jump");
     }
-    if (startNode_ > 0 && nodes_[static_cast<std::size_t>(startNode_)].kind == NodeKind::StartMot) {
+    if (placement.moved > 0) {
         StartNotFirst();
     }
 }
 
-std::vector<int> V1R4Check::ListAxes() const {
-    std::vector<int> axes;
-    if (count_ > MAX_NODES) {
-        return axes;
-    }
-    // The list as the parser leaves it: a start node of its own in front, or
-    // the start node's contents exchanged with the first node's.
-    if (startNode_ < 0) {
-        axes.push_back(0);
-    }
+std::vector<LineNumber> V1R4Check::NodeLines() const {
+    std::vector<LineNumber> lines;
     for (const Node& node : nodes_) {
-        axes.push_back(node.kind == NodeKind::Pose ? node.axes : 0);
+        lines.push_back(node.line);
     }
-    if (startNode_ > 0 && nodes_[static_cast<std::size_t>(startNode_)].kind == NodeKind::StartMot) {
-        std::swap(axes[0], axes[static_cast<std::size_t>(startNode_)]);
-    }
-    return axes;
+    return lines;
 }
 
 void V1R4Check::NoKeyword(const ReadLine& read) {
@@ -175,41 +171,33 @@ void V1R4Check::NoKeyword(const ReadLine& read) {
 }
 
 V1R4Check::Node& V1R4Check::Current() {
-    return current_ < static_cast<std::int64_t>(nodes_.size())
-               ? nodes_[static_cast<std::size_t>(current_)]
+    return meaning_.node < static_cast<std::int64_t>(nodes_.size())
+               ? nodes_[static_cast<std::size_t>(meaning_.node)]
                : beyond_;
 }
 
 void V1R4Check::MotionInfo(const ReadLine& read) {
+    const motionfile::LineMeaning& m = meaning_;
     const LineContext at{read.line, KeywordName(motionfile::KEYWORD_MOTION_INFO)};
-    FieldReader fields(read.text);
-    const bool named = fields.NextName();
+    // Without the name field every field after it reads as empty, and 0.
+    const bool named = m.name.present;
     if (!named) {
         findings_.Warn(read.line, Code::MissingName,
                        "_MOTION_INFO: the name field [[...]] is missing; it and every field "
                        "after it read as empty, so all six numbers read 0");
+    } else {
+        const char* const LAYOUT[] = {"layout value 1", "layout value 2", "layout value 3",
+                                      "layout value 4"};
+        for (std::size_t i = 0; i < std::size(LAYOUT); ++i) {
+            CheckNumber(findings_, at, m.layout[i], LAYOUT[i], Width::Signed32);
+        }
+        CheckNumber(findings_, at, m.next, "nextIndex", Width::Bits16, ", not -1");
+        CheckNumber(findings_, at, m.jump, "jumpIndex", Width::Bits16, ", not -1");
     }
     Node node;
     node.line = read.line;
-    const char* const LAYOUT[] = {"layout value 1", "layout value 2", "layout value 3",
-                                  "layout value 4"};
-    for (const char* what : LAYOUT) {
-        const bool present = fields.Next();
-        if (named) {
-            CheckNumber(findings_, at, present, fields.Value(), what, Width::Signed32);
-        }
-    }
-    bool present = fields.Next();
-    const std::int32_t next = named ? CheckNumber(findings_, at, present, fields.Value(),
-                                                  "nextIndex", Width::Bits16, ", not -1")
-                                    : 0;
-    present = fields.Next();
-    const std::int32_t jump = named ? CheckNumber(findings_, at, present, fields.Value(),
-                                                  "jumpIndex", Width::Bits16, ", not -1")
-                                    : 0;
-    node.nextIndex = static_cast<std::int16_t>(next);
-    node.jumpIndex = static_cast<std::int16_t>(jump);
-    current_ = count_++;
+    node.nextIndex = m.nextIndex;
+    node.jumpIndex = m.jumpIndex;
     if (nodes_.size() <= static_cast<std::size_t>(MAX_NODES)) {
         nodes_.push_back(node);
     } else {
@@ -217,40 +205,24 @@ void V1R4Check::MotionInfo(const ReadLine& read) {
     }
 }
 
-void V1R4Check::ThreeNumbers(const ReadLine& read, std::u16string_view keyword, const char* first,
-                             Width w1, const char* second, Width w2, const char* third, Width w3) {
-    const LineContext at{read.line, KeywordName(keyword)};
-    FieldReader fields(read.text);
-    bool present = fields.Next();
-    CheckNumber(findings_, at, present, fields.Value(), first, w1);
-    present = fields.Next();
-    CheckNumber(findings_, at, present, fields.Value(), second, w2);
-    present = fields.Next();
-    CheckNumber(findings_, at, present, fields.Value(), third, w3);
+void V1R4Check::ThreeNumbers(const ReadLine& read, Keyword keyword, const char* first, Width w1,
+                             const char* second, Width w2, const char* third, Width w3) {
+    const LineContext at{read.line, KeywordName(KeywordText(keyword))};
+    CheckNumber(findings_, at, meaning_.step[0], first, w1);
+    CheckNumber(findings_, at, meaning_.step[1], second, w2);
+    CheckNumber(findings_, at, meaning_.step[2], third, w3);
 }
 
 void V1R4Check::Pose(const ReadLine& read) {
+    const motionfile::PoseLine& pose = meaning_.pose;
     const LineContext at{read.line, KeywordName(motionfile::KEYWORD_POSE)};
-    FieldReader fields(read.text);
-    bool present = fields.Next();
-    CheckPoseTime(findings_, at, present, fields.Value());
-    present = fields.Next();
     Node& node = Current();
-    CheckValueList(findings_, at, present, fields.Value(), axes_, motionfile::V1R4_MAX_AXES,
-                   node.poseLine);
+    CheckPoseValues(findings_, at, pose, axes_, node.poseLine);
     node.poseLine = read.line;
-    node.axes = std::max(node.axes, std::clamp(axes_.count, 1, motionfile::V1R4_MAX_AXES));
-    // A name field after the value list is passed over, and the flags follow
-    // it; an unclosed one leaves the flags as they are.
-    const TextUnit* rest = fields.Rest();
-    if (rest != nullptr && HasKeyword(rest, u"[[") && HasKeyword(rest, u"]]") &&
-        !fields.NextName()) {
-        return;
+    if (!pose.flags.present) {
+        return;  // the flags stay as they are
     }
-    if (!fields.Next()) {
-        return;  // no flag string: the flags stay as they are
-    }
-    const std::u16string_view flags = fields.Value();
+    const std::u16string_view flags = pose.flags.text;
     const auto counted = static_cast<std::size_t>(motionfile::FLAG_CHARACTERS);
     if (flags.size() > counted) {
         findings_.Warn(read.line, Code::LongFlagString,
@@ -266,20 +238,6 @@ void V1R4Check::Pose(const ReadLine& read) {
     }
 }
 
-void V1R4Check::SetKind(NodeKind kind, LineNumber line) {
-    Node& node = Current();
-    if (current_ == startNode_ && node.kind == NodeKind::StartMot && kind != NodeKind::StartMot &&
-        !startTurnedReported_) {
-        findings_.Warn(line, Code::StartTurned,
-                       std::string("this line turns the start node (line ") +
-                           std::to_string(startLine_) + ") into " + KindName(kind) +
-                           ": the motion then has no start node, the library adds "
-                           "none, and it begins at the first node");
-        startTurnedReported_ = true;
-    }
-    node.kind = kind;
-}
-
 void V1R4Check::CheckLink(int index, const Node& node, std::int16_t link, const char* what,
                           const char* consequence) {
     const int count = static_cast<int>(nodes_.size());
@@ -293,20 +251,21 @@ void V1R4Check::CheckLink(int index, const Node& node, std::int16_t link, const 
 }
 
 void V1R4Check::StartNotFirst() {
-    const Node& start = nodes_[static_cast<std::size_t>(startNode_)];
+    const std::int64_t startNode = state_.startNode;
+    const Node& start = nodes_[static_cast<std::size_t>(startNode)];
     std::vector<std::string> affected;
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
         const Node& node = nodes_[i];
-        if (node.nextIndex == 0 || node.nextIndex == startNode_) {
+        if (node.nextIndex == 0 || node.nextIndex == startNode) {
             affected.push_back("node " + std::to_string(i) + "'s next");
         }
         if (node.kind == NodeKind::Mif || node.kind == NodeKind::OldLoop) {
-            if (node.jumpIndex == 0 || node.jumpIndex == startNode_) {
+            if (node.jumpIndex == 0 || node.jumpIndex == startNode) {
                 affected.push_back("node " + std::to_string(i) + "'s jump");
             }
         }
     }
-    std::string message = "the start node is node " + std::to_string(startNode_) + " (line " +
+    std::string message = "the start node is node " + std::to_string(startNode) + " (line " +
                           std::to_string(start.line) +
                           "), not the first node: the library moves it to the head by "
                           "exchanging its contents with node 0's (line " +

@@ -5,41 +5,30 @@
 #include <string>
 
 #include "compile/compilers.h"
-#include "motionfile/parsers.h"
 
 namespace koltra2::offline {
 
 namespace {
 
-using motionfile::HasKeyword;
+using motionfile::Keyword;
 
 constexpr std::int64_t MAX_NODES = compile::MAX_COMPILED_NODES;
-
-// The keywords of POSEDEF_WORD_N files, in the order the parser tests them.
-
-bool HasAnyV1R4Keyword(const Text& line) {
-    return std::any_of(
-        std::begin(motionfile::V1R4_KEYWORDS), std::end(motionfile::V1R4_KEYWORDS),
-        [&](std::u16string_view keyword) { return HasKeyword(line.c_str(), keyword); });
-}
 
 }  // namespace
 
 void WordNCheck::Line(const ReadLine& read) {
-    const TextUnit* line = read.text.c_str();
-    const bool axis = HasKeyword(line, motionfile::KEYWORD_ENABLE_AXIS);
-    const bool pose = HasKeyword(line, motionfile::KEYWORD_POSE);
-    if (axis) {
-        axes_ = {motionfile::WordNAxisCount(CheckAxisCountField(findings_, read)), read.line,
-                 false};
+    motionfile::DecodeWordNLine(read.text.c_str(), field_, state_, meaning_);
+    const motionfile::LineMeaning& m = meaning_;
+    if (m.found.Has(Keyword::EnableAxis)) {
+        CheckAxisCount(findings_, read, m, axes_);
     }
-    if (pose) {
+    if (m.makesNode) {
         Pose(read);
     }
-    if (axis || pose) {
+    if (!m.found.Empty()) {
         return;
     }
-    if (HasAnyV1R4Keyword(read.text)) {
+    if (!motionfile::FindKeywords(read.text.c_str()).Empty()) {
         findings_.Warn(read.line, Code::KeywordOfV1R4,
                        "POSEDEF_WORD_N files know only _ENABLE_AXIS and _POSE; the library "
                        "ignores this line");
@@ -59,21 +48,22 @@ void WordNCheck::Line(const ReadLine& read) {
 }
 
 void WordNCheck::Finish() {
-    if (count_ == 0) {
+    const std::int64_t poses = state_.nodes;
+    if (poses == 0) {
         findings_.Warn(1, Code::NoNodes,
                        "the file has no poses (no _POSE line); the motion is empty");
     }
-    if (count_ > MAX_NODES) {
+    if (poses > MAX_NODES) {
         const std::string reason = "pose " + std::to_string(MAX_NODES) +
                                    " is one more than an image holds: the motion has " +
-                                   std::to_string(count_) + " poses, at most " +
+                                   std::to_string(poses) + " poses, at most " +
                                    std::to_string(MAX_NODES) + " fit";
         findings_.Refuse(nodes_[static_cast<std::size_t>(MAX_NODES)].line, Code::TooManyNodes,
                          reason + ", and the library refuses the file (KOLTRA2_ERR_FORMAT)",
                          reason);
         return;
     }
-    const int count = static_cast<int>(count_);
+    const int count = static_cast<int>(poses);
     for (int i = 0; i < count; ++i) {
         const Node& node = nodes_[static_cast<std::size_t>(i)];
         const std::string subject = "pose " + std::to_string(i) + "'s ";
@@ -96,37 +86,23 @@ void WordNCheck::Finish() {
     }
 }
 
-std::vector<int> WordNCheck::ListAxes() const {
-    std::vector<int> axes;
-    if (count_ > MAX_NODES) {
-        return axes;
-    }
+std::vector<LineNumber> WordNCheck::NodeLines() const {
+    std::vector<LineNumber> lines;
     for (const Node& node : nodes_) {
-        axes.push_back(node.axes);
+        lines.push_back(node.line);
     }
-    return axes;
+    return lines;
 }
 
 void WordNCheck::Pose(const ReadLine& read) {
+    const motionfile::LineMeaning& m = meaning_;
     const LineContext at{read.line, KeywordName(motionfile::KEYWORD_POSE)};
-    FieldReader fields(read.text);
-    bool present = fields.Next();
-    CheckPoseTime(findings_, at, present, fields.Value());
-    present = fields.Next();
     // Each pose line is a node of its own, whose axes start at 0.
-    CheckValueList(findings_, at, present, fields.Value(), axes_, motionfile::WORD_N_MAX_AXES, 0);
-    Node node;
-    node.line = read.line;
-    node.axes = std::clamp(axes_.count, 1, motionfile::WORD_N_MAX_AXES);
-    present = fields.Next();
-    node.nextIndex = static_cast<std::int16_t>(CheckNumber(findings_, at, present, fields.Value(),
-                                                           "nextIndex", Width::Bits16, ", not -1"));
-    present = fields.Next();
-    node.jumpIndex = static_cast<std::int16_t>(CheckNumber(findings_, at, present, fields.Value(),
-                                                           "jumpIndex", Width::Bits16, ", not -1"));
-    ++count_;
+    CheckPoseValues(findings_, at, m.pose, axes_, 0);
+    CheckNumber(findings_, at, m.next, "nextIndex", Width::Bits16, ", not -1");
+    CheckNumber(findings_, at, m.jump, "jumpIndex", Width::Bits16, ", not -1");
     if (nodes_.size() <= static_cast<std::size_t>(MAX_NODES)) {
-        nodes_.push_back(node);
+        nodes_.push_back({read.line, m.nextIndex, m.jumpIndex});
     }
 }
 

@@ -1,0 +1,93 @@
+#include "parsed_file.h"
+
+#include <algorithm>
+
+#include "motionfile/motion_file.h"
+#include "motionfile/parsers.h"
+#include "raw_view.h"
+
+namespace koltra2::offline {
+
+namespace {
+
+using motionfile::Keyword;
+using motionfile::LineMeaning;
+using motionfile::MotionNode;
+
+class Recorder final : public motionfile::ParseObserver {
+  public:
+    Recorder(RawView& raw, ParsedFile& out) : raw_(raw), out_(out) {}
+
+    void Line(std::u16string_view, std::uint32_t offset, const LineMeaning& meaning,
+              const MotionNode*) override {
+        ++reads_;
+        const std::int64_t line = raw_.IsOpen() ? raw_.LineAt(offset) : reads_;
+        if (meaning.makesNode) {
+            out_.nodeLines.push_back(line);
+            out_.nodeAxes.push_back(0);
+        }
+        if (meaning.node < 0) {
+            return;
+        }
+        out_.nodeOfLine.emplace(line, meaning.node);
+        if (meaning.acted.Has(Keyword::Pose)) {
+            int& axes = out_.nodeAxes[static_cast<std::size_t>(meaning.node)];
+            axes = std::max(axes, meaning.pose.enabledAxes);
+            out_.enabledAxes = std::max(out_.enabledAxes, meaning.pose.enabledAxes);
+        }
+    }
+
+    void Finished(const End& end) override {
+        out_.parsed = true;
+        out_.placement = end.placement;
+        out_.stopped = end.stopped;
+    }
+
+  private:
+    RawView& raw_;
+    ParsedFile& out_;
+    std::int64_t reads_ = 1;  // the format line's
+};
+
+}  // namespace
+
+std::vector<int> ParsedFile::ListAxes() const {
+    std::vector<int> axes;
+    if (!parsed || stopped) {
+        return axes;
+    }
+    std::int64_t position = 0;
+    for (const MotionNode* record = head; record != nullptr; record = record->listNext) {
+        const std::int64_t filePosition = placement.FilePosition(position++);
+        axes.push_back(filePosition >= 0 && record->kind == motionfile::NodeKind::Pose
+                           ? nodeAxes[static_cast<std::size_t>(filePosition)]
+                           : 0);
+    }
+    return axes;
+}
+
+void ParseFile(const std::u16string& fileName, ParsedFile& out) {
+    motionfile::MotionFile file = motionfile::OpenMotionFile(fileName.c_str(), u"r");
+    if (file == nullptr) {
+        return;
+    }
+    RawView raw;
+    raw.Open(fileName);
+    out.utf16 = raw.IsOpen() && raw.Utf16();
+    motionfile::TextUnit line[motionfile::LINE_BUFFER_UNITS] = {};
+    motionfile::ReadMotionLine(line, motionfile::FIRST_LINE_LIMIT, file);
+    out.format = compile::FormatOfFirstLine(line);
+    Recorder recorder(raw, out);
+    MotionNode* last = nullptr;
+    MotionNode* other = nullptr;
+    int count = 0;
+    int zero = 0;
+    if (out.format == compile::MotionFormat::WordN) {
+        motionfile::ParseMotionFileWordN(&out.head, &last, &other, &count, &zero, file, &recorder);
+    } else if (out.format == compile::MotionFormat::V1R4) {
+        motionfile::ParseMotionFileV1R4(&out.head, &last, &other, &count, file, &recorder);
+    }
+    motionfile::CloseMotionFile(file);
+}
+
+}  // namespace koltra2::offline

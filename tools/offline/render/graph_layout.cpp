@@ -1,0 +1,276 @@
+// The node graph's drawing: one box a node in list order, a row each, and
+// a lane for each link that bends, so that no two cross in one lane.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "describe.h"
+#include "page_parts.h"
+
+namespace koltra2::tools::render {
+
+namespace {
+
+// Node boxes stand in one column in list order, a row each; a next link to
+// the following node goes straight down, every other next link bends round
+// the right side, jumps round the left, each in a lane of its own.
+constexpr int BOX_WIDTH = 300;
+constexpr int BOX_HEIGHT = 46;
+constexpr int ROW = 76;
+constexpr int LANE = 12;
+constexpr int SIDE = 18;  // from a box to its first lane
+constexpr int TOP = 16;
+constexpr int STUB = 40;               // a link that names no node
+constexpr int STUB_LABEL = 190;        // room for its words
+constexpr int OUT_Y = 15;              // where a bent link leaves a box, from its top
+constexpr int IN_Y = BOX_HEIGHT - 15;  // and where it arrives
+constexpr std::size_t NAME_CHARACTERS = 26;
+
+struct Lane {
+    int low;
+    int high;
+};
+
+// The lane of each bent link: the shortest first, each in the first lane
+// where it crosses no link already placed.
+std::vector<int> AssignLanes(const std::vector<Lane>& spans, int& lanesUsed) {
+    std::vector<std::size_t> order(spans.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return spans[a].high - spans[a].low < spans[b].high - spans[b].low;
+    });
+    std::vector<std::vector<Lane>> lanes;
+    std::vector<int> lane(spans.size(), 0);
+    for (const std::size_t i : order) {
+        std::size_t chosen = 0;
+        for (; chosen < lanes.size(); ++chosen) {
+            const bool crosses =
+                std::any_of(lanes[chosen].begin(), lanes[chosen].end(), [&](const Lane& other) {
+                    return !(spans[i].high < other.low || spans[i].low > other.high);
+                });
+            if (!crosses) {
+                break;
+            }
+        }
+        if (chosen == lanes.size()) {
+            lanes.emplace_back();
+        }
+        lanes[chosen].push_back(spans[i]);
+        lane[i] = static_cast<int>(chosen);
+    }
+    lanesUsed = static_cast<int>(lanes.size());
+    return lane;
+}
+
+bool Straight(const ModelLink& link) {
+    return link.kind == LinkKind::Next && link.to == link.from + 1;
+}
+
+std::string NodeClasses(const ModelNode& node, const MotionModel& model) {
+    std::string classes = "node";
+    switch (node.kind) {
+        case ShownKind::Pose:
+            classes += " kind-pose";
+            break;
+        case ShownKind::Condition:
+            classes += " kind-condition";
+            break;
+        case ShownKind::VarCon:
+        case ShownKind::VarVar:
+            classes += " kind-variable";
+            break;
+        case ShownKind::Loop:
+            classes += " kind-loop";
+            break;
+        case ShownKind::Start:
+            classes += " kind-start";
+            break;
+        case ShownKind::End:
+            classes += " kind-end";
+            break;
+    }
+    if (node.position == 0) {
+        classes += " start";
+    }
+    if (!node.reachable) {
+        classes += " unreachable";
+    }
+    if (!node.findings.empty()) {
+        classes += " has-finding";
+    }
+    if (node.origin != NodeOrigin::File) {
+        classes += " placed-by-library";
+    }
+    const bool broken =
+        std::any_of(model.links.begin(), model.links.end(),
+                    [&](const ModelLink& l) { return l.from == node.position && l.to < 0; });
+    if (broken) {
+        classes += " broken-link";
+    }
+    return classes;
+}
+
+class GraphDrawing {
+  public:
+    explicit GraphDrawing(const MotionModel& model) : model_(model) {
+        std::vector<Lane> right;
+        std::vector<Lane> left;
+        for (std::size_t i = 0; i < model.links.size(); ++i) {
+            const ModelLink& link = model.links[i];
+            if (link.to < 0 || Straight(link)) {
+                continue;
+            }
+            const Lane span{std::min(link.from, link.to), std::max(link.from, link.to)};
+            if (link.kind == LinkKind::Next) {
+                rightLinks_.push_back(i);
+                right.push_back(span);
+            } else {
+                leftLinks_.push_back(i);
+                left.push_back(span);
+            }
+        }
+        int rightLanes = 0;
+        int leftLanes = 0;
+        rightLane_ = AssignLanes(right, rightLanes);
+        leftLane_ = AssignLanes(left, leftLanes);
+        boxLeft_ = 8 + SIDE + LANE * leftLanes;
+        const bool stubs = std::any_of(model.links.begin(), model.links.end(),
+                                       [](const ModelLink& link) { return link.to < 0; });
+        width_ = boxLeft_ + BOX_WIDTH +
+                 std::max(SIDE + LANE * rightLanes, stubs ? STUB + STUB_LABEL : 0) + 8;
+        const int rows = static_cast<int>(model.nodes.size());
+        height_ = TOP * 2 + (rows == 0 ? 0 : (rows - 1) * ROW + BOX_HEIGHT);
+    }
+
+    std::string Svg() const {
+        std::string svg = "<svg id=\"graph-svg\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                          std::to_string(width_) + "\" height=\"" + std::to_string(height_) +
+                          "\" viewBox=\"0 0 " + std::to_string(width_) + " " +
+                          std::to_string(height_) + "\" role=\"img\" aria-label=\"node graph\">\n";
+        svg += Markers();
+        for (const ModelNode& node : model_.nodes) {
+            svg += Node(node);
+        }
+        for (std::size_t i = 0; i < model_.links.size(); ++i) {
+            svg += Link(i);
+        }
+        svg += "</svg>\n";
+        return svg;
+    }
+
+  private:
+    static int RowTop(int position) { return TOP + position * ROW; }
+
+    static std::string Markers() {
+        std::string defs = "<defs>\n";
+        for (const char* kind : {"next", "loop", "condition", "dangling"}) {
+            defs += std::string("<marker id=\"arrow-") + kind +
+                    "\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" markerWidth=\"7\" "
+                    "markerHeight=\"7\" orient=\"auto-start-reverse\"><path class=\"arrow-" +
+                    kind + "\" d=\"M0,0 L10,5 L0,10 z\"/></marker>\n";
+        }
+        return defs + "</defs>\n";
+    }
+
+    std::string Node(const ModelNode& node) const {
+        const int top = RowTop(node.position);
+        std::string heading = render::NodeHeading(node);
+        std::string g = "<g class=\"" + NodeClasses(node, model_) + "\" id=\"node-" +
+                        std::to_string(node.position) + "\" data-position=\"" +
+                        std::to_string(node.position) + "\" transform=\"translate(" +
+                        std::to_string(boxLeft_) + "," + std::to_string(top) + ")\">";
+        g += "<title>" + EscapeHtml(render::NodeDescription(node, model_)) + "</title>";
+        g += "<rect width=\"" + std::to_string(BOX_WIDTH) + "\" height=\"" +
+             std::to_string(BOX_HEIGHT) + "\" rx=\"6\"/>";
+        g += "<text class=\"heading\" x=\"10\" y=\"19\">" + EscapeHtml(heading);
+        if (!node.name.empty()) {
+            g += " <tspan class=\"name\">" +
+                 EscapeHtml(render::Shorten(node.name, NAME_CHARACTERS)) + "</tspan>";
+        }
+        g += "</text>";
+        std::string detail = render::NodeDetail(node);
+        if (node.position == 0) {
+            detail =
+                detail.empty() ? "the motion begins here" : detail + "; the motion begins here";
+        }
+        if (node.origin == NodeOrigin::AddedStart) {
+            detail += "; added by the library";
+        } else if (node.origin != NodeOrigin::File) {
+            detail += (detail.empty() ? "" : "; ") + std::string("moved by the library");
+        }
+        if (!node.reachable) {
+            detail += (detail.empty() ? "" : "; ") + std::string("unreachable");
+        }
+        g += "<text class=\"detail\" x=\"10\" y=\"37\">" + EscapeHtml(detail) + "</text>";
+        if (!node.findings.empty()) {
+            g += "<text class=\"badge\" x=\"" + std::to_string(BOX_WIDTH - 8) +
+                 "\" y=\"19\" text-anchor=\"end\">\u26A0 " + std::to_string(node.findings.size()) +
+                 "</text>";
+        }
+        return g + "</g>\n";
+    }
+
+    std::string Link(std::size_t i) const {
+        const ModelLink& link = model_.links[i];
+        const std::string word = render::LinkWord(link.kind);
+        const std::string title =
+            "<title>" + EscapeHtml(render::LinkDescription(link, model_)) + "</title>";
+        const std::string ends = "\" data-from=\"" + std::to_string(link.from) + "\" data-to=\"" +
+                                 std::to_string(link.to) + "\"";
+        const int fromTop = RowTop(link.from);
+        if (link.to < 0) {
+            // A stub that ends in the words "no node".
+            const int y = fromTop + (link.kind == LinkKind::Next ? OUT_Y : IN_Y);
+            const int x = boxLeft_ + BOX_WIDTH;
+            const std::string field = link.kind == LinkKind::Next ? "nextIndex " : "jumpIndex ";
+            return "<g class=\"link-dangling " + word + ends + ">" + title + "<path d=\"M" +
+                   std::to_string(x) + "," + std::to_string(y) + " h" + std::to_string(STUB) +
+                   "\" marker-end=\"url(#arrow-dangling)\"/><text x=\"" +
+                   std::to_string(x + STUB + 4) + "\" y=\"" + std::to_string(y + 4) + "\">" +
+                   EscapeHtml(field + std::to_string(link.index) + ": no node") + "</text></g>\n";
+        }
+        const std::string classes = link.kind == LinkKind::Next ? "link next" : "link jump " + word;
+        const std::string marker = "\" marker-end=\"url(#arrow-" + word + ")\"";
+        std::string d;
+        if (Straight(link)) {
+            const int x = boxLeft_ + BOX_WIDTH / 2;
+            d = std::string("M") + std::to_string(x) + "," + std::to_string(fromTop + BOX_HEIGHT) +
+                " V" + std::to_string(RowTop(link.to));
+        } else if (link.kind == LinkKind::Next) {
+            const auto at =
+                std::find(rightLinks_.begin(), rightLinks_.end(), i) - rightLinks_.begin();
+            const int x = boxLeft_ + BOX_WIDTH;
+            const int lane = x + SIDE + LANE * rightLane_[static_cast<std::size_t>(at)];
+            d = std::string("M") + std::to_string(x) + "," + std::to_string(fromTop + OUT_Y) +
+                " H" + std::to_string(lane) + " V" + std::to_string(RowTop(link.to) + IN_Y) + " H" +
+                std::to_string(x);
+        } else {
+            const auto at = std::find(leftLinks_.begin(), leftLinks_.end(), i) - leftLinks_.begin();
+            const int x = boxLeft_;
+            const int lane = x - SIDE - LANE * leftLane_[static_cast<std::size_t>(at)];
+            d = std::string("M") + std::to_string(x) + "," + std::to_string(fromTop + OUT_Y) +
+                " H" + std::to_string(lane) + " V" + std::to_string(RowTop(link.to) + IN_Y) + " H" +
+                std::to_string(x);
+        }
+        return "<path class=\"" + classes + ends + " d=\"" + d + marker + ">" + title + "</path>\n";
+    }
+
+    const MotionModel& model_;
+    std::vector<std::size_t> rightLinks_;
+    std::vector<std::size_t> leftLinks_;
+    std::vector<int> rightLane_;
+    std::vector<int> leftLane_;
+    int boxLeft_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+}  // namespace
+
+std::string GraphSvg(const MotionModel& model) {
+    return GraphDrawing(model).Svg();
+}
+
+}  // namespace koltra2::tools::render
