@@ -1,5 +1,6 @@
 #include "board_libraries.h"
 
+#include <iterator>
 #include <utility>
 #include <vector>
 
