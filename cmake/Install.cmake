@@ -1,13 +1,33 @@
 # Installing the SDK: the public header and the library; the simulated
 # board's library and headers in folders of their own (cmake/Layout.cmake);
 # the koltra2 tool, the examples and the format reference; a CMake package
-# (find_package(KOLTRA2_SDK) gives KOLTRA2::SDK and KOLTRA2::zqsim) and
-# pkg-config files (koltra2-sdk, koltra2-zqsim). Everything is relocatable: `cmake --install BUILD --prefix
-# DIR` works for any DIR.
+# (find_package(KOLTRA2_SDK) gives KOLTRA2::SDK, and KOLTRA2::zqsim where the
+# simulated board is installed) and pkg-config files (koltra2-sdk,
+# koltra2-zqsim). Every rule names its install component, the Debian package
+# it goes into (cmake/Layout.cmake). Everything is relocatable:
+# `cmake --install BUILD --prefix DIR` works for any DIR.
 include(CMakePackageConfigHelpers)
 
+# koltra2_gzip(INPUT OUTPUT DEPENDS...): OUTPUT, made at build time, is INPUT
+# compressed as Debian ships documentation: at the highest level, without
+# the file's name and time, so that a build gives the same bytes.
+function(koltra2_gzip input output)
+    find_program(KOLTRA2_GZIP gzip REQUIRED)
+    string(REGEX REPLACE "\\.gz$" "" uncompressed ${output})
+    get_filename_component(name ${output} NAME)
+    add_custom_command(OUTPUT ${output}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${input} ${uncompressed}
+                       COMMAND ${KOLTRA2_GZIP} -9nf ${uncompressed}
+                       DEPENDS ${input} ${ARGN}
+                       COMMENT "Compressing ${name}"
+                       VERBATIM)
+    string(MAKE_C_IDENTIFIER "koltra2_gzip_${name}" target)
+    add_custom_target(${target} ALL DEPENDS ${output})
+endfunction()
+
 set_target_properties(KOLTRA2_SDK PROPERTIES EXPORT_NAME SDK)
-set_target_properties(zqlib PROPERTIES EXPORT_NAME zqsim)
+set_target_properties(koltra2_zqsim PROPERTIES EXPORT_NAME zqsim)
+set_target_properties(zqlib PROPERTIES EXPORT_NAME zqsim_library)
 if(NOT WIN32 AND NOT APPLE)
     # The simulated board is not in the SDK's folder, so $ORIGIN finds only a
     # board library put beside the SDK on purpose; one in the system's
@@ -16,22 +36,29 @@ if(NOT WIN32 AND NOT APPLE)
 endif()
 
 install(TARGETS KOLTRA2_SDK EXPORT KOLTRA2_SDKTargets
-        RUNTIME DESTINATION ${KOLTRA2_INSTALL_SDK_DIR}
-        LIBRARY DESTINATION ${KOLTRA2_INSTALL_SDK_DIR}
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(TARGETS zqlib EXPORT KOLTRA2_SDKTargets
-        RUNTIME DESTINATION ${KOLTRA2_INSTALL_SIM_DIR}
-        LIBRARY DESTINATION ${KOLTRA2_INSTALL_SIM_DIR}
-        ARCHIVE DESTINATION ${KOLTRA2_INSTALL_SIM_ARCHIVE_DIR})
+        RUNTIME DESTINATION ${KOLTRA2_INSTALL_SDK_DIR} COMPONENT runtime
+        LIBRARY DESTINATION ${KOLTRA2_INSTALL_SDK_DIR} COMPONENT runtime
+                NAMELINK_COMPONENT development
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/include/KOLTRA2_SDK.h ${PROJECT_SOURCE_DIR}/include/koltra2.hpp
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${KOLTRA2_INSTALL_EXAMPLES_DIR}
+        COMPONENT development)
+foreach(component development tool)
+    install(FILES ${PROJECT_SOURCE_DIR}/docs/motion-files.md
+                  ${PROJECT_SOURCE_DIR}/docs/troubleshooting.md
+            DESTINATION ${KOLTRA2_INSTALL_DOCS_DIR_${component}} COMPONENT ${component})
+endforeach()
+
+# The simulated board, a part of its own: its library, its headers, its
+# CMake targets and pkg-config file.
+install(TARGETS zqlib koltra2_zqsim EXPORT KOLTRA2_zqsimTargets
+        RUNTIME DESTINATION ${KOLTRA2_INSTALL_SIM_DIR} COMPONENT simulator
+        LIBRARY DESTINATION ${KOLTRA2_INSTALL_SIM_DIR} COMPONENT simulator
+        ARCHIVE DESTINATION ${KOLTRA2_INSTALL_SIM_ARCHIVE_DIR} COMPONENT simulator)
 install(FILES ${PROJECT_SOURCE_DIR}/zqsim/include/zqsim.h
               ${PROJECT_SOURCE_DIR}/src/link/zqlib/zqlib.h
-        DESTINATION ${KOLTRA2_INSTALL_SIM_INCLUDE_DIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${KOLTRA2_INSTALL_EXAMPLES_DIR})
-# The format reference and the troubleshooting page, beside the examples.
-install(FILES ${PROJECT_SOURCE_DIR}/docs/motion-files.md ${PROJECT_SOURCE_DIR}/docs/troubleshooting.md
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${KOLTRA2_INSTALL_SIM_INCLUDE_DIR} COMPONENT simulator)
 
 if(WIN32)
     # An import library for Microsoft's linker, made from the same .def as
@@ -49,30 +76,51 @@ if(WIN32)
                        COMMENT "Making the MSVC import library KOLTRA2_SDK.lib"
                        VERBATIM)
     add_custom_target(koltra2_msvc_import_library ALL DEPENDS ${KOLTRA2_MSVC_IMPORT_LIBRARY})
-    install(FILES ${KOLTRA2_MSVC_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    # Both import libraries, and the .def they are made from, for toolchains
+    # that make their own (lib /def:, dlltool -d).
+    install(FILES ${KOLTRA2_MSVC_IMPORT_LIBRARY} ${PROJECT_SOURCE_DIR}/src/KOLTRA2_SDK.def
+            DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 endif()
 
 if(TARGET koltra2)
-    if(NOT WIN32 AND NOT APPLE)
-        # A tool that links the simulated board finds it first, before any
-        # board library put beside the SDK.
-        koltra2_relative_dir(tool_to_private ${CMAKE_INSTALL_BINDIR} ${KOLTRA2_INSTALL_PRIVATE_DIR})
-        set_target_properties(koltra2 PROPERTIES INSTALL_RPATH
-            "$ORIGIN/${KOLTRA2_TOOL_TO_SIM_DIR};$ORIGIN/${KOLTRA2_TOOL_TO_SDK_DIR};$ORIGIN/${tool_to_private}")
-    endif()
-    install(TARGETS koltra2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    # The tool's own helper library, while it is a shared one, goes where no
-    # host looks for libraries. (Windows finds it only beside the tool.)
+    # The tool loads the SDK and the board library by their paths from its
+    # own folder (tools/koltra2/board_libraries.cpp) and links neither, so it
+    # needs no search path of its own, but for its helper library while that
+    # is a shared one: there, where no host looks for libraries. (Windows
+    # finds it only beside the tool.)
+    install(TARGETS koltra2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
     if(TARGET koltra2_offline)
         get_target_property(offline_type koltra2_offline TYPE)
         if(offline_type STREQUAL "SHARED_LIBRARY")
-            install(TARGETS koltra2_offline RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-                                            LIBRARY DESTINATION ${KOLTRA2_INSTALL_PRIVATE_DIR})
+            if(NOT WIN32 AND NOT APPLE)
+                koltra2_relative_dir(tool_to_private ${CMAKE_INSTALL_BINDIR}
+                                     ${KOLTRA2_INSTALL_PRIVATE_DIR})
+                set_target_properties(koltra2 PROPERTIES INSTALL_RPATH "$ORIGIN/${tool_to_private}")
+            endif()
+            install(TARGETS koltra2_offline RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool
+                                            LIBRARY DESTINATION ${KOLTRA2_INSTALL_PRIVATE_DIR}
+                                                    COMPONENT tool)
         endif()
+    endif()
+    # The manual page, compressed as man and Debian expect it, and the bash
+    # completion, where bash-completion loads it the first time koltra2 is
+    # completed. A cross build makes neither (tools/CMakeLists.txt).
+    if(KOLTRA2_MAN_PAGE)
+        koltra2_gzip(${KOLTRA2_MAN_PAGE} ${PROJECT_BINARY_DIR}/packaging/koltra2.1.gz koltra2_man_page)
+        install(FILES ${PROJECT_BINARY_DIR}/packaging/koltra2.1.gz
+                DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
+        install(FILES ${KOLTRA2_COMPLETION}
+                DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
+                RENAME koltra2 COMPONENT tool)
     endif()
 endif()
 
-install(EXPORT KOLTRA2_SDKTargets NAMESPACE KOLTRA2:: DESTINATION ${KOLTRA2_INSTALL_CMAKE_DIR})
+# The CMake package: the SDK's targets, and the simulated board's in a file
+# of their own, which the configuration file includes when it is there.
+install(EXPORT KOLTRA2_SDKTargets NAMESPACE KOLTRA2:: DESTINATION ${KOLTRA2_INSTALL_CMAKE_DIR}
+        COMPONENT development)
+install(EXPORT KOLTRA2_zqsimTargets NAMESPACE KOLTRA2:: DESTINATION ${KOLTRA2_INSTALL_CMAKE_DIR}
+        COMPONENT simulator)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/KOLTRA2_SDKConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/KOLTRA2_SDKConfig.cmake
                               INSTALL_DESTINATION ${KOLTRA2_INSTALL_CMAKE_DIR})
@@ -80,7 +128,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/KOLTRA2_SDKConfigVersion.
                                  COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/KOLTRA2_SDKConfig.cmake
               ${PROJECT_BINARY_DIR}/KOLTRA2_SDKConfigVersion.cmake
-        DESTINATION ${KOLTRA2_INSTALL_CMAKE_DIR})
+        DESTINATION ${KOLTRA2_INSTALL_CMAKE_DIR} COMPONENT development)
 
 # pkg-config finds the prefix from where the .pc file lies.
 file(RELATIVE_PATH KOLTRA2_PC_TO_PREFIX ${CMAKE_INSTALL_PREFIX}/${KOLTRA2_INSTALL_PKGCONFIG_DIR}
@@ -88,12 +136,16 @@ file(RELATIVE_PATH KOLTRA2_PC_TO_PREFIX ${CMAKE_INSTALL_PREFIX}/${KOLTRA2_INSTAL
 string(REGEX REPLACE "/$" "" KOLTRA2_PC_TO_PREFIX "${KOLTRA2_PC_TO_PREFIX}")
 if(WIN32)
     set(KOLTRA2_PC_SDK_LINK_CHECK "")
-    set(KOLTRA2_PC_SIM_RPATH "")
+    set(KOLTRA2_PC_SIM_LIBS "-lzqlib")
 else()
     set(KOLTRA2_PC_SDK_LINK_CHECK "-Wl,-rpath-link,\${simdir} ")
-    set(KOLTRA2_PC_SIM_RPATH "-Wl,-rpath,\${libdir} ")
+    # Kept whatever the linker's default, as KOLTRA2::zqsim is.
+    set(KOLTRA2_PC_SIM_LIBS "-Wl,-rpath,\${libdir} -Wl,--push-state,--no-as-needed -lzqlib -Wl,--pop-state")
 endif()
-foreach(pc koltra2-sdk koltra2-zqsim)
+foreach(pc_component "koltra2-sdk;development" "koltra2-zqsim;simulator")
+    list(GET pc_component 0 pc)
+    list(GET pc_component 1 component)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
-    install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${KOLTRA2_INSTALL_PKGCONFIG_DIR})
+    install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${KOLTRA2_INSTALL_PKGCONFIG_DIR}
+            COMPONENT ${component})
 endforeach()

@@ -27,7 +27,43 @@ set(KOLTRA2_INSTALL_SIM_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/koltra2/sim)
 set(KOLTRA2_INSTALL_PRIVATE_DIR ${CMAKE_INSTALL_LIBDIR}/koltra2)
 set(KOLTRA2_INSTALL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/KOLTRA2_SDK)
 set(KOLTRA2_INSTALL_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-set(KOLTRA2_INSTALL_EXAMPLES_DIR ${CMAKE_INSTALL_DOCDIR}/examples)
+
+# What is installed falls into five parts, the install components, and each
+# part is one Debian package (cmake/Packaging.cmake):
+#   runtime      libkoltra2-sdkN      the SDK's shared library alone
+#   development  libkoltra2-sdk-dev   headers, the link library, CMake and
+#                                     pkg-config files, examples, the format
+#                                     reference
+#   simulator    koltra2-zqsim        the simulated board and its header
+#   tool         koltra2              the command line, its manual page and
+#                                     completion
+#   python       python3-koltra2      the Python package
+set(KOLTRA2_COMPONENTS runtime development simulator tool python)
+set(KOLTRA2_PACKAGE_runtime libkoltra2-sdk${PROJECT_VERSION_MAJOR})
+set(KOLTRA2_PACKAGE_development libkoltra2-sdk-dev)
+set(KOLTRA2_PACKAGE_simulator koltra2-zqsim)
+set(KOLTRA2_PACKAGE_tool koltra2)
+set(KOLTRA2_PACKAGE_python python3-koltra2)
+
+# Documentation: on Linux each package's in share/doc/PACKAGE, as Debian has
+# it, so an install and the packages lie alike; on Windows docs/ and
+# examples/ at the top, beside README.txt and LICENSE.txt. The format
+# reference and the troubleshooting page go to developers and to the tool's
+# users, in docs/ beside examples/ as in the source tree, so the examples'
+# links to them hold.
+if(WIN32)
+    set(KOLTRA2_INSTALL_DOCS_DIR_development docs)
+    set(KOLTRA2_INSTALL_DOCS_DIR_tool docs)
+    set(KOLTRA2_INSTALL_EXAMPLES_DIR examples)
+else()
+    foreach(component IN LISTS KOLTRA2_COMPONENTS)
+        set(KOLTRA2_INSTALL_DOC_DIR_${component}
+            ${CMAKE_INSTALL_DATAROOTDIR}/doc/${KOLTRA2_PACKAGE_${component}})
+    endforeach()
+    set(KOLTRA2_INSTALL_DOCS_DIR_development ${KOLTRA2_INSTALL_DOC_DIR_development}/docs)
+    set(KOLTRA2_INSTALL_DOCS_DIR_tool ${KOLTRA2_INSTALL_DOC_DIR_tool}/docs)
+    set(KOLTRA2_INSTALL_EXAMPLES_DIR ${KOLTRA2_INSTALL_DOC_DIR_development}/examples)
+endif()
 
 # From one installed folder to another, as a relative path ("." when they are
 # the same folder).

@@ -15,6 +15,18 @@ if(NOT koltra2_version_STRING STREQUAL "\"${KOLTRA2_VERSION}\"")
                         "${koltra2_version_STRING}, the numbers say \"${KOLTRA2_VERSION}\"")
 endif()
 
+# The copyright notice has one home too, the licence at the root: the
+# version resources, the Debian copyright files and the Windows README take
+# it from there.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../LICENSE koltra2_copyright_lines REGEX "^Copyright \\(c\\) ")
+if(NOT koltra2_copyright_lines MATCHES "^Copyright \\(c\\) ([0-9][0-9, -]*[0-9]) (.+)$")
+    message(FATAL_ERROR "LICENSE: no line \"Copyright (c) YEARS HOLDER\"")
+endif()
+set(KOLTRA2_COPYRIGHT_YEARS ${CMAKE_MATCH_1})
+set(KOLTRA2_COPYRIGHT_HOLDER ${CMAKE_MATCH_2})
+set(KOLTRA2_COPYRIGHT "${koltra2_copyright_lines}")
+set(KOLTRA2_LEGAL_COPYRIGHT "${KOLTRA2_COPYRIGHT}. MIT License.")
+
 # koltra2_version_resource(TARGET DESCRIPTION): gives a Windows DLL or
 # program a version resource with the project's version, which Explorer shows
 # and GetFileVersionInfoW reads.

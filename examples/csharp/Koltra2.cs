@@ -1,14 +1,22 @@
-// P/Invoke declarations of the KOLTRA2 SDK for .NET hosts on Windows.
+// P/Invoke declarations of the KOLTRA2 SDK for .NET hosts.
 //
-// NOT TESTED HERE: this project builds and tests on Linux, with no .NET; the
-// declarations follow include/KOLTRA2_SDK.h and the DLL's export table (the
-// eight calls by their plain names, __stdcall), which the project's tests
-// check.
+// The declarations follow include/KOLTRA2_SDK.h and the DLL's export table
+// (the eight calls by their plain names, __stdcall). The project's tests
+// compile them with Mono's mcs and run them under Mono against the Linux
+// library on the simulated board (tests/csharp/): every call, every result
+// code, and file names beyond ASCII.
 //
-// KOLTRA2_SDK.dll is a 32-bit DLL: the host must run as a 32-bit process
-// (PlatformTarget x86; AnyCPU with "Prefer 32-bit" also works). Put
+// Windows: KOLTRA2_SDK.dll is a 32-bit DLL, so the host must run as a 32-bit
+// process (PlatformTarget x86; AnyCPU with "Prefer 32-bit" also works). Put
 // KOLTRA2_SDK.dll beside the program, with the board's own zqlib.dll, or the
 // simulated board's bin\sim\zqlib.dll for a host without a board.
+//
+// Linux (Mono): Mono finds the SDK for "KOLTRA2_SDK.dll" as libKOLTRA2_SDK.so
+// on the loader's path (the development package's link); with the run-time
+// package alone, map it to the library in the program's .config:
+//   <configuration>
+//     <dllmap dll="KOLTRA2_SDK.dll" target="libKOLTRA2_SDK.so.1"/>
+//   </configuration>
 //
 // Usage:
 //   int result = Koltra2.LoadMotion(@"C:\motions\wave.txt");

@@ -2,18 +2,35 @@
 # package tests: what lies where, that the installed tool runs, and which
 # board each kind of host drives.
 #
-# Four hosts are built from examples/host against the tree: two that link the
-# SDK alone (through the CMake package and through pkg-config koltra2-sdk)
-# and two that link the simulated board as well (KOLTRA2::zqsim, and
-# pkg-config koltra2-sdk koltra2-zqsim). They are built while the tree holds
-# no board library but the simulator's, then run
-#   - with no board library anywhere: the SDK-only hosts do not start, and
-#     the loader names libzqlib.so;
-#   - with the vendor's board library on LD_LIBRARY_PATH, and again with it
-#     copied beside the SDK: the SDK-only hosts drive it (its log shows the
-#     calls), the simulator hosts still drive the simulator.
+# Hosts are built with the C compiler given (Debian's default, whose linker
+# drops with --as-needed a library that no object calls) against the tree,
+# from examples/host and through the CMake package and pkg-config alike:
+#   - SDK-only hosts link the SDK alone (KOLTRA2::SDK, pkg-config
+#     koltra2-sdk), as a host for a real board does;
+#   - simulator hosts link the simulated board as well (KOLTRA2::zqsim,
+#     pkg-config koltra2-zqsim) and read it back through its back door;
+#   - plain simulator hosts link it too but never call the back door: they
+#     must run on the simulator all the same;
+#   - a bundling host links the vendor's board library as well and finds it
+#     beside itself (RUNPATH $ORIGIN), as an application that ships the
+#     board's library does.
+# They are built while the tree holds no board library but the simulator's,
+# then run on each way of providing a board library that the README gives:
+#   - none anywhere: the SDK-only hosts do not start, and the loader names
+#     libzqlib.so; the simulator hosts run on the simulator;
+#   - the vendor's library on LD_LIBRARY_PATH, copied beside the SDK, and in
+#     the system's library folder (/usr/lib, laid over in a mount namespace
+#     of the run alone): the SDK-only hosts drive it (its log shows the
+#     calls), the simulator hosts still drive the simulator;
+#   - beside the bundling host alone: that host drives it.
 # VENDOR_ZQLIB is the stand-in for a vendor's libzqlib.so, which logs every
 # call to the file named by KOLTRA2_VENDOR_ZQLIB_LOG.
+
+# The Debian packages an install is made of, each with its documentation
+# folder.
+set(KOLTRA2_PACKAGES libkoltra2-sdk${VERSION_MAJOR} libkoltra2-sdk-dev koltra2-zqsim koltra2
+    python3-koltra2)
+set(KOLTRA2_DEV_DOC_DIR share/doc/libkoltra2-sdk-dev)
 
 # run(COMMAND...): runs a command that must succeed; its output lands in
 # run_output.
@@ -28,19 +45,23 @@ function(run)
 endfunction()
 
 # The layout: the SDK in lib/, the simulated board only in its own folder,
-# nothing else of ours where a loader looks.
+# nothing else of ours where a loader looks; each package's documentation
+# folder with its copyright file, which holds the licence, and its
+# changelog.
 function(check_installed_layout prefix libdir)
     foreach(installed bin/koltra2 include/KOLTRA2_SDK.h include/koltra2/sim/zqsim.h
                       include/koltra2/sim/zqlib.h ${libdir}/libKOLTRA2_SDK.so
                       ${libdir}/libKOLTRA2_SDK.so.${VERSION_MAJOR}
                       ${libdir}/libKOLTRA2_SDK.so.${VERSION} ${libdir}/koltra2/sim/libzqlib.so
                       ${libdir}/cmake/KOLTRA2_SDK/KOLTRA2_SDKConfig.cmake
+                      ${libdir}/cmake/KOLTRA2_SDK/KOLTRA2_zqsimTargets.cmake
                       ${libdir}/pkgconfig/koltra2-sdk.pc ${libdir}/pkgconfig/koltra2-zqsim.pc
-                      share/doc/KOLTRA2_SDK/examples/wave.txt
-                      share/doc/KOLTRA2_SDK/motion-files.md
-                      share/doc/KOLTRA2_SDK/examples/host/host.c
-                      share/doc/KOLTRA2_SDK/examples/host/CMakeLists.txt
-                      share/man/man1/koltra2.1 share/bash-completion/completions/koltra2)
+                      ${KOLTRA2_DEV_DOC_DIR}/examples/wave.txt
+                      ${KOLTRA2_DEV_DOC_DIR}/docs/motion-files.md
+                      ${KOLTRA2_DEV_DOC_DIR}/examples/host/host.c
+                      ${KOLTRA2_DEV_DOC_DIR}/examples/host/CMakeLists.txt
+                      share/doc/koltra2/docs/motion-files.md
+                      share/man/man1/koltra2.1.gz share/bash-completion/completions/koltra2)
         if(NOT EXISTS ${prefix}/${installed})
             message(FATAL_ERROR "not installed: ${installed}")
         endif()
@@ -55,23 +76,62 @@ function(check_installed_layout prefix libdir)
     if(in_libdir)
         message(FATAL_ERROR "in ${libdir}/ beside the SDK: ${in_libdir}")
     endif()
-endfunction()
 
-# The installed tool, from where it lies.
-function(check_installed_tool prefix)
+    file(GLOB doc_dirs LIST_DIRECTORIES true RELATIVE ${prefix}/share/doc ${prefix}/share/doc/*)
+    list(SORT doc_dirs)
+    set(packages ${KOLTRA2_PACKAGES})
+    list(SORT packages)
+    if(NOT doc_dirs STREQUAL packages)
+        message(FATAL_ERROR "documentation folders: ${doc_dirs}; expected one per package: "
+                            "${packages}")
+    endif()
+    file(STRINGS ${SOURCE_DIR}/LICENSE license_lines REGEX ".")
+    list(FILTER license_lines EXCLUDE REGEX "^(MIT License|Copyright )")
+    foreach(package IN LISTS KOLTRA2_PACKAGES)
+        set(doc ${prefix}/share/doc/${package})
+        if(NOT EXISTS ${doc}/changelog.gz)
+            message(FATAL_ERROR "${package}: no changelog.gz")
+        endif()
+        file(READ ${doc}/copyright copyright)
+        if(NOT copyright MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+           OR NOT copyright MATCHES "\nFiles: \\*\nCopyright: [0-9]+ The KOLTRA2 SDK developers\nLicense: Expat\n")
+            message(FATAL_ERROR "${package}'s copyright file:\n${copyright}")
+        endif()
+        foreach(line IN LISTS license_lines)
+            string(FIND "${copyright}" "\n ${line}\n" at)
+            if(at EQUAL -1)
+                message(FATAL_ERROR "${package}'s copyright file lacks the licence's line '${line}'")
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+# The installed tool, from where it lies: it drives the installed SDK and
+# simulated board, not the build's.
+function(check_installed_tool prefix libdir)
     run(${prefix}/bin/koltra2 load ${MOTION} play 1 status)
     if(NOT run_output MATCHES "status: KOLTRA2_BUSY")
         message(FATAL_ERROR "installed koltra2:\n${run_output}")
     endif()
     run(${prefix}/bin/koltra2 check ${MOTION})
+    file(REAL_PATH ${prefix} real_prefix)
+    run(${prefix}/bin/koltra2 info)
+    if(NOT run_output MATCHES "info: SDK library ${real_prefix}/${libdir}/libKOLTRA2_SDK\\.so\\.${VERSION}\n"
+       OR NOT run_output MATCHES "info: board library ${real_prefix}/${libdir}/koltra2/sim/libzqlib\\.so\n")
+        message(FATAL_ERROR "installed koltra2 info:\n${run_output}")
+    endif()
 endfunction()
 
-# Builds the four hosts into work; sets hosts_sdk_only and hosts_simulated.
+# Builds the hosts into work; sets hosts_sdk_only, hosts_simulated (those
+# that read the simulator back), hosts_plain_simulated and host_bundling.
 function(build_hosts prefix libdir work)
-    set(host_source ${prefix}/share/doc/KOLTRA2_SDK/examples/host)
+    set(host_source ${prefix}/${KOLTRA2_DEV_DOC_DIR}/examples/host)
     run(${CMAKE_COMMAND} -S ${host_source} -B ${work}/cmake -G ${GENERATOR}
         -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release)
     run(${CMAKE_COMMAND} --build ${work}/cmake)
+    run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/install/plain_sim_host -B ${work}/cmake_plain
+        -G ${GENERATOR} -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_PREFIX_PATH=${prefix}
+        -DCMAKE_BUILD_TYPE=Release -DHOST_SOURCE=${host_source}/host.c)
+    run(${CMAKE_COMMAND} --build ${work}/cmake_plain)
 
     # pkg-config, without help from the build's paths; the SDK's own folder
     # comes from an rpath of the host's, as the README says.
@@ -79,17 +139,27 @@ function(build_hosts prefix libdir work)
     set(ENV{PKG_CONFIG_LIBDIR} "${prefix}/${libdir}/pkgconfig")
     run(${PKG_CONFIG} --variable=libdir koltra2-sdk)
     string(STRIP "${run_output}" sdk_libdir)
-    foreach(variant "sdk_only;koltra2-sdk" "simulated;koltra2-sdk;koltra2-zqsim")
-        list(POP_FRONT variant name)
+    # The bundling host links the vendor's library too, kept whatever the
+    # linker's default, and looks for it beside itself.
+    get_filename_component(vendor_dir ${VENDOR_ZQLIB} DIRECTORY)
+    set(bundling_libs -L${vendor_dir} -Wl,--push-state,--no-as-needed -lzqlib -Wl,--pop-state
+                      "-Wl,-rpath,$ORIGIN")
+    foreach(variant "sdk_only;;koltra2-sdk" "simulated;-DKOLTRA2_HOST_SIMULATED_BOARD;koltra2-sdk;koltra2-zqsim"
+                    "plain_simulated;;koltra2-sdk;koltra2-zqsim" "bundling;;koltra2-sdk")
+        list(POP_FRONT variant name define)
         run(${PKG_CONFIG} --cflags ${variant})
         separate_arguments(cflags UNIX_COMMAND "${run_output}")
         run(${PKG_CONFIG} --libs ${variant})
         separate_arguments(libs UNIX_COMMAND "${run_output}")
-        if(name STREQUAL "simulated")
-            list(APPEND cflags -DKOLTRA2_HOST_SIMULATED_BOARD)
+        if(name STREQUAL "bundling")
+            file(MAKE_DIRECTORY ${work}/bundling)
+            set(output ${work}/bundling/host)
+            list(APPEND libs ${bundling_libs})
+        else()
+            set(output ${work}/pkgconfig_${name})
         endif()
-        run(${C_COMPILER} -std=c11 -Wall -Wextra -Werror ${cflags} ${host_source}/host.c
-            -o ${work}/pkgconfig_${name} ${libs} -Wl,-rpath,${sdk_libdir})
+        run(${C_COMPILER} -std=c11 -Wall -Wextra -Werror ${define} ${cflags} ${host_source}/host.c
+            -o ${output} ${libs} -Wl,-rpath,${sdk_libdir})
     endforeach()
 
     set(sdk_only ${work}/cmake/koltra2_host ${work}/pkgconfig_sdk_only)
@@ -104,6 +174,9 @@ function(build_hosts prefix libdir work)
     endforeach()
     set(hosts_sdk_only ${sdk_only} PARENT_SCOPE)
     set(hosts_simulated ${work}/cmake/koltra2_sim_host ${work}/pkgconfig_simulated PARENT_SCOPE)
+    set(hosts_plain_simulated ${work}/cmake_plain/koltra2_plain_sim_host
+                              ${work}/pkgconfig_plain_simulated PARENT_SCOPE)
+    set(host_bundling ${work}/bundling/host PARENT_SCOPE)
 endfunction()
 
 # The vendor's board library must have seen the calls (or none, when
@@ -122,13 +195,33 @@ function(check_vendor_log log expect_calls what)
     file(REMOVE ${log})
 endfunction()
 
-# A simulator host drives the simulator and reads its board back.
+# A simulator host drives the simulator, and one that uses the back door
+# reads its board back.
 function(check_simulated_host host what)
-    run(${host} ${MOTION})
-    if(NOT run_output MATCHES "simulated board 0x201A00: ")
+    run_host(${host})
+    if(NOT run_output MATCHES "KOLTRA2_CancelMotion +-> 0\n")
+        message(FATAL_ERROR "${host}, ${what}:\n${run_output}")
+    endif()
+    if(host IN_LIST hosts_simulated AND NOT run_output MATCHES "simulated board 0x201A00: ")
         message(FATAL_ERROR "${host}, ${what}:\n${run_output}")
     endif()
     check_vendor_log($ENV{KOLTRA2_VENDOR_ZQLIB_LOG} FALSE "${host}, ${what}")
+endfunction()
+
+# Runs a host on the motion, where the board library lies: in the system's
+# library folder when board_in_system_folder names a folder that holds one,
+# else where the environment and the tree have it.
+function(run_host host)
+    if(board_in_system_folder)
+        # /usr/lib with the board library laid over it, for this process
+        # alone: a mount namespace of its own, private to it.
+        run(unshare --mount sh -c
+            "mount -t overlay overlay -o \"lowerdir=$1:/usr/lib\" /usr/lib && exec \"$2\" \"$3\""
+            sh ${board_in_system_folder} ${host} ${MOTION})
+    else()
+        run(${host} ${MOTION})
+    endif()
+    set(run_output "${run_output}" PARENT_SCOPE)
 endfunction()
 
 function(run_hosts_on_boards prefix libdir work)
@@ -136,8 +229,9 @@ function(run_hosts_on_boards prefix libdir work)
     set(ENV{KOLTRA2_VENDOR_ZQLIB_LOG} ${log})
     unset(ENV{LD_LIBRARY_PATH})
     file(REMOVE ${log})
+    set(simulator_hosts ${hosts_simulated} ${hosts_plain_simulated})
 
-    foreach(host IN LISTS hosts_sdk_only)
+    foreach(host IN LISTS hosts_sdk_only host_bundling)
         execute_process(COMMAND ${host} ${MOTION} RESULT_VARIABLE result OUTPUT_VARIABLE out
                         ERROR_VARIABLE out)
         if(result EQUAL 0 OR NOT out MATCHES "libzqlib\\.so: cannot open shared object file")
@@ -145,39 +239,56 @@ function(run_hosts_on_boards prefix libdir work)
                                 "expected the loader's error naming libzqlib.so\n${out}")
         endif()
     endforeach()
-    foreach(host IN LISTS hosts_simulated)
+    foreach(host IN LISTS simulator_hosts)
         check_simulated_host(${host} "no board library")
     endforeach()
     check_vendor_log(${log} FALSE "no board library")
 
+    # The system's folder is reached in a mount namespace, which needs root.
+    execute_process(COMMAND unshare --mount true RESULT_VARIABLE result ERROR_VARIABLE out)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "cannot lay a board library into /usr/lib for a run alone "
+                            "(unshare --mount, as root): ${out}")
+    endif()
     get_filename_component(vendor_dir ${VENDOR_ZQLIB} DIRECTORY)
-    foreach(place "LD_LIBRARY_PATH" "beside the SDK")
-        if(place STREQUAL "LD_LIBRARY_PATH")
+    file(COPY ${VENDOR_ZQLIB} DESTINATION ${work}/system_folder)
+    foreach(place "on LD_LIBRARY_PATH" "beside the SDK" "in the system's folder")
+        set(board_in_system_folder "")
+        if(place STREQUAL "on LD_LIBRARY_PATH")
             set(ENV{LD_LIBRARY_PATH} ${vendor_dir})
-        else()
+        elseif(place STREQUAL "beside the SDK")
             unset(ENV{LD_LIBRARY_PATH})
             file(COPY ${VENDOR_ZQLIB} DESTINATION ${prefix}/${libdir})
+        else()
+            file(REMOVE ${prefix}/${libdir}/libzqlib.so)
+            set(board_in_system_folder ${work}/system_folder)
         endif()
         foreach(host IN LISTS hosts_sdk_only)
-            run(${host} ${MOTION})
+            run_host(${host})
             check_vendor_log(${log} TRUE "${host}, vendor's board library ${place}")
         endforeach()
         # A simulator host on LD_LIBRARY_PATH would get what the user asked
-        # the loader for; it is run with the vendor's library beside the SDK.
-        if(NOT place STREQUAL "LD_LIBRARY_PATH")
-            foreach(host IN LISTS hosts_simulated)
+        # the loader for; it is run where the loader finds the vendor's
+        # library by itself.
+        if(NOT place STREQUAL "on LD_LIBRARY_PATH")
+            foreach(host IN LISTS simulator_hosts)
                 check_simulated_host(${host} "vendor's board library ${place}")
             endforeach()
         endif()
     endforeach()
-    file(REMOVE ${prefix}/${libdir}/libzqlib.so)
+
+    # Beside the host that links it, and nowhere else.
+    set(board_in_system_folder "")
+    file(COPY ${VENDOR_ZQLIB} DESTINATION ${work}/hosts/bundling)
+    run_host(${host_bundling})
+    check_vendor_log(${log} TRUE "${host_bundling}, vendor's board library beside it")
     unset(ENV{KOLTRA2_VENDOR_ZQLIB_LOG})
 endfunction()
 
 # Everything above, on the tree installed at prefix.
 function(check_installed_tree prefix libdir work)
     check_installed_layout(${prefix} ${libdir})
-    check_installed_tool(${prefix})
+    check_installed_tool(${prefix} ${libdir})
     build_hosts(${prefix} ${libdir} ${work}/hosts)
     run_hosts_on_boards(${prefix} ${libdir} ${work})
 endfunction()

@@ -6,7 +6,10 @@
  *   file_version FILE ORIGINAL_FILENAME
  *
  * Exit code 0 when the fixed version numbers, the FileVersion and
- * ProductVersion strings and the original file name are all as expected.
+ * ProductVersion strings and the original file name are all as expected,
+ * the company and the copyright are the licence's (KOLTRA2_COPYRIGHT_HOLDER
+ * and KOLTRA2_LEGAL_COPYRIGHT, set by the build), and the file has a description and the product's
+ * name.
  */
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -19,15 +22,24 @@
 
 static int failures;
 
-static void CheckString(const void* info, const char* name, const char* expected) {
+/* The string `name` of the resource; NULL, counted as a failure, when it
+ * has none or an empty one. */
+static const char* StringValue(const void* info, const char* name) {
     char path[64];
     char* value = NULL;
     UINT length = 0;
     snprintf(path, sizeof path, "\\StringFileInfo\\040904B0\\%s", name);
-    if (!VerQueryValueA(info, path, (void**)&value, &length) || value == NULL) {
+    if (!VerQueryValueA(info, path, (void**)&value, &length) || value == NULL || *value == '\0') {
         printf("FAILED: no %s\n", name);
         ++failures;
-    } else if (strcmp(value, expected) != 0) {
+        return NULL;
+    }
+    return value;
+}
+
+static void CheckString(const void* info, const char* name, const char* expected) {
+    const char* value = StringValue(info, name);
+    if (value != NULL && strcmp(value, expected) != 0) {
         printf("FAILED: %s is \"%s\", expected \"%s\"\n", name, value, expected);
         ++failures;
     }
@@ -71,6 +83,10 @@ int main(int argc, char** argv) {
     CheckString(info, "FileVersion", KOLTRA2_SDK_VERSION_STRING);
     CheckString(info, "ProductVersion", KOLTRA2_SDK_VERSION_STRING);
     CheckString(info, "OriginalFilename", argv[2]);
+    CheckString(info, "ProductName", "KOLTRA2 SDK");
+    CheckString(info, "CompanyName", KOLTRA2_COPYRIGHT_HOLDER);
+    CheckString(info, "LegalCopyright", KOLTRA2_LEGAL_COPYRIGHT);
+    StringValue(info, "FileDescription");
     free(info);
     if (failures == 0) {
         printf("%s: version %s\n", argv[2], KOLTRA2_SDK_VERSION_STRING);

@@ -1,9 +1,11 @@
 #include "board_libraries.h"
 
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "dynamic_library.h"
+#include "library_file.h"
 #include "system.h"
 
 namespace koltra2::cli {
@@ -59,6 +61,76 @@ std::string SdkCallMissing(const DynamicLibrary& sdk, SdkCalls& calls) {
         }
     }
     return "";
+}
+
+// What a board library exports for the SDK, as the board library's header
+// (zqlib.h) declares it: the mirror and the calls.
+constexpr const char* BOARD_EXPORTS[] = {
+    "zqOpen",      "zqClose",    "zqMemory",   "zqWriteInit", "zqWritePush", "zqWriteEnd",
+    "zqWriteExec", "zqReadInit", "zqReadPush", "zqReadEnd",   "zqReadExec",
+};
+
+// Why the file at `path` cannot be loaded for the SDK at `sdkPath`, as its
+// header tells before the loader tries: it is no library, or one for
+// another architecture. Empty when the header says nothing against it (or
+// there is no file, which the loader says itself).
+std::string HeaderRefusal(const std::string& path, const std::string& sdkPath) {
+    using common::LibraryFile;
+    const LibraryFile board = common::ReadLibraryFile(path);
+    if (board.format == LibraryFile::Format::Unreadable) {
+        return "";
+    }
+    if (board.format == LibraryFile::Format::Other) {
+        return "is no shared library: it is neither an ELF nor a PE file";
+    }
+    const LibraryFile sdk = common::ReadLibraryFile(sdkPath);
+    if (sdk.format != LibraryFile::Format::Unreadable && sdk.format != LibraryFile::Format::Other &&
+        !common::SameArchitecture(board, sdk)) {
+        return "is built for " + common::Architecture(board) + ", but the SDK " + sdkPath +
+               " for " + common::Architecture(sdk) +
+               ": a board library must be built for the SDK's architecture";
+    }
+    return "";
+}
+
+// Why the loaded board library cannot serve: the board exports it lacks.
+std::string MissingExports(const DynamicLibrary& board) {
+    std::string missing;
+    std::size_t count = 0;
+    for (const char* name : BOARD_EXPORTS) {
+        if (board.Find(name) == nullptr) {
+            missing += (missing.empty() ? "" : ", ") + std::string(name);
+            ++count;
+        }
+    }
+    if (count == 0) {
+        return "";
+    }
+    return std::string("is no board library: it ") +
+           (count == std::size(BOARD_EXPORTS)
+                ? "has none of the board library's exports (" + missing + ")"
+                : "lacks " + missing);
+}
+
+// Why the SDK would not be handed the board library at `path`, loaded but
+// not under the name the SDK asks for: on Linux the loader matches a loaded
+// library by its soname, on Windows by its file name.
+std::string NameRefusal(const std::string& path) {
+    const common::LibraryFile file = common::ReadLibraryFile(path);
+    const std::string wanted = BOARD_FILE_NAME;
+    if (file.format == common::LibraryFile::Format::Pe) {
+        const std::string name = path.substr(path.find_last_of("/\\") + 1);
+        return "is named " + name + ", but the SDK imports " + wanted +
+               ": Windows hands the SDK a loaded library of that name only, and would look for "
+               "another " +
+               wanted + "; name the file " + wanted;
+    }
+    const std::string soname =
+        file.hasSoname ? "has the soname " + file.soname : std::string("has no soname");
+    return soname + ", but the SDK asks for " + wanted +
+           ": the loader hands the SDK a loaded library of that soname only, and would look for "
+           "another " +
+           wanted + "; a board library for the SDK is linked with -Wl,-soname," + wanted;
 }
 
 BackDoor FindBackDoor(const DynamicLibrary& board) {
@@ -119,10 +191,27 @@ std::optional<BoardLibraries> LoadBoardLibraries(const BoardChoice& choice, std:
     std::optional<DynamicLibrary> chosen;
     std::string error;
     if (!chosenPath.empty()) {
+        const std::string chosenName =
+            "the board library " + chosenPath + " (" + choice.origin + ") ";
+        if (const std::string refusal = HeaderRefusal(chosenPath, sdkPath); !refusal.empty()) {
+            failure = chosenName + refusal;
+            return std::nullopt;
+        }
         chosen = DynamicLibrary::Open(chosenPath, true, error);
         if (!chosen) {
             failure = "cannot load the board library " + chosenPath + " (" + choice.origin +
                       "): " + error;
+            return std::nullopt;
+        }
+        if (const std::string missing = MissingExports(*chosen); !missing.empty()) {
+            failure = chosenName + missing;
+            return std::nullopt;
+        }
+        // The SDK's need for a board library is met by the loaded library
+        // that answers to its name, which must be the chosen one.
+        const std::optional<DynamicLibrary> served = DynamicLibrary::Loaded(BOARD_FILE_NAME);
+        if (!served || served->Find("zqOpen") != chosen->Find("zqOpen")) {
+            failure = chosenName + NameRefusal(chosenPath);
             return std::nullopt;
         }
     }

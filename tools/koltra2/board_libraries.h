@@ -68,9 +68,12 @@ struct BoardLibraries {
 };
 
 // Loads the chosen board library and the SDK. Nothing, and the reason in
-// `failure`, when either cannot be loaded, when the SDK would call another
-// board library than the one chosen, or when the system finds the simulated
-// board for a run that asked for a board's own.
+// `failure`, when either cannot be loaded; when the chosen file cannot serve
+// the SDK (no shared library, another architecture than the SDK's, the board
+// library's exports missing, not known to the loader by the name the SDK
+// asks for), which is told before the SDK is loaded; when the SDK would call
+// another board library than the one chosen; or when the system finds the
+// simulated board for a run that asked for a board's own.
 std::optional<BoardLibraries> LoadBoardLibraries(const BoardChoice& choice, std::string& failure);
 
 // "board: simulated (PATH)" or "board: zqlib (PATH)": the line that names

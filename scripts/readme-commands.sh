@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Runs the README's command blocks (```sh) as a reader does, top to bottom,
+# in a fresh copy of the checkout: the files git tracks, with their changes
+# not yet committed (git stash create), and nothing else, no build folder
+# above all. Each block runs in bash with -e and pipefail from the copy's
+# root, with a HOME of the run's own; ZQLIB_DIR names the build's stand-in
+# for a board's own libzqlib.so, the folder the README has the reader name
+# so.
+#
+# A comment on the line just before a block's fence marks it:
+#   <!-- readme-check: skip: REASON -->
+#       not run, for REASON, which the run prints;
+#   <!-- readme-check: as in scripts/stages/NAME.sh -->
+#       not run here: each of its commands must be a line of that stage
+#       script, which runs it.
+# A line that runs scripts/test.sh, which runs this script, is left out.
+#
+#   scripts/readme-commands.sh [--keep]     (--keep: leave the copy behind)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+keep=0
+[ "${1:-}" = "--keep" ] && keep=1
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/koltra2-readme.XXXXXX")
+copy=$work/koltra2
+mkdir -p "$copy" "$work/home" "$work/blocks"
+finish() {
+    local status=$?
+    if [ "$status" -ne 0 ] || [ "$keep" -eq 1 ]; then
+        echo "readme-commands: the copy and its builds are kept in $work" >&2
+    else
+        rm -rf "$work"
+    fi
+}
+trap finish EXIT
+
+revision=$(git stash create)
+[ -n "$revision" ] || revision=$(git rev-parse HEAD)
+git archive "$revision" | tar -x -C "$copy"
+
+# Each ```sh block into blocks/NNN.sh, its README line into NNN.line and its
+# mark, if any, into NNN.mark.
+awk -v dir="$work/blocks" '
+    /^```/ {
+        if (in_block) {
+            in_block = 0
+            if (file != "") close(file)
+            file = ""
+        } else {
+            in_block = 1
+            if ($0 == "```sh") {
+                n++
+                file = sprintf("%s/%03d.sh", dir, n)
+                printf "" > file
+                print NR > sprintf("%s/%03d.line", dir, n)
+                if (previous ~ /^<!-- readme-check: .* -->$/) {
+                    mark = previous
+                    sub(/^<!-- readme-check: /, "", mark)
+                    sub(/ -->$/, "", mark)
+                    print mark > sprintf("%s/%03d.mark", dir, n)
+                }
+            }
+        }
+        previous = $0
+        next
+    }
+    in_block && file != "" { print > file }
+    { previous = $0 }
+' README.md
+
+# The commands of a block: comments dropped, continued lines joined, and
+# each command of a && chain on a line of its own.
+commands_of() {
+    sed -e 's/[[:space:]][[:space:]]*#.*$//' -e '/^[[:space:]]*#/d' -e '/^[[:space:]]*$/d' "$1" |
+        sed -e ':a' -e '/\\$/N; s/\\\n[[:space:]]*/ /; ta' |
+        sed -e 's/ && /\n/g'
+}
+
+export HOME=$work/home
+export ZQLIB_DIR=$copy/build/dev/tests/vendor_zqlib/vendor
+ran=0
+for block in "$work"/blocks/*.sh; do
+    name=${block%.sh}
+    line=$(cat "$name.line")
+    mark=$(cat "$name.mark" 2>/dev/null || true)
+    case "$mark" in
+        skip:*)
+            echo "== README line $line: not run (${mark#skip: })"
+            continue
+            ;;
+        "as in "*)
+            stage=${mark#as in }
+            [ -f "$root/$stage" ] || { echo "error: README line $line: no $stage" >&2; exit 1; }
+            while IFS= read -r command; do
+                if ! grep -Fxq -- "$command" "$root/$stage"; then
+                    echo "error: README line $line: '$command' is not a line of $stage, which is to run it" >&2
+                    exit 1
+                fi
+            done < <(commands_of "$block")
+            echo "== README line $line: as $stage runs it"
+            continue
+            ;;
+        "") ;;
+        *)
+            echo "error: README line $line: unknown mark '$mark'" >&2
+            exit 1
+            ;;
+    esac
+    code=$(grep -Ev '^scripts/test\.sh([[:space:]]|$)' "$block" || true)
+    echo "== README line $line:"
+    sed 's/^/   /' <<<"$code"
+    started=$(date +%s)
+    if ! (cd "$copy" && bash -e -o pipefail -c "$code"); then
+        echo "error: the README's block at line $line failed, run as written from a fresh copy" >&2
+        exit 1
+    fi
+    echo "== README line $line: done in $(($(date +%s) - started)) s"
+    ran=$((ran + 1))
+done
+[ "$ran" -gt 0 ] || { echo "error: no command block of the README ran" >&2; exit 1; }
+echo "== the README's command blocks ran as written ($ran blocks)"
