@@ -11,7 +11,6 @@
 #include "compile/motion_file_compile.h"
 #include "findings.h"
 #include "line_reader.h"
-#include "motionfile/fields.h"
 #include "motionfile/motion_file.h"
 #include "offline.h"
 #include "raw_view.h"
@@ -84,14 +83,13 @@ MotionFormat CheckFormatLine(Findings& findings, const ReadLine& first, RawView&
                              std::string& encodingHint) {
     static const std::string REFUSED = "; the library refuses the file (KOLTRA2_ERR_FORMAT)";
     FormatLineFault fault = FormatLineFault::None;
-    const MotionFormat format = compile::FormatOfFirstLine(first.text.c_str(), &fault);
+    // The first field, as the library takes it, to quote.
+    motionfile::TextUnit field[motionfile::LINE_BUFFER_UNITS] = {};
+    const MotionFormat format = compile::FormatOfFirstLine(first.text.c_str(), &fault, field);
+    const std::u16string tag(field);
     const std::string keyword = common::Utf16ToUtf8(compile::FORMAT_KEYWORD);
     const std::string known =
         FormatName(ImageFormat::V1R4) + " or " + FormatName(ImageFormat::WordN);
-    // The first field, as the library takes it, to quote.
-    motionfile::TextUnit field[motionfile::LINE_BUFFER_UNITS] = {};
-    motionfile::ExtractField(first.text.c_str(), field);
-    const std::u16string tag(field);
     switch (fault) {
         case FormatLineFault::Empty:
             findings.Refuse(1, Code::EmptyFirstLine,

@@ -13,7 +13,6 @@ namespace {
 
 using motionfile::Keyword;
 using motionfile::KeywordText;
-using motionfile::NodeKind;
 
 constexpr std::int64_t MAX_NODES = compile::MAX_COMPILED_NODES;
 
@@ -259,7 +258,7 @@ void V1R4Check::StartNotFirst() {
         if (node.nextIndex == 0 || node.nextIndex == startNode) {
             affected.push_back("node " + std::to_string(i) + "'s next");
         }
-        if (node.kind == NodeKind::Mif || node.kind == NodeKind::OldLoop) {
+        if (compile::V1R4KindJumps(node.kind)) {
             if (node.jumpIndex == 0 || node.jumpIndex == startNode) {
                 affected.push_back("node " + std::to_string(i) + "'s jump");
             }

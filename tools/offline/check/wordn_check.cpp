@@ -75,11 +75,11 @@ void WordNCheck::Finish() {
                                  "(KOLTRA2_ERR_FORMAT)",
                              reason);
         };
-        if (!compile::WordNNextIndexNamesNode(node.nextIndex, i, count)) {
+        if (compile::WordNNextEnd(node.nextIndex, i, count) == compile::LinkEnd::Unresolved) {
             refuse(subject + "nextIndex " + std::to_string(node.nextIndex) + " names no pose" +
                    range);
         }
-        if (!compile::WordNJumpIndexNamesNode(node.jumpIndex, count)) {
+        if (compile::WordNJumpEnd(node.jumpIndex, count) == compile::LinkEnd::Unresolved) {
             refuse(subject + "jumpIndex " + std::to_string(node.jumpIndex) + " names no pose" +
                    range);
         }
