@@ -1,9 +1,11 @@
 // The tools' file access: why a file cannot be opened, told from its status,
-// and images read and written without waiting on what is not a regular file.
+// and images read and written, and what the renderers make written, without
+// waiting on what is not a regular file.
 #include "compile/motion_file_compile.h"
 #include "files.h"
 #include "motionfile/motion_file.h"
 #include "offline.h"
+#include "render.h"
 
 namespace koltra2::tools {
 
@@ -106,6 +108,11 @@ ImageFile ReadImageFile(const std::u16string& fileName) {
 
 std::string WriteImageFile(const std::u16string& fileName, const std::vector<std::uint8_t>& image) {
     return offline::WriteWholeFile(fileName, image.data(), image.size());
+}
+
+std::string WriteTextFile(const std::u16string& fileName, const std::string& text) {
+    return offline::WriteWholeFile(fileName, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                   text.size());
 }
 
 }  // namespace koltra2::tools

@@ -10,6 +10,7 @@
 #include "compile/compilers.h"
 #include "compile/motion_file_compile.h"
 #include "compile/motion_image.h"
+#include "findings.h"
 #include "link/register_map.h"
 #include "motionfile/line_meaning.h"
 #include "parsed_file.h"
@@ -44,11 +45,7 @@ ShownKind Shown(NodeKind kind) {
 
 // The file's keyword for a kind: "_POSE" from "_POSE:".
 std::string KeywordText(NodeKind kind) {
-    std::string text = common::Utf16ToUtf8(motionfile::KeywordText(motionfile::KeywordOf(kind)));
-    if (!text.empty() && text.back() == ':') {
-        text.pop_back();
-    }
-    return text;
+    return offline::KeywordName(motionfile::KeywordText(motionfile::KeywordOf(kind)));
 }
 
 std::string Fields(std::initializer_list<long> values) {
@@ -231,7 +228,8 @@ std::string KindName(ShownKind kind) {
 
 MotionModel BuildMotionModel(const std::u16string& fileName) {
     MotionModel model;
-    const OfflineMotion compiled = CompileMotion(fileName);
+    const CheckedMotion checked = CompileAndCheckMotion(fileName);
+    const OfflineMotion& compiled = checked.motion;
     model.result = compiled.result;
     model.reason = compiled.reason;
     // A file the library cannot open is not opened again.
@@ -242,7 +240,6 @@ MotionModel BuildMotionModel(const std::u16string& fileName) {
     model.transfers = compiled.transfers;
     model.pauseFloorMs =
         static_cast<std::uint32_t>(compiled.transfers) * link::MOTION_CHUNK_DELAY_MS;
-    const CheckReport check = CheckMotionFile(fileName);
 
     offline::ParsedFile parsed;
     offline::ParseFile(fileName, parsed);
@@ -256,7 +253,7 @@ MotionModel BuildMotionModel(const std::u16string& fileName) {
     AddLinks(parsed, model);
     MarkReachable(model);
     FollowNextLinks(model);
-    PlaceFindings(check.diagnostics, parsed, model);
+    PlaceFindings(checked.check.diagnostics, parsed, model);
     return model;
 }
 

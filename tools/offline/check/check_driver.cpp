@@ -157,6 +157,14 @@ CheckRun Refused(Findings& findings, CheckRun& run, const std::string& message) 
 
 }  // namespace
 
+std::string CannotOpenReason(const std::u16string& fileName) {
+    if (fileName.empty()) {
+        return "the file name is empty";
+    }
+    const std::string why = tools::FileRefusalReason(fileName);
+    return "the file cannot be opened" + (why.empty() ? std::string() : ": " + why);
+}
+
 CheckRun CheckFile(const std::u16string& fileName, int libraryResult) {
     Findings findings;
     CheckRun run;
@@ -165,13 +173,7 @@ CheckRun CheckFile(const std::u16string& fileName, int libraryResult) {
     // A file the library could not open is not opened again: its status
     // tells why, and a FIFO or a device cannot hold the check up.
     if (libraryResult == KOLTRA2_ERR_FILE) {
-        if (fileName.empty()) {
-            return Refused(findings, run, "the file name is empty (KOLTRA2_ERR_FILE)");
-        }
-        const std::string why = tools::FileRefusalReason(fileName);
-        return Refused(findings, run,
-                       "the file cannot be opened" + (why.empty() ? std::string() : ": " + why) +
-                           " (KOLTRA2_ERR_FILE)");
+        return Refused(findings, run, CannotOpenReason(fileName) + " (KOLTRA2_ERR_FILE)");
     }
     motionfile::MotionFile file = motionfile::OpenMotionFile(fileName.c_str(), u"r");
     if (file == nullptr) {
