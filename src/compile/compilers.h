@@ -47,13 +47,34 @@ struct EntryOffsets {
     std::uint16_t offsets[MAX_COMPILED_NODES] = {};
 };
 
-// The links a POSEDEF_WORD_N node of a list of `count` nodes, at `position`,
-// may carry: a nextIndex of -1 (no next node), of position + 1 (the node
-// after it, even after the last node) or of the position of a node; a
-// jumpIndex of -1 (no jump) or of the position of a node. The compiler
-// refuses a list with any other.
-bool WordNNextIndexNamesNode(std::int16_t nextIndex, int position, int count);
-bool WordNJumpIndexNamesNode(std::int16_t jumpIndex, int count);
+// Where a link of a node leads as the compiler of its format follows it.
+// The compilers decide by these, and so does whatever shows a node's links.
+enum class LinkEnd {
+    None,     // the node's step has no such link
+    EndMark,  // an end mark: the end of the motion or, for a V1R4 jump, the stream's first
+    Node,     // a node of the list
+    // A position that names no node: POSEDEF_V1R4 reads it as EndMark, and a
+    // POSEDEF_WORD_N list that holds one is refused.
+    Unresolved,
+};
+
+// POSEDEF_V1R4, by the resolved pointers: a next leads to node.next, except
+// from an EndMot node, which ends the motion whatever its next says; only the
+// kinds that jump (V1R4KindJumps: a condition and a loop) jump, to node.jump
+// or, with none, to the stream's first end mark. A pointer left null where
+// the index names a position is Unresolved.
+LinkEnd V1R4NextEnd(const MotionNode& node);
+LinkEnd V1R4JumpEnd(const MotionNode& node);
+bool V1R4KindJumps(motionfile::NodeKind kind);
+
+// POSEDEF_WORD_N, by position, for the node at `position` of a list of
+// `count` nodes: a nextIndex of -1 is an end mark, one of position + 1 the
+// node after it, or after the last node the final end mark, and one of a
+// node's position that node; a jumpIndex of -1 is no jump, one of a node's
+// position that node. Any other index is Unresolved, and the compiler refuses
+// the list.
+LinkEnd WordNNextEnd(std::int16_t nextIndex, int position, int count);
+LinkEnd WordNJumpEnd(std::int16_t jumpIndex, int count);
 
 // POSEDEF_V1R4: follows `next` and `jump`, never nextIndex or jumpIndex. `base`
 // is the board address of the image (pose entries hold base + offset, cut to 24

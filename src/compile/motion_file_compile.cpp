@@ -4,7 +4,6 @@
 #include "link/register_map.h"
 #include "motionfile/fields.h"
 #include "motionfile/motion_file.h"
-#include "motionfile/parsers.h"
 
 namespace koltra2::compile {
 namespace {
@@ -22,7 +21,7 @@ MotionFormat Named(MotionFormat format, FormatLineFault why, FormatLineFault* fa
 
 }  // namespace
 
-MotionFormat FormatOfFirstLine(const TextUnit* line, FormatLineFault* fault) {
+MotionFormat FormatOfFirstLine(const TextUnit* line, FormatLineFault* fault, TextUnit* tag) {
     if (line == nullptr || line[0] == 0) {
         return Named(MotionFormat::None, FormatLineFault::Empty, fault);
     }
@@ -31,7 +30,8 @@ MotionFormat FormatOfFirstLine(const TextUnit* line, FormatLineFault* fault) {
     }
     // The field buffer holds any field a first line of FIRST_LINE_LIMIT units
     // can carry.
-    TextUnit field[motionfile::LINE_BUFFER_UNITS] = {};
+    TextUnit own[motionfile::LINE_BUFFER_UNITS] = {};
+    TextUnit* const field = tag != nullptr ? tag : own;
     motionfile::ExtractField(line, field);
     if (field[0] != 0 && Contains(field, WORD_N_TAG)) {
         return Named(MotionFormat::WordN, FormatLineFault::None, fault);
@@ -42,7 +42,8 @@ MotionFormat FormatOfFirstLine(const TextUnit* line, FormatLineFault* fault) {
     return Named(MotionFormat::None, FormatLineFault::NoTag, fault);
 }
 
-int CompileMotionFile(const TextUnit* name, CompiledMotion& out) {
+int ParseMotionFile(const TextUnit* name, CompiledMotion& out,
+                    motionfile::ParseObserver* observer) {
     out = CompiledMotion{};
     if (motionfile::MotionFileNameEmpty(name)) {
         return KOLTRA2_ERR_FILE;
@@ -66,15 +67,23 @@ int CompileMotionFile(const TextUnit* name, CompiledMotion& out) {
     int zero = 0;
     const int parsed =
         out.format == MotionFormat::WordN
-            ? motionfile::ParseMotionFileWordN(&out.nodes, &last, &other, &count, &zero, file)
-            : motionfile::ParseMotionFileV1R4(&out.nodes, &last, &other, &count, file);
+            ? motionfile::ParseMotionFileWordN(&out.nodes, &last, &other, &count, &zero, file,
+                                               observer)
+            : motionfile::ParseMotionFileV1R4(&out.nodes, &last, &other, &count, file, observer);
     motionfile::CloseMotionFile(file);
     if (parsed == 0) {
         // A list with nodes missing would load a different motion.
         out.error = CompileError::OutOfMemory;
         return KOLTRA2_ERR_FORMAT;
     }
+    return KOLTRA2_OK;
+}
 
+int CompileMotionFile(const TextUnit* name, CompiledMotion& out) {
+    const int parsed = ParseMotionFile(name, out);
+    if (parsed != KOLTRA2_OK) {
+        return parsed;
+    }
     out.image = out.format == MotionFormat::WordN
                     ? CompileMotionWordN(link::MOTION_IMAGE_BASE, &out.length, out.nodes,
                                          WORD_N_POSE_WORDS, TIME_SCALE, &out.error, &out.entries)

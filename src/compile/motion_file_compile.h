@@ -5,11 +5,14 @@
 #ifndef KOLTRA2_COMPILE_MOTION_FILE_COMPILE_H
 #define KOLTRA2_COMPILE_MOTION_FILE_COMPILE_H
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
 #include "compile/compilers.h"
+#include "compile/motion_image.h"
 #include "motionfile/motion_graph.h"
+#include "motionfile/parsers.h"
 
 namespace koltra2::compile {
 
@@ -30,6 +33,25 @@ inline constexpr int V1R4_POSE_WORDS = 64;
 inline constexpr int WORD_N_POSE_WORDS = 62;
 inline constexpr int TIME_SCALE = 100;
 
+// The longest image a load can make: the most nodes a list may have, each
+// giving the most bytes a node gives in either format (its own instructions,
+// a jump as its link, its pose block), and the final end mark.
+namespace largest {
+inline constexpr std::int32_t POSE_BLOCK_WORD = 2;
+inline constexpr std::int32_t V1R4_POSE = POSE_ENTRY_LENGTH + OP_JUMP_LENGTH +
+                                          POSE_BLOCK_HEADER_LENGTH +
+                                          POSE_BLOCK_WORD * V1R4_POSE_WORDS;
+inline constexpr std::int32_t V1R4_STEP =
+    std::max({OP_VARVAR_LENGTH, OP_VARCON_LENGTH, OP_MIF_LENGTH, OP_LOOP_LENGTH}) + OP_JUMP_LENGTH;
+// A POSEDEF_WORD_N pose with a jump adds an OpLoop after its entry.
+inline constexpr std::int32_t WORD_N_POSE = POSE_ENTRY_LENGTH + OP_LOOP_LENGTH + OP_JUMP_LENGTH +
+                                            POSE_BLOCK_HEADER_LENGTH +
+                                            POSE_BLOCK_WORD * WORD_N_POSE_WORDS;
+}  // namespace largest
+inline constexpr std::int32_t LARGEST_IMAGE_LENGTH =
+    MAX_COMPILED_NODES * std::max({largest::V1R4_POSE, largest::V1R4_STEP, largest::WORD_N_POSE}) +
+    OP_END_LENGTH;
+
 // Why a first line names no format.
 enum class FormatLineFault {
     None,       // it names one
@@ -40,8 +62,11 @@ enum class FormatLineFault {
 
 // The format that a first line, as ReadMotionLine delivers it with the limit
 // FIRST_LINE_LIMIT, names; None, with the reason through `fault` (when not
-// null), when it names none.
-MotionFormat FormatOfFirstLine(const TextUnit* line, FormatLineFault* fault = nullptr);
+// null), when it names none. `tag`, when not null, is a buffer of
+// LINE_BUFFER_UNITS units that receives the first field, the text the tags
+// are looked for in, for a line that holds FORMAT_KEYWORD.
+MotionFormat FormatOfFirstLine(const TextUnit* line, FormatLineFault* fault = nullptr,
+                               TextUnit* tag = nullptr);
 
 struct CompiledMotion {
     MotionFormat format = MotionFormat::None;
@@ -56,6 +81,12 @@ struct CompiledMotion {
 // with `out` filled, or KOLTRA2_ERR_FILE / KOLTRA2_ERR_FORMAT with nothing
 // held (out.format and out.error tell how far it got).
 int CompileMotionFile(const TextUnit* name, CompiledMotion& out);
+// Its first half: the file opened, its format line read and the rest parsed
+// by the parser of that format, which tells `observer` (when not null) what
+// it reads. KOLTRA2_OK with out.format and out.nodes set, and no image; else
+// as CompileMotionFile.
+int ParseMotionFile(const TextUnit* name, CompiledMotion& out,
+                    motionfile::ParseObserver* observer = nullptr);
 // Releases the image and the node list.
 void ReleaseCompiledMotion(CompiledMotion& motion);
 

@@ -18,9 +18,17 @@ std::uint8_t PositionOf(const MotionNode* node, const MotionNode* head) {
     return static_cast<std::uint8_t>(motionfile::NodeIndexOf(node, head));
 }
 
-// An EndMot node ends the motion whatever its next says.
+// A pointer the parser left null names no node: an end mark where the file
+// wrote no position, and unresolved where it wrote one.
+LinkEnd PointerEnd(const MotionNode* to, std::int16_t index) {
+    if (to != nullptr) {
+        return LinkEnd::Node;
+    }
+    return index == motionfile::NO_NODE ? LinkEnd::EndMark : LinkEnd::Unresolved;
+}
+
 bool EndsMotion(const MotionNode& node) {
-    return node.next == nullptr || node.kind == NodeKind::EndMot;
+    return V1R4NextEnd(node) != LinkEnd::Node;
 }
 
 // A node whose next node is not the one that follows it in the list needs an
@@ -30,6 +38,18 @@ bool NeedsJump(const MotionNode& node) {
 }
 
 }  // namespace
+
+LinkEnd V1R4NextEnd(const MotionNode& node) {
+    return node.kind == NodeKind::EndMot ? LinkEnd::EndMark : PointerEnd(node.next, node.nextIndex);
+}
+
+LinkEnd V1R4JumpEnd(const MotionNode& node) {
+    return V1R4KindJumps(node.kind) ? PointerEnd(node.jump, node.jumpIndex) : LinkEnd::None;
+}
+
+bool V1R4KindJumps(NodeKind kind) {
+    return kind == NodeKind::Mif || kind == NodeKind::OldLoop;
+}
 
 std::uint8_t* CompileMotionV1R4(std::uint32_t base, std::int32_t* length, const MotionNode* head,
                                 int poseWords, int timeScale, CompileError* error,
@@ -101,7 +121,7 @@ std::uint8_t* CompileMotionV1R4(std::uint32_t base, std::int32_t* length, const 
                 // Without a jump node the step leads to the first end mark.
                 next += node->kind == NodeKind::Mif ? OP_MIF_LENGTH : OP_LOOP_LENGTH;
                 FillRelativeTarget(image, next,
-                                   node->jump != nullptr
+                                   V1R4JumpEnd(*node) == LinkEnd::Node
                                        ? work.entryOffsets[CarriedPosition(image, next)]
                                        : firstEndMark);
                 break;

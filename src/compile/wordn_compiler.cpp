@@ -21,13 +21,21 @@ bool IsSuccessor(std::int16_t nextIndex, int position) {
 
 }  // namespace
 
-bool WordNNextIndexNamesNode(std::int16_t nextIndex, int position, int count) {
-    return nextIndex == NO_NODE || IsSuccessor(nextIndex, position) ||
-           PositionNamesNode(nextIndex, count);
+LinkEnd WordNNextEnd(std::int16_t nextIndex, int position, int count) {
+    if (nextIndex == NO_NODE) {
+        return LinkEnd::EndMark;
+    }
+    if (IsSuccessor(nextIndex, position)) {
+        return nextIndex < count ? LinkEnd::Node : LinkEnd::EndMark;
+    }
+    return PositionNamesNode(nextIndex, count) ? LinkEnd::Node : LinkEnd::Unresolved;
 }
 
-bool WordNJumpIndexNamesNode(std::int16_t jumpIndex, int count) {
-    return jumpIndex == NO_NODE || PositionNamesNode(jumpIndex, count);
+LinkEnd WordNJumpEnd(std::int16_t jumpIndex, int count) {
+    if (jumpIndex == NO_NODE) {
+        return LinkEnd::None;
+    }
+    return PositionNamesNode(jumpIndex, count) ? LinkEnd::Node : LinkEnd::Unresolved;
 }
 
 std::uint8_t* CompileMotionWordN(std::uint32_t base, std::int32_t* length, const MotionNode* head,
@@ -42,10 +50,10 @@ std::uint8_t* CompileMotionWordN(std::uint32_t base, std::int32_t* length, const
     // obtained or written.
     int position = 0;
     for (const MotionNode* node = head; node != nullptr; node = node->listNext, ++position) {
-        if (!WordNNextIndexNamesNode(node->nextIndex, position, count)) {
+        if (WordNNextEnd(node->nextIndex, position, count) == LinkEnd::Unresolved) {
             return RefuseCompile(CompileError::BadNextIndex, length, error);
         }
-        if (!WordNJumpIndexNamesNode(node->jumpIndex, count)) {
+        if (WordNJumpEnd(node->jumpIndex, count) == LinkEnd::Unresolved) {
             return RefuseCompile(CompileError::BadJumpIndex, length, error);
         }
     }

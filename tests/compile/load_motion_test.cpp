@@ -432,5 +432,69 @@ TEST_F(LoadMotion, PlayStartsTheLoadedImage) {
     EXPECT_EQ(Load(Write("play.txt", V1R4Motion(1, 0))), KOLTRA2_BUSY);
 }
 
+// The tag the format line is judged by, handed back to be quoted: the first
+// field, wherever it stands, for a line that holds the keyword.
+TEST(FormatOfFirstLine, HandsBackTheFieldItJudged) {
+    using compile::FormatLineFault;
+    using compile::MotionFormat;
+    struct Case {
+        const char16_t* line;
+        MotionFormat format;
+        FormatLineFault fault;
+        std::u16string tag;
+    };
+    const Case cases[] = {
+        {u"_MOTION_FORMAT:[POSEDEF_V1R4]", MotionFormat::V1R4, FormatLineFault::None,
+         u"POSEDEF_V1R4"},
+        {u"_MOTION_FORMAT:[my POSEDEF_WORD_N][POSEDEF_V1R4]", MotionFormat::WordN,
+         FormatLineFault::None, u"my POSEDEF_WORD_N"},
+        {u"[x]_MOTION_FORMAT:[POSEDEF_V1R4]", MotionFormat::None, FormatLineFault::NoTag, u"x"},
+        {u"_MOTION_FORMAT:[]", MotionFormat::None, FormatLineFault::NoTag, u""},
+        {u"[POSEDEF_V1R4]", MotionFormat::None, FormatLineFault::NoKeyword, u"untouched"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line, c.line + std::char_traits<char16_t>::length(c.line)));
+        motionfile::TextUnit tag[motionfile::LINE_BUFFER_UNITS] = {u'u', u'n', u't', u'o', u'u',
+                                                                   u'c', u'h', u'e', u'd'};
+        FormatLineFault fault = FormatLineFault::Empty;
+        EXPECT_EQ(compile::FormatOfFirstLine(c.line, &fault, tag), c.format);
+        EXPECT_EQ(fault, c.fault);
+        EXPECT_EQ(std::u16string(tag), c.tag);
+    }
+}
+
+// The first half of a compile keeps the list that compiling would refuse,
+// and tells the observer every line and the end, as the tools' views need.
+TEST(ParseMotionFile, KeepsTheListACompileRefuses) {
+    struct Counter final : motionfile::ParseObserver {
+        int lines = 0;
+        int count = -1;
+        void Line(std::u16string_view, std::uint32_t, const motionfile::LineMeaning&,
+                  const motionfile::MotionNode*) override {
+            ++lines;
+        }
+        void Finished(const End& end) override { count = end.count; }
+    };
+    TempDir dir;
+    const std::string path = WriteMotionFile(
+        dir, "bad.txt",
+        {"_MOTION_FORMAT:[POSEDEF_WORD_N]", "_ENABLE_AXIS:[1]", "_POSE:[1][0x0001][7][-1]"});
+    compile::CompiledMotion compiled;
+    EXPECT_EQ(compile::CompileMotionFile(Utf16(path).c_str(), compiled), KOLTRA2_ERR_FORMAT);
+    EXPECT_EQ(compiled.error, CompileError::BadNextIndex);
+    Counter counter;
+    compile::CompiledMotion parsed;
+    ASSERT_EQ(compile::ParseMotionFile(Utf16(path).c_str(), parsed, &counter), KOLTRA2_OK);
+    EXPECT_EQ(parsed.format, compile::MotionFormat::WordN);
+    ASSERT_NE(parsed.nodes, nullptr);
+    EXPECT_EQ(parsed.nodes->nextIndex, 7);
+    EXPECT_EQ(parsed.image, nullptr);
+    EXPECT_EQ(counter.lines, 2);
+    EXPECT_EQ(counter.count, 1);
+    compile::ReleaseCompiledMotion(parsed);
+    EXPECT_EQ(compile::ParseMotionFile(Utf16(dir.Path("missing.txt").string()).c_str(), parsed),
+              KOLTRA2_ERR_FILE);
+}
+
 }  // namespace
 }  // namespace koltra2::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compile/compile_support.h"
+#include "compile/motion_file_compile.h"
 
 namespace koltra2::testing {
 namespace {
@@ -243,6 +244,70 @@ TEST(V1R4Compiler, CompilesTheLargestListExactly) {
         EXPECT_EQ(jump.kind, decoder::InstructionKind::Jump);
         EXPECT_EQ(jump.targetOffset, 10 * ((i + 2) % COUNT));
     }
+}
+
+// Where a node's links lead, as the compiler follows them and the tools draw
+// them: node 0 of two, of each kind, with its pointers and positions.
+TEST(V1R4Compiler, WhereLinksLead) {
+    using compile::LinkEnd;
+    struct Case {
+        const char* what;
+        NodeKind kind;
+        bool next;  // next and jump point at node 1 when set, else null
+        std::int16_t nextIndex;
+        bool jump;
+        std::int16_t jumpIndex;
+        LinkEnd nextEnd;
+        LinkEnd jumpEnd;
+    };
+    const Case cases[] = {
+        {"a pose's next", NodeKind::Pose, true, 1, true, 1, LinkEnd::Node, LinkEnd::None},
+        {"no next, no position", NodeKind::Pose, false, -1, false, -1, LinkEnd::EndMark,
+         LinkEnd::None},
+        {"no next for a position", NodeKind::Pose, false, 7, false, 7, LinkEnd::Unresolved,
+         LinkEnd::None},
+        {"an end node ends whatever its next", NodeKind::EndMot, true, 1, true, 1, LinkEnd::EndMark,
+         LinkEnd::None},
+        {"a condition's jump", NodeKind::Mif, true, 1, true, 1, LinkEnd::Node, LinkEnd::Node},
+        {"a condition without a jump node", NodeKind::Mif, true, 1, false, -1, LinkEnd::Node,
+         LinkEnd::EndMark},
+        {"a condition's jump for a position", NodeKind::Mif, true, 1, false, 9, LinkEnd::Node,
+         LinkEnd::Unresolved},
+        {"a loop's jump", NodeKind::OldLoop, false, -1, true, 0, LinkEnd::EndMark, LinkEnd::Node},
+        {"a loop without a jump node", NodeKind::OldLoop, true, 1, false, 5, LinkEnd::Node,
+         LinkEnd::Unresolved},
+        {"a _VARCON step does not jump", NodeKind::VarCon, true, 1, true, 1, LinkEnd::Node,
+         LinkEnd::None},
+        {"a _VARVAR step", NodeKind::VarVar, true, 1, true, 1, LinkEnd::Node, LinkEnd::None},
+        {"the start node", NodeKind::StartMot, true, 1, true, 1, LinkEnd::Node, LinkEnd::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NodeListBuilder list;
+        MotionNode& node = list.Add(c.kind);
+        list.AddPose(1);
+        list.Next(0, c.next ? 1 : -1).Jump(0, c.jump ? 1 : -1);
+        node.nextIndex = c.nextIndex;
+        node.jumpIndex = c.jumpIndex;
+        EXPECT_EQ(compile::V1R4NextEnd(node), c.nextEnd);
+        EXPECT_EQ(compile::V1R4JumpEnd(node), c.jumpEnd);
+    }
+}
+
+// A pose whose next is not the node after it gives the most bytes a node
+// gives: a load makes no longer image than 256 of them.
+TEST(V1R4Compiler, PosesThatAllJumpMakeTheLargestImage) {
+    constexpr int COUNT = compile::MAX_COMPILED_NODES;
+    NodeListBuilder list;
+    for (int i = 0; i < COUNT; ++i) {
+        list.AddPose(1, 0x0101);
+    }
+    for (int i = 0; i < COUNT; ++i) {
+        list.Next(i, (i + 2) % COUNT);
+    }
+    const Compiled compiled = CompileV1R4(list.Head());
+    ExpectSoundImage(compiled);
+    EXPECT_EQ(compiled.length, compile::LARGEST_IMAGE_LENGTH);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compile/compile_support.h"
+#include "compile/motion_file_compile.h"
 
 namespace koltra2::testing {
 namespace {
@@ -154,6 +155,7 @@ TEST(WordNCompiler, CompilesTheLargestListExactly) {
     }
     const Compiled compiled = CompileWordN(list.Head());
     ExpectSoundImage(compiled);
+    EXPECT_LE(compiled.length, compile::LARGEST_IMAGE_LENGTH);
     const decoder::DecodedImage decoded = compiled.Decode();
     ASSERT_EQ(decoded.instructions.size(), 3u * COUNT + 1);
     ASSERT_EQ(decoded.poseBlocks.size(), static_cast<std::size_t>(COUNT));
@@ -162,6 +164,35 @@ TEST(WordNCompiler, CompilesTheLargestListExactly) {
         EXPECT_EQ(decoded.instructions[3 * i].offset, 10u * i);
         EXPECT_EQ(decoded.instructions[3 * i + 1].targetOffset, 10 * (COUNT - 1 - i));
         EXPECT_EQ(decoded.instructions[3 * i + 2].targetOffset, 10 * ((i + 2) % COUNT));
+    }
+}
+
+// Where a node's positions lead, for the node at `position` of three, as the
+// compiler follows them and the tools draw them.
+TEST(WordNCompiler, WhereLinksLead) {
+    using compile::LinkEnd;
+    struct NextCase {
+        std::int16_t nextIndex;
+        int position;
+        LinkEnd end;
+    };
+    const NextCase nexts[] = {
+        {-1, 0, LinkEnd::EndMark},        {1, 0, LinkEnd::Node},       {2, 1, LinkEnd::Node},
+        {3, 2, LinkEnd::EndMark},         {0, 2, LinkEnd::Node},       {2, 0, LinkEnd::Node},
+        {3, 0, LinkEnd::Unresolved},      {4, 2, LinkEnd::Unresolved}, {-2, 0, LinkEnd::Unresolved},
+        {-32768, 1, LinkEnd::Unresolved},
+    };
+    for (const NextCase& c : nexts) {
+        SCOPED_TRACE(::testing::Message() << "nextIndex " << c.nextIndex << " at " << c.position);
+        EXPECT_EQ(compile::WordNNextEnd(c.nextIndex, c.position, 3), c.end);
+    }
+    const std::pair<std::int16_t, LinkEnd> jumps[] = {
+        {-1, LinkEnd::None},      {0, LinkEnd::Node},        {2, LinkEnd::Node},
+        {3, LinkEnd::Unresolved}, {-2, LinkEnd::Unresolved},
+    };
+    for (const auto& [jumpIndex, end] : jumps) {
+        SCOPED_TRACE(::testing::Message() << "jumpIndex " << jumpIndex);
+        EXPECT_EQ(compile::WordNJumpEnd(jumpIndex, 3), end);
     }
 }
 

@@ -167,6 +167,11 @@ const Term& JsonOption() {
     return term;
 }
 
+Term OutputOption(const char* value, const char* help) {
+    return {
+        .name = "--output", .alias = "-o", .value = value, .help = help, .kind = ValueKind::File};
+}
+
 const Term& MotionFileArgument() {
     static const Term term = {.value = "FILE", .kind = ValueKind::File, .noun = "motion file"};
     return term;

@@ -150,6 +150,8 @@ std::string HexNumber(unsigned long long value);
 
 // --json, which every command that runs alone takes.
 const Term& JsonOption();
+// -o, the file a command writes to, shown as `value`.
+Term OutputOption(const char* value, const char* help);
 // The one motion file that compile, show, graph and plot read.
 const Term& MotionFileArgument();
 

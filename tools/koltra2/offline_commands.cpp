@@ -108,28 +108,23 @@ int RunCompile(const CommandLine& line) {
     if (line.Has("--raw") && !listing) {
         return UsageError("compile: --raw changes the listing, and goes with --listing", "compile");
     }
+    // A compile that gives no image: its document, and the reason.
+    const auto refuse = [&](const Json& result, const std::string& reason, const Json& refusalLine,
+                            const std::string& what) {
+        return FailWithDocument(
+            json, {{"file", shown}, {"result", result}, {"reason", reason}, {"line", refusalLine}},
+            "compile " + shown + ": " + what);
+    };
     std::string failure;
     if (!PrepareMotionFile(file, failure)) {
-        if (json) {
-            PrintJson({{"file", shown},
-                       {"result", nullptr},
-                       {"reason", failure},
-                       {"line", nullptr},
-                       {"status", EXIT_FAILED}});
-        }
-        return Fail("compile " + shown + ": " + failure);
+        return refuse(nullptr, failure, nullptr, failure);
     }
     const tools::OfflineMotion motion = tools::CompileMotion(file.LibraryName());
     if (motion.result != KOLTRA2_OK) {
-        if (json) {
-            PrintJson({{"file", shown},
-                       {"result", ResultJson(motion.result)},
-                       {"reason", motion.reason},
-                       {"line", motion.refusalLine > 0 ? Json(motion.refusalLine) : Json(nullptr)},
-                       {"status", EXIT_FAILED}});
-        }
-        return Fail("compile " + shown + ": " + motion.reason +
-                    "; KOLTRA2_LoadMotion would return " + ResultName(motion.result));
+        return refuse(
+            ResultJson(motion.result), motion.reason,
+            motion.refusalLine > 0 ? Json(motion.refusalLine) : Json(nullptr),
+            motion.reason + "; KOLTRA2_LoadMotion would return " + ResultName(motion.result));
     }
     if (toStandardOutput) {
         if (!common::WriteStandardOutputBytes(motion.image.data(), motion.image.size(), failure)) {
@@ -138,14 +133,8 @@ int RunCompile(const CommandLine& line) {
     } else if (output) {
         const std::string error = tools::WriteImageFile(Utf8ToUtf16(outputName), motion.image);
         if (!error.empty()) {
-            if (json) {
-                PrintJson({{"file", shown},
-                           {"result", ResultJson(motion.result)},
-                           {"reason", "cannot write " + outputName + ": " + error},
-                           {"line", nullptr},
-                           {"status", EXIT_FAILED}});
-            }
-            return Fail("compile " + shown + ": cannot write " + outputName + ": " + error);
+            const std::string reason = "cannot write " + outputName + ": " + error;
+            return refuse(ResultJson(motion.result), reason, nullptr, reason);
         }
     }
     tools::ListingOptions options;
@@ -206,10 +195,8 @@ int RunDump(const CommandLine& line) {
         return UsageError("dump: --raw changes the listing, which --json replaces", "dump");
     }
     const auto refuse = [&](const std::string& reason) {
-        if (json) {
-            PrintJson({{"file", shown}, {"reason", reason}, {"status", EXIT_FAILED}});
-        }
-        return Fail("dump " + shown + ": " + reason);
+        return FailWithDocument(json, {{"file", shown}, {"reason", reason}},
+                                "dump " + shown + ": " + reason);
     };
     // Only a regular file no longer than the largest image is read: a FIFO
     // or a device never holds the dump up, nor does standard input, of which
@@ -327,13 +314,10 @@ const ToolCommand& CompileCommand() {
     static const ToolCommand row = {
         "compile",
         {MotionFileArgument(),
-         {.name = "--output",
-          .alias = "-o",
-          .value = "IMAGE",
-          .help = "write the image's bytes (its length, nothing more)\n"
-                  "to IMAGE; '-o -' writes them to stdout, and the\n"
-                  "summary to stderr",
-          .kind = ValueKind::File},
+         OutputOption("IMAGE",
+                      "write the image's bytes (its length, nothing more)\n"
+                      "to IMAGE; '-o -' writes them to stdout, and the\n"
+                      "summary to stderr"),
          {.name = "--listing",
           .help = "print the image as an annotated table: each\n"
                   "instruction's offset, bytes and meaning, then the\n"

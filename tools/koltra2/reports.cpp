@@ -45,4 +45,12 @@ void PrintJson(const Json& document) {
     std::fflush(stdout);
 }
 
+int FailWithDocument(bool json, Json document, const std::string& what) {
+    if (json) {
+        document["status"] = EXIT_FAILED;
+        PrintJson(document);
+    }
+    return Fail(what);
+}
+
 }  // namespace koltra2::cli

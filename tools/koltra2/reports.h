@@ -35,6 +35,10 @@ Json FindingJson(const std::string& file, const tools::Diagnostic& finding);
 // UTF-8 (a file name of other bytes) is written with U+FFFD in its place.
 void PrintJson(const Json& document);
 
+// A command that cannot finish with a file: with `json`, `document` and its
+// "status" 1 on stdout; then "koltra2: WHAT" on stderr. Returns EXIT_FAILED.
+int FailWithDocument(bool json, Json document, const std::string& what);
+
 using common::Plural;
 
 }  // namespace koltra2::cli

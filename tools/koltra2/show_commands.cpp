@@ -9,6 +9,7 @@
 
 #include "KOLTRA2_SDK.h"
 #include "cli.h"
+#include "describe.h"
 #include "motion_model.h"
 #include "render.h"
 #include "reports.h"
@@ -23,25 +24,18 @@ using tools::MotionModel;
 // Reads the operand into a model; the failure's exit status when there is
 // nothing to show (the file cannot be opened or read), -1 to go on.
 int BuildModel(const std::string& command, bool json, InputOperand& file, MotionModel& model) {
+    const auto refuse = [&](const Json& result, const std::string& reason) {
+        return FailWithDocument(json,
+                                {{"file", file.Shown()}, {"result", result}, {"reason", reason}},
+                                command + " " + file.Shown() + ": " + reason);
+    };
     std::string failure;
     if (!PrepareMotionFile(file, failure)) {
-        if (json) {
-            PrintJson({{"file", file.Shown()},
-                       {"result", nullptr},
-                       {"reason", failure},
-                       {"status", EXIT_FAILED}});
-        }
-        return Fail(command + " " + file.Shown() + ": " + failure);
+        return refuse(nullptr, failure);
     }
     model = tools::BuildMotionModel(file.LibraryName());
     if (model.result == KOLTRA2_ERR_FILE) {
-        if (json) {
-            PrintJson({{"file", file.Shown()},
-                       {"result", ResultJson(model.result)},
-                       {"reason", model.reason},
-                       {"status", EXIT_FAILED}});
-        }
-        return Fail(command + " " + file.Shown() + ": " + model.reason);
+        return refuse(ResultJson(model.result), model.reason);
     }
     if (model.result != KOLTRA2_OK) {
         std::fprintf(stderr, "koltra2: %s %s: the library would refuse it (%s): %s\n",
@@ -79,18 +73,6 @@ const char* OriginName(tools::NodeOrigin origin) {
     return "file";
 }
 
-const char* LinkName(tools::LinkKind kind) {
-    switch (kind) {
-        case tools::LinkKind::Next:
-            return "next";
-        case tools::LinkKind::Loop:
-            return "loop";
-        case tools::LinkKind::Condition:
-            return "condition";
-    }
-    return "next";
-}
-
 // What every command's document begins with.
 Json Heading(const std::string& shown, const MotionModel& model) {
     return {{"file", shown},
@@ -123,7 +105,7 @@ Json GraphJson(const std::string& shown, const MotionModel& model) {
     document["nodes"] = nodes;
     Json links = Json::array();
     for (const tools::ModelLink& link : model.links) {
-        links.push_back({{"kind", LinkName(link.kind)},
+        links.push_back({{"kind", tools::render::LinkWord(link.kind)},
                          {"from", link.from},
                          {"to", link.to >= 0 ? Json(link.to) : Json(nullptr)},
                          {"index", link.index}});
@@ -250,12 +232,9 @@ const ToolCommand& ShowCommand() {
     static const ToolCommand row = {
         "show",
         {MotionFileArgument(),
-         {.name = "--output",
-          .alias = "-o",
-          .value = "PAGE",
-          .help = "write the page to PAGE rather than FILE.html beside\n"
-                  "FILE; '-o -' writes it to stdout",
-          .kind = ValueKind::File},
+         OutputOption("PAGE",
+                      "write the page to PAGE rather than FILE.html beside\n"
+                      "FILE; '-o -' writes it to stdout"),
          JsonOption()},
         "a page with FILE's node graph, timeline and summary",
         WithFacts(R"(Reads the motion file FILE as the library does and writes one HTML page
@@ -285,12 +264,7 @@ most {input MiB} MiB), whose page goes to stdout unless -o names a file. With
 const ToolCommand& GraphCommand() {
     static const ToolCommand row = {
         "graph",
-        {MotionFileArgument(),
-         {.name = "--output",
-          .alias = "-o",
-          .value = "DOT",
-          .help = "write the graph to DOT rather than to stdout",
-          .kind = ValueKind::File},
+        {MotionFileArgument(), OutputOption("DOT", "write the graph to DOT rather than to stdout"),
          JsonOption()},
         "FILE's node graph in Graphviz DOT",
         R"(Writes FILE's node graph in Graphviz DOT: nodes n0, n1, ... in list
@@ -308,11 +282,7 @@ const ToolCommand& PlotCommand() {
         "plot",
         {MotionFileArgument(),
          {.name = "--csv", .help = "the timeline as CSV (the form plot writes unasked)"},
-         {.name = "--output",
-          .alias = "-o",
-          .value = "CSV",
-          .help = "write the CSV to CSV rather than to stdout",
-          .kind = ValueKind::File},
+         OutputOption("CSV", "write the CSV to CSV rather than to stdout"),
          JsonOption()},
         "FILE's timeline as CSV",
         R"(Writes FILE's timeline as CSV: a header, then one row per pose met by

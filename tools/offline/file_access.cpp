@@ -1,14 +1,11 @@
 // The tools' file access: why a file cannot be opened, told from its status,
-// and images read and written without waiting on what is not a regular file.
-#include <algorithm>
-#include <initializer_list>
-
-#include "compile/compilers.h"
+// and images read and written, and what the renderers make written, without
+// waiting on what is not a regular file.
 #include "compile/motion_file_compile.h"
-#include "compile/motion_image.h"
 #include "files.h"
 #include "motionfile/motion_file.h"
 #include "offline.h"
+#include "render.h"
 
 namespace koltra2::tools {
 
@@ -65,21 +62,7 @@ std::string FileRefusalReason(const std::u16string& fileName) {
 }
 
 std::size_t LargestImageLength() {
-    using namespace compile;
-    // The most bytes a node gives: its own instructions, then a jump as its
-    // link, then its pose block.
-    constexpr std::int32_t POSE_BLOCK_WORD = 2;
-    constexpr std::int32_t V1R4_POSE = POSE_ENTRY_LENGTH + OP_JUMP_LENGTH +
-                                       POSE_BLOCK_HEADER_LENGTH + POSE_BLOCK_WORD * V1R4_POSE_WORDS;
-    constexpr std::int32_t V1R4_STEP =
-        std::max({OP_VARVAR_LENGTH, OP_VARCON_LENGTH, OP_MIF_LENGTH, OP_LOOP_LENGTH}) +
-        OP_JUMP_LENGTH;
-    // A POSEDEF_WORD_N pose with a jump adds an OpLoop after its entry.
-    constexpr std::int32_t WORD_N_POSE = POSE_ENTRY_LENGTH + OP_LOOP_LENGTH + OP_JUMP_LENGTH +
-                                         POSE_BLOCK_HEADER_LENGTH +
-                                         POSE_BLOCK_WORD * WORD_N_POSE_WORDS;
-    constexpr std::int32_t NODE = std::max({V1R4_POSE, V1R4_STEP, WORD_N_POSE});
-    return static_cast<std::size_t>(MAX_COMPILED_NODES) * NODE + OP_END_LENGTH;
+    return static_cast<std::size_t>(compile::LARGEST_IMAGE_LENGTH);
 }
 
 ImageFile ReadImageFile(const std::u16string& fileName) {
@@ -125,6 +108,11 @@ ImageFile ReadImageFile(const std::u16string& fileName) {
 
 std::string WriteImageFile(const std::u16string& fileName, const std::vector<std::uint8_t>& image) {
     return offline::WriteWholeFile(fileName, image.data(), image.size());
+}
+
+std::string WriteTextFile(const std::u16string& fileName, const std::string& text) {
+    return offline::WriteWholeFile(fileName, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                   text.size());
 }
 
 }  // namespace koltra2::tools

@@ -5,11 +5,12 @@
 #include "motion_model.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "KOLTRA2_SDK.h"
+#include "compile/compilers.h"
 #include "compile/motion_file_compile.h"
 #include "compile/motion_image.h"
+#include "findings.h"
 #include "link/register_map.h"
 #include "motionfile/line_meaning.h"
 #include "parsed_file.h"
@@ -44,11 +45,7 @@ ShownKind Shown(NodeKind kind) {
 
 // The file's keyword for a kind: "_POSE" from "_POSE:".
 std::string KeywordText(NodeKind kind) {
-    std::string text = common::Utf16ToUtf8(motionfile::KeywordText(motionfile::KeywordOf(kind)));
-    if (!text.empty() && text.back() == ':') {
-        text.pop_back();
-    }
-    return text;
+    return offline::KeywordName(motionfile::KeywordText(motionfile::KeywordOf(kind)));
 }
 
 std::string Fields(std::initializer_list<long> values) {
@@ -108,59 +105,40 @@ void AddNodes(const offline::ParsedFile& parsed, MotionModel& model) {
     }
 }
 
-// POSEDEF_V1R4: the compiler follows the resolved pointers. An end node ends
-// the motion whatever its next; only a condition and a loop jump.
-void AddV1R4Links(const MotionNode* head, MotionModel& model) {
-    std::unordered_map<const MotionNode*, int> positions;
-    int position = 0;
-    for (const MotionNode* record = head; record != nullptr; record = record->listNext) {
-        positions[record] = position++;
-    }
-    position = 0;
-    for (const MotionNode* record = head; record != nullptr; record = record->listNext) {
-        const ModelNode& node = model.nodes[static_cast<std::size_t>(position)];
-        if (record->kind != NodeKind::EndMot) {
-            if (record->next != nullptr) {
-                model.links.push_back(
-                    {LinkKind::Next, position, positions[record->next], record->nextIndex});
-            } else if (record->nextIndex != motionfile::NO_NODE &&
-                       node.origin != NodeOrigin::AddedStart) {
-                model.links.push_back({LinkKind::Next, position, -1, record->nextIndex});
-            }
-        }
-        if (record->kind == NodeKind::Mif || record->kind == NodeKind::OldLoop) {
-            const LinkKind kind =
-                record->kind == NodeKind::Mif ? LinkKind::Condition : LinkKind::Loop;
-            // Without a jump node the board's target is the stream's first end mark.
-            if (record->jump != nullptr) {
-                model.links.push_back({kind, position, positions[record->jump], record->jumpIndex});
-            } else if (record->jumpIndex != motionfile::NO_NODE) {
-                model.links.push_back({kind, position, -1, record->jumpIndex});
-            }
-        }
-        ++position;
+// A link as the compiler of the file's format follows it: drawn to its node,
+// or to none where the position it holds names none; an end mark is no link.
+void AddLink(MotionModel& model, LinkKind kind, int from, compile::LinkEnd end, int to,
+             std::int32_t index) {
+    if (end == compile::LinkEnd::Node || end == compile::LinkEnd::Unresolved) {
+        model.links.push_back({kind, from, end == compile::LinkEnd::Node ? to : -1, index});
     }
 }
 
-// POSEDEF_WORD_N: the compiler follows the positions; a next of the node's
-// own position + 1 after the last node runs into the final end mark.
-void AddWordNLinks(MotionModel& model) {
+void AddLinks(const offline::ParsedFile& parsed, MotionModel& model) {
     const int count = static_cast<int>(model.nodes.size());
-    for (const ModelNode& node : model.nodes) {
-        const int next = node.nextIndex;
-        if (next == node.position + 1 && next == count) {
-            // The end of the stream: no node.
-        } else if (motionfile::PositionNamesNode(next, count)) {
-            model.links.push_back({LinkKind::Next, node.position, next, next});
-        } else if (next != motionfile::NO_NODE) {
-            model.links.push_back({LinkKind::Next, node.position, -1, next});
+    int position = 0;
+    for (const MotionNode* record = parsed.head; record != nullptr; record = record->listNext) {
+        const ModelNode& node = model.nodes[static_cast<std::size_t>(position)];
+        if (parsed.format == compile::MotionFormat::V1R4) {
+            const compile::LinkEnd next = compile::V1R4NextEnd(*record);
+            // The next of the start node the library adds is no position of
+            // the file's.
+            if (next == compile::LinkEnd::Node || node.origin != NodeOrigin::AddedStart) {
+                AddLink(model, LinkKind::Next, position, next,
+                        motionfile::NodeIndexOf(record->next, parsed.head), record->nextIndex);
+            }
+            AddLink(model, node.kind == ShownKind::Condition ? LinkKind::Condition : LinkKind::Loop,
+                    position, compile::V1R4JumpEnd(*record),
+                    motionfile::NodeIndexOf(record->jump, parsed.head), record->jumpIndex);
+        } else {
+            AddLink(model, LinkKind::Next, position,
+                    compile::WordNNextEnd(record->nextIndex, position, count), record->nextIndex,
+                    record->nextIndex);
+            AddLink(model, LinkKind::Loop, position,
+                    compile::WordNJumpEnd(record->jumpIndex, count), record->jumpIndex,
+                    record->jumpIndex);
         }
-        const int jump = node.jumpIndex;
-        if (motionfile::PositionNamesNode(jump, count)) {
-            model.links.push_back({LinkKind::Loop, node.position, jump, jump});
-        } else if (jump != motionfile::NO_NODE) {
-            model.links.push_back({LinkKind::Loop, node.position, -1, jump});
-        }
+        ++position;
     }
 }
 
@@ -250,7 +228,8 @@ std::string KindName(ShownKind kind) {
 
 MotionModel BuildMotionModel(const std::u16string& fileName) {
     MotionModel model;
-    const OfflineMotion compiled = CompileMotion(fileName);
+    const CheckedMotion checked = CompileAndCheckMotion(fileName);
+    const OfflineMotion& compiled = checked.motion;
     model.result = compiled.result;
     model.reason = compiled.reason;
     // A file the library cannot open is not opened again.
@@ -261,7 +240,6 @@ MotionModel BuildMotionModel(const std::u16string& fileName) {
     model.transfers = compiled.transfers;
     model.pauseFloorMs =
         static_cast<std::uint32_t>(compiled.transfers) * link::MOTION_CHUNK_DELAY_MS;
-    const CheckReport check = CheckMotionFile(fileName);
 
     offline::ParsedFile parsed;
     offline::ParseFile(fileName, parsed);
@@ -272,14 +250,10 @@ MotionModel BuildMotionModel(const std::u16string& fileName) {
     model.enabledAxes = parsed.enabledAxes;
     model.readingStopped = parsed.stopped;
     AddNodes(parsed, model);
-    if (parsed.format == compile::MotionFormat::V1R4) {
-        AddV1R4Links(parsed.head, model);
-    } else {
-        AddWordNLinks(model);
-    }
+    AddLinks(parsed, model);
     MarkReachable(model);
     FollowNextLinks(model);
-    PlaceFindings(check.diagnostics, parsed, model);
+    PlaceFindings(checked.check.diagnostics, parsed, model);
     return model;
 }
 

@@ -46,12 +46,7 @@ int PoseWords(ImageFormat format) {
 void ExplainRefusal(OfflineMotion& motion, CompileError error, const std::u16string& fileName,
                     const offline::CheckRun& check) {
     if (motion.result == KOLTRA2_ERR_FILE) {
-        if (fileName.empty()) {
-            motion.reason = "the file name is empty";
-            return;
-        }
-        const std::string why = FileRefusalReason(fileName);
-        motion.reason = "the file cannot be opened" + (why.empty() ? std::string() : ": " + why);
+        motion.reason = offline::CannotOpenReason(fileName);
         return;
     }
     switch (error) {

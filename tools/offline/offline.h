@@ -173,9 +173,7 @@ CheckedMotion CompileAndCheckMotion(const std::u16string& fileName);
 // "cannot open the file: ". Empty when the status forbids nothing.
 std::string FileRefusalReason(const std::u16string& fileName);
 
-// The longest image the compilers can make: the most nodes a list may have,
-// each giving the most bytes a node can give in either format, and the
-// final end mark.
+// The longest image the compilers can make.
 std::size_t LargestImageLength();
 
 struct ImageFile {

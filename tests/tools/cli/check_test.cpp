@@ -272,6 +272,46 @@ TEST(Check, PlacesEveryReadOfALongLine) {
                                         file + noKeyword, file + noKeyword}));
 }
 
+// What becomes of the rest of a cut line, at the edges: one unit past the
+// limit in UTF-16, which the read passes over, and an 8-bit line that fills
+// its block of bytes or runs one byte past it.
+TEST(Check, TellsWhatBecomesOfTheRestOfACutLine) {
+    struct Row {
+        bool utf16;
+        std::size_t units;
+        const char* rest;
+    };
+    const Row rows[] = {
+        {true, 4096,
+         "the character after them is skipped and the rest is read as a line of its own"},
+        {false, 4096, "the rest of the line is skipped"},
+        {false, 8190, "the rest of the line is skipped"},
+        {false, 8191, "the rest is read as further lines"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.units) + (row.utf16 ? " UTF-16" : " 8-bit"));
+        const std::string text = "_MOTION_FORMAT:[POSEDEF_WORD_N]\n_ENABLE_AXIS:[1]\n" +
+                                 std::string(row.units, 'x') + "\n_POSE:[1][0x0800][-1][-1]\n";
+        std::vector<std::uint8_t> bytes;
+        if (row.utf16) {
+            bytes = {0xFF, 0xFE};
+            for (const char c : text) {
+                bytes.push_back(static_cast<std::uint8_t>(c));
+                bytes.push_back(0);
+            }
+        } else {
+            bytes.assign(text.begin(), text.end());
+        }
+        const std::string file = TempDir() + "/cut.txt";
+        WriteBytes(file, bytes);
+        const ToolRun run = RunTool({"check", file});
+        const std::string cut = file + ":3: warning: line 3 has " + std::to_string(row.units) +
+                                " characters; the library reads only the first 4095, " + row.rest +
+                                "\n";
+        EXPECT_NE(run.out.find(cut), std::string::npos) << run.out;
+    }
+}
+
 // Files of many poses: the refusal names the first pose past the most an
 // image holds, and counts them all.
 TEST(Check, CountsEveryPoseOfAMotionFarTooLong) {

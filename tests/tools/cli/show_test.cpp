@@ -199,6 +199,43 @@ TEST(Graph, WritesDotToStandardOutput) {
     EXPECT_EQ(Count(run.out, " -> "), 4U);
 }
 
+// The links drawn are those the compiler follows, to their node or, for a
+// position that names none, to a marker; an end mark is no link, nor is the
+// next of a start node the library adds to a file of no nodes.
+TEST(Graph, DrawsTheLinksTheCompilerFollows) {
+    struct Row {
+        const char* what;
+        std::string lines;  // after the format line
+        bool wordN;
+        std::size_t links;
+        std::size_t markers;
+    };
+    const std::string info = "_MOTION_INFO:[[n]][0][0][0][0]";
+    const Row rows[] = {
+        {"no nodes", "_ENABLE_AXIS:[1]\n", false, 0, 0},
+        {"an end node whatever its next",
+         info + "[1][-1]\n_STARTMOT:\n" + info + "[5][3]\n_ENDMOT:\n", false, 1, 0},
+        {"a condition without a jump, then one whose jump names no node",
+         info + "[1][-1]\n_STARTMOT:\n" + info + "[2][-1]\n_MIF:[1][2][3]\n" + info +
+             "[-1][7]\n_MIF:[1][2][3]\n",
+         false, 2, 1},
+        {"a pose's next names no node", info + "[4][-1]\n_STARTMOT:\n", false, 0, 1},
+        {"the last pose's next is the end", "_POSE:[1][0x0001][1][-1]\n_POSE:[1][0x0001][2][0]\n",
+         true, 2, 0},
+        {"a next and a jump that name no pose", "_POSE:[1][0x0001][9][4]\n", true, 0, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string file = TempDir() + "/links.txt";
+        WriteText(file, std::string("_MOTION_FORMAT:[") +
+                            (row.wordN ? "POSEDEF_WORD_N" : "POSEDEF_V1R4") + "]\n" + row.lines);
+        const ToolRun run = RunTool({"graph", file});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Count(run.out, " -> n"), row.links) << run.out;
+        EXPECT_EQ(Count(run.out, " -> missing"), row.markers) << run.out;
+    }
+}
+
 // --json: the same facts as one document on stdout, the page still a file.
 TEST(Show, JsonDocumentsSayWhatEachCommandShows) {
     const std::string page = TempDir() + "/page.html";

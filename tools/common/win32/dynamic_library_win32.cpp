@@ -9,25 +9,6 @@
 
 namespace koltra2::common {
 
-namespace {
-
-std::string ModulePath(HMODULE module) {
-    std::vector<wchar_t> path(MAX_PATH);
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            return "";
-        }
-        if (length < path.size()) {
-            return FromWide(std::wstring(path.data(), length));
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
-}  // namespace
-
 std::optional<DynamicLibrary> DynamicLibrary::Open(const std::string& path, bool serveLater,
                                                    std::string& error) {
     // Windows hands a loaded DLL to every later import of its name whatever

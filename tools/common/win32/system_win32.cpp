@@ -32,20 +32,24 @@ std::string NativePath(const std::string& path) {
     return native;
 }
 
-std::string ProgramFolder() {
+std::string ModulePath(void* module) {
     std::vector<wchar_t> path(MAX_PATH);
     for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length = GetModuleFileNameW(static_cast<HMODULE>(module), path.data(),
+                                                static_cast<DWORD>(path.size()));
         if (length == 0) {
             return "";
         }
         if (length < path.size()) {
-            const std::string file = FromWide(std::wstring(path.data(), length));
-            return file.substr(0, file.find_last_of("\\/"));
+            return FromWide(std::wstring(path.data(), length));
         }
         path.resize(path.size() * 2);
     }
+}
+
+std::string ProgramFolder() {
+    const std::string file = ModulePath(nullptr);
+    return file.substr(0, file.find_last_of("\\/"));
 }
 
 std::optional<std::string> EnvironmentVariable(const char* name) {

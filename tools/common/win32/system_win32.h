@@ -16,6 +16,10 @@ std::string NativePath(const std::string& path);
 // The system's words for its last error, in UTF-8, with its number.
 std::string LastErrorText();
 
+// The file of a loaded module (an HMODULE), null for the program's own;
+// empty when the system cannot tell.
+std::string ModulePath(void* module);
+
 }  // namespace koltra2::common
 
 #endif  // KOLTRA2_TOOLS_COMMON_SYSTEM_WIN32_H

@@ -11,7 +11,6 @@
 #include "compile/motion_file_compile.h"
 #include "findings.h"
 #include "line_reader.h"
-#include "motionfile/fields.h"
 #include "motionfile/motion_file.h"
 #include "offline.h"
 #include "raw_view.h"
@@ -84,14 +83,13 @@ MotionFormat CheckFormatLine(Findings& findings, const ReadLine& first, RawView&
                              std::string& encodingHint) {
     static const std::string REFUSED = "; the library refuses the file (KOLTRA2_ERR_FORMAT)";
     FormatLineFault fault = FormatLineFault::None;
-    const MotionFormat format = compile::FormatOfFirstLine(first.text.c_str(), &fault);
+    // The first field, as the library takes it, to quote.
+    motionfile::TextUnit field[motionfile::LINE_BUFFER_UNITS] = {};
+    const MotionFormat format = compile::FormatOfFirstLine(first.text.c_str(), &fault, field);
+    const std::u16string tag(field);
     const std::string keyword = common::Utf16ToUtf8(compile::FORMAT_KEYWORD);
     const std::string known =
         FormatName(ImageFormat::V1R4) + " or " + FormatName(ImageFormat::WordN);
-    // The first field, as the library takes it, to quote.
-    motionfile::TextUnit field[motionfile::LINE_BUFFER_UNITS] = {};
-    motionfile::ExtractField(first.text.c_str(), field);
-    const std::u16string tag(field);
     switch (fault) {
         case FormatLineFault::Empty:
             findings.Refuse(1, Code::EmptyFirstLine,
@@ -159,6 +157,14 @@ CheckRun Refused(Findings& findings, CheckRun& run, const std::string& message) 
 
 }  // namespace
 
+std::string CannotOpenReason(const std::u16string& fileName) {
+    if (fileName.empty()) {
+        return "the file name is empty";
+    }
+    const std::string why = tools::FileRefusalReason(fileName);
+    return "the file cannot be opened" + (why.empty() ? std::string() : ": " + why);
+}
+
 CheckRun CheckFile(const std::u16string& fileName, int libraryResult) {
     Findings findings;
     CheckRun run;
@@ -167,13 +173,7 @@ CheckRun CheckFile(const std::u16string& fileName, int libraryResult) {
     // A file the library could not open is not opened again: its status
     // tells why, and a FIFO or a device cannot hold the check up.
     if (libraryResult == KOLTRA2_ERR_FILE) {
-        if (fileName.empty()) {
-            return Refused(findings, run, "the file name is empty (KOLTRA2_ERR_FILE)");
-        }
-        const std::string why = tools::FileRefusalReason(fileName);
-        return Refused(findings, run,
-                       "the file cannot be opened" + (why.empty() ? std::string() : ": " + why) +
-                           " (KOLTRA2_ERR_FILE)");
+        return Refused(findings, run, CannotOpenReason(fileName) + " (KOLTRA2_ERR_FILE)");
     }
     motionfile::MotionFile file = motionfile::OpenMotionFile(fileName.c_str(), u"r");
     if (file == nullptr) {

@@ -30,6 +30,11 @@ struct CheckRun {
 // Checks the named file, which the library's compile gave `libraryResult`.
 CheckRun CheckFile(const std::u16string& fileName, int libraryResult);
 
+// Why the library cannot open the named file, told from its status: "the
+// file name is empty", or "the file cannot be opened" and, where the status
+// tells, why.
+std::string CannotOpenReason(const std::u16string& fileName);
+
 }  // namespace koltra2::offline
 
 #endif  // KOLTRA2_TOOLS_OFFLINE_CHECK_CHECK_RUN_H

@@ -129,6 +129,30 @@ std::string UnknownKeywordMessage(const KeywordTypo& typo, const std::string& fo
     return message + "; the library ignores the line";
 }
 
+void CheckLineWithoutKeyword(Findings& findings, const ReadLine& read,
+                             const std::u16string_view* known, std::size_t count,
+                             const std::string& format) {
+    if (IsBlankText(read.text)) {
+        return;
+    }
+    const KeywordTypo typo = FindKeywordTypo(read.text, known, count);
+    if (!typo.word.empty()) {
+        findings.Warn(read.line, Code::UnknownKeyword, UnknownKeywordMessage(typo, format));
+        return;
+    }
+    findings.Warn(read.line, Code::NoKeyword, "the line holds no keyword; the library ignores it");
+}
+
+void RefuseTooManyNodes(Findings& findings, LineNumber line, const std::string& noun,
+                        std::int64_t first, std::int64_t total, const std::string& note) {
+    const std::string most = std::to_string(compile::MAX_COMPILED_NODES);
+    const std::string reason =
+        noun + " " + std::to_string(first) + " is one more than an image holds: the motion has " +
+        std::to_string(total) + " " + noun + "s" + note + ", at most " + most + " fit";
+    findings.Refuse(line, Code::TooManyNodes,
+                    reason + ", and the library refuses the file (KOLTRA2_ERR_FORMAT)", reason);
+}
+
 void Findings::Warn(LineNumber line, Code code, std::string message) {
     list_.push_back(
         {{line, Severity::Warning, std::string(CodeName(code)), std::move(message)}, ""});

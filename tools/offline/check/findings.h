@@ -103,6 +103,53 @@ struct AxisSetting {
 void CheckAxisCount(Findings& findings, const ReadLine& read,
                     const motionfile::LineMeaning& meaning, AxisSetting& axes);
 
+// What each format's checker keeps of a node.
+struct CheckedNode {
+    LineNumber line = 0;  // the line that makes it
+    std::int16_t nextIndex = 0;
+    std::int16_t jumpIndex = 0;
+};
+
+// What the checkers of both formats share: the line step's state and field
+// buffer, the axis count in force, and the first nodes, one more than an
+// image holds (a motion with more is refused whatever follows, so the rest
+// are only counted).
+template <typename Node>
+class FormatCheck {
+  public:
+    explicit FormatCheck(Findings& findings) : findings_(findings) {}
+
+    // The line that makes each of the file's nodes, as far as they are kept.
+    std::vector<LineNumber> NodeLines() const {
+        std::vector<LineNumber> lines;
+        for (const Node& node : nodes_) {
+            lines.push_back(node.line);
+        }
+        return lines;
+    }
+
+  protected:
+    Findings& findings_;
+    TextUnit field_[motionfile::LINE_BUFFER_UNITS] = {};
+    motionfile::LineState state_;
+    motionfile::LineMeaning meaning_;
+    std::vector<Node> nodes_;
+    AxisSetting axes_;
+};
+
+// A line of text with no keyword of its format: a word one edit from one of
+// `known` (the format's keywords), some other word shaped like a keyword, or
+// none; nothing for a blank line.
+void CheckLineWithoutKeyword(Findings& findings, const ReadLine& read,
+                             const std::u16string_view* known, std::size_t count,
+                             const std::string& format);
+
+// The refusal of a motion of `total` nodes (`noun`: "node", "pose"), on the
+// line of the first past the most an image holds, `first`; `note` follows
+// the count.
+void RefuseTooManyNodes(Findings& findings, LineNumber line, const std::string& noun,
+                        std::int64_t first, std::int64_t total, const std::string& note = "");
+
 // What a pose line's time and value list store; `earlierPose` is the line of
 // an earlier pose line of the same node (0 for a new node), whose values the
 // axes this list does not give keep.

@@ -15,10 +15,12 @@ bool LineReader::Next(int limit, ReadLine& out) {
         return false;
     }
     if (raw_.IsOpen()) {
-        const bool continued = !raw_.StartsLine(start);
-        const std::uint64_t inFile = raw_.LineUnitsFrom(start);
-        if (inFile > static_cast<std::uint64_t>(length)) {
-            ReportCut(out.line, continued, limit, inFile);
+        const RawView::Extent inFile = raw_.LineFrom(start);
+        if (inFile.units > static_cast<std::uint64_t>(length)) {
+            // Where the library's next read begins tells what became of the
+            // rest of the line.
+            const bool restSkipped = motionfile::MotionFilePosition(file_) > inFile.end;
+            ReportCut(out.line, !raw_.StartsLine(start), limit, inFile.units, restSkipped);
         }
     }
     return true;
@@ -63,16 +65,17 @@ void LineReader::ReportEarlyStop() {
                        " line(s) of text after it are ignored");
 }
 
-void LineReader::ReportCut(LineNumber line, bool continued, int limit, std::uint64_t inFile) {
+void LineReader::ReportCut(LineNumber line, bool continued, int limit, std::uint64_t inFile,
+                           bool restSkipped) {
     const std::string what =
         continued ? "the rest of line " + std::to_string(line) : "line " + std::to_string(line);
-    std::string rest;
-    if (raw_.Utf16()) {
-        rest = "the character after them is skipped and the rest is read as a line of its own";
-    } else if (inFile > motionfile::READ_BLOCK_BYTES) {
-        rest = "the rest is read as further lines";
-    } else {
-        rest = "the rest of the line is skipped";
+    std::string rest = "the rest of the line is skipped";
+    if (!restSkipped) {
+        // A UTF-16 read passes over the unit after the cut; an 8-bit read
+        // goes on where its block of bytes ended.
+        rest = raw_.Utf16()
+                   ? "the character after them is skipped and the rest is read as a line of its own"
+                   : "the rest is read as further lines";
     }
     findings_.Warn(line, Code::CutLine,
                    what + " has " + std::to_string(inFile) +

@@ -28,7 +28,8 @@ class LineReader {
     void ReportEarlyStop();
 
   private:
-    void ReportCut(LineNumber line, bool continued, int limit, std::uint64_t inFile);
+    void ReportCut(LineNumber line, bool continued, int limit, std::uint64_t inFile,
+                   bool restSkipped);
 
     motionfile::MotionFile file_;
     RawView& raw_;

@@ -121,7 +121,7 @@ std::uint64_t RawView::LineEndFrom(std::uint64_t from) {
     }
 }
 
-std::uint64_t RawView::LineUnitsFrom(std::uint64_t offset) {
+RawView::Extent RawView::LineFrom(std::uint64_t offset) {
     std::uint64_t from = AlignDown(offset);
     if (utf16_ && UnitAt(from) == BYTE_ORDER_MARK) {
         from += 2;
@@ -130,7 +130,7 @@ std::uint64_t RawView::LineUnitsFrom(std::uint64_t offset) {
         lineEndFrom_ = from;
         lineEnd_ = LineEndFrom(from);
     }
-    return (lineEnd_ - from) / UnitBytes();
+    return {(lineEnd_ - from) / UnitBytes(), lineEnd_};
 }
 
 std::uint64_t RawView::TextLinesFrom(std::uint64_t offset) {

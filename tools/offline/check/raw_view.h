@@ -55,9 +55,14 @@ class RawView {
     // True when a read from `offset` begins a physical line rather than going
     // on inside one (after a cut or a zero unit).
     bool StartsLine(std::uint64_t offset);
-    // Units from `offset` (past a mark the reader drops) up to the line feed,
-    // a zero unit or the end: how long the line stands in the file.
-    std::uint64_t LineUnitsFrom(std::uint64_t offset);
+    // The line read from `offset` as it stands in the file: its units (past a
+    // mark the reader drops) up to the line feed, a zero unit or the end, and
+    // the offset of that end.
+    struct Extent {
+        std::uint64_t units = 0;
+        std::uint64_t end = 0;
+    };
+    Extent LineFrom(std::uint64_t offset);
     // The lines from `offset` to the end that hold anything but white space,
     // zero units and byte-order marks.
     std::uint64_t TextLinesFrom(std::uint64_t offset);

@@ -13,7 +13,6 @@ namespace {
 
 using motionfile::Keyword;
 using motionfile::KeywordText;
-using motionfile::NodeKind;
 
 constexpr std::int64_t MAX_NODES = compile::MAX_COMPILED_NODES;
 
@@ -45,7 +44,8 @@ void V1R4Check::Line(const ReadLine& read) {
     motionfile::DecodeV1R4Line(read.text.c_str(), field_, state_, meaning_);
     const motionfile::LineMeaning& m = meaning_;
     if (m.found.Empty()) {
-        NoKeyword(read);
+        CheckLineWithoutKeyword(findings_, read, motionfile::V1R4_KEYWORDS,
+                                std::size(motionfile::V1R4_KEYWORDS), "POSEDEF_V1R4");
         return;
     }
     if (m.found.Has(Keyword::EnableAxis)) {
@@ -127,14 +127,8 @@ void V1R4Check::Finish() {
         // The library compiles nothing of it: its links and its start node
         // lead nowhere.
         const std::int64_t first = MAX_NODES - added;
-        const std::string reason = "node " + std::to_string(first) +
-                                   " is one more than an image holds: the motion has " +
-                                   std::to_string(total) + " nodes" +
-                                   (added != 0 ? " with the start node the library adds" : "") +
-                                   ", at most " + std::to_string(MAX_NODES) + " fit";
-        findings_.Refuse(nodes_[static_cast<std::size_t>(first)].line, Code::TooManyNodes,
-                         reason + ", and the library refuses the file (KOLTRA2_ERR_FORMAT)",
-                         reason);
+        RefuseTooManyNodes(findings_, nodes_[static_cast<std::size_t>(first)].line, "node", first,
+                           total, added != 0 ? " with the start node the library adds" : "");
         return;
     }
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
@@ -146,28 +140,6 @@ void V1R4Check::Finish() {
     if (placement.moved > 0) {
         StartNotFirst();
     }
-}
-
-std::vector<LineNumber> V1R4Check::NodeLines() const {
-    std::vector<LineNumber> lines;
-    for (const Node& node : nodes_) {
-        lines.push_back(node.line);
-    }
-    return lines;
-}
-
-void V1R4Check::NoKeyword(const ReadLine& read) {
-    if (IsBlankText(read.text)) {
-        return;
-    }
-    const KeywordTypo typo =
-        FindKeywordTypo(read.text, motionfile::V1R4_KEYWORDS, std::size(motionfile::V1R4_KEYWORDS));
-    if (!typo.word.empty()) {
-        findings_.Warn(read.line, Code::UnknownKeyword,
-                       UnknownKeywordMessage(typo, "POSEDEF_V1R4"));
-        return;
-    }
-    findings_.Warn(read.line, Code::NoKeyword, "the line holds no keyword; the library ignores it");
 }
 
 V1R4Check::Node& V1R4Check::Current() {
@@ -259,7 +231,7 @@ void V1R4Check::StartNotFirst() {
         if (node.nextIndex == 0 || node.nextIndex == startNode) {
             affected.push_back("node " + std::to_string(i) + "'s next");
         }
-        if (node.kind == NodeKind::Mif || node.kind == NodeKind::OldLoop) {
+        if (compile::V1R4KindJumps(node.kind)) {
             if (node.jumpIndex == 0 || node.jumpIndex == startNode) {
                 affected.push_back("node " + std::to_string(i) + "'s jump");
             }

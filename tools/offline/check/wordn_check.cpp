@@ -34,17 +34,8 @@ void WordNCheck::Line(const ReadLine& read) {
                        "ignores this line");
         return;
     }
-    if (IsBlankText(read.text)) {
-        return;
-    }
-    const KeywordTypo typo = FindKeywordTypo(read.text, motionfile::WORD_N_KEYWORDS,
-                                             std::size(motionfile::WORD_N_KEYWORDS));
-    if (!typo.word.empty()) {
-        findings_.Warn(read.line, Code::UnknownKeyword,
-                       UnknownKeywordMessage(typo, "POSEDEF_WORD_N"));
-        return;
-    }
-    findings_.Warn(read.line, Code::NoKeyword, "the line holds no keyword; the library ignores it");
+    CheckLineWithoutKeyword(findings_, read, motionfile::WORD_N_KEYWORDS,
+                            std::size(motionfile::WORD_N_KEYWORDS), "POSEDEF_WORD_N");
 }
 
 void WordNCheck::Finish() {
@@ -54,18 +45,13 @@ void WordNCheck::Finish() {
                        "the file has no poses (no _POSE line); the motion is empty");
     }
     if (poses > MAX_NODES) {
-        const std::string reason = "pose " + std::to_string(MAX_NODES) +
-                                   " is one more than an image holds: the motion has " +
-                                   std::to_string(poses) + " poses, at most " +
-                                   std::to_string(MAX_NODES) + " fit";
-        findings_.Refuse(nodes_[static_cast<std::size_t>(MAX_NODES)].line, Code::TooManyNodes,
-                         reason + ", and the library refuses the file (KOLTRA2_ERR_FORMAT)",
-                         reason);
+        RefuseTooManyNodes(findings_, nodes_[static_cast<std::size_t>(MAX_NODES)].line, "pose",
+                           MAX_NODES, poses);
         return;
     }
     const int count = static_cast<int>(poses);
     for (int i = 0; i < count; ++i) {
-        const Node& node = nodes_[static_cast<std::size_t>(i)];
+        const CheckedNode& node = nodes_[static_cast<std::size_t>(i)];
         const std::string subject = "pose " + std::to_string(i) + "'s ";
         const std::string range = " (the poses are 0 to " + std::to_string(count - 1) + ")";
         auto refuse = [&](const std::string& reason) {
@@ -75,23 +61,15 @@ void WordNCheck::Finish() {
                                  "(KOLTRA2_ERR_FORMAT)",
                              reason);
         };
-        if (!compile::WordNNextIndexNamesNode(node.nextIndex, i, count)) {
+        if (compile::WordNNextEnd(node.nextIndex, i, count) == compile::LinkEnd::Unresolved) {
             refuse(subject + "nextIndex " + std::to_string(node.nextIndex) + " names no pose" +
                    range);
         }
-        if (!compile::WordNJumpIndexNamesNode(node.jumpIndex, count)) {
+        if (compile::WordNJumpEnd(node.jumpIndex, count) == compile::LinkEnd::Unresolved) {
             refuse(subject + "jumpIndex " + std::to_string(node.jumpIndex) + " names no pose" +
                    range);
         }
     }
-}
-
-std::vector<LineNumber> WordNCheck::NodeLines() const {
-    std::vector<LineNumber> lines;
-    for (const Node& node : nodes_) {
-        lines.push_back(node.line);
-    }
-    return lines;
 }
 
 void WordNCheck::Pose(const ReadLine& read) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "motionfile/motion_file.h"
+#include "KOLTRA2_SDK.h"
 #include "motionfile/parsers.h"
 #include "raw_view.h"
 
@@ -67,27 +67,16 @@ std::vector<int> ParsedFile::ListAxes() const {
 }
 
 void ParseFile(const std::u16string& fileName, ParsedFile& out) {
-    motionfile::MotionFile file = motionfile::OpenMotionFile(fileName.c_str(), u"r");
-    if (file == nullptr) {
-        return;
-    }
     RawView raw;
     raw.Open(fileName);
-    out.utf16 = raw.IsOpen() && raw.Utf16();
-    motionfile::TextUnit line[motionfile::LINE_BUFFER_UNITS] = {};
-    motionfile::ReadMotionLine(line, motionfile::FIRST_LINE_LIMIT, file);
-    out.format = compile::FormatOfFirstLine(line);
     Recorder recorder(raw, out);
-    MotionNode* last = nullptr;
-    MotionNode* other = nullptr;
-    int count = 0;
-    int zero = 0;
-    if (out.format == compile::MotionFormat::WordN) {
-        motionfile::ParseMotionFileWordN(&out.head, &last, &other, &count, &zero, file, &recorder);
-    } else if (out.format == compile::MotionFormat::V1R4) {
-        motionfile::ParseMotionFileV1R4(&out.head, &last, &other, &count, file, &recorder);
+    compile::CompiledMotion parsed;
+    if (compile::ParseMotionFile(fileName.c_str(), parsed, &recorder) == KOLTRA2_ERR_FILE) {
+        return;
     }
-    motionfile::CloseMotionFile(file);
+    out.utf16 = raw.IsOpen() && raw.Utf16();
+    out.format = parsed.format;
+    out.head = parsed.nodes;
 }
 
 }  // namespace koltra2::offline

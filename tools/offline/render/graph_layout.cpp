@@ -238,18 +238,15 @@ class GraphDrawing {
             const int x = boxLeft_ + BOX_WIDTH / 2;
             d = std::string("M") + std::to_string(x) + "," + std::to_string(fromTop + BOX_HEIGHT) +
                 " V" + std::to_string(RowTop(link.to));
-        } else if (link.kind == LinkKind::Next) {
-            const auto at =
-                std::find(rightLinks_.begin(), rightLinks_.end(), i) - rightLinks_.begin();
-            const int x = boxLeft_ + BOX_WIDTH;
-            const int lane = x + SIDE + LANE * rightLane_[static_cast<std::size_t>(at)];
-            d = std::string("M") + std::to_string(x) + "," + std::to_string(fromTop + OUT_Y) +
-                " H" + std::to_string(lane) + " V" + std::to_string(RowTop(link.to) + IN_Y) + " H" +
-                std::to_string(x);
         } else {
-            const auto at = std::find(leftLinks_.begin(), leftLinks_.end(), i) - leftLinks_.begin();
-            const int x = boxLeft_;
-            const int lane = x - SIDE - LANE * leftLane_[static_cast<std::size_t>(at)];
+            // Next links bend round the right side, jumps round the left.
+            const bool right = link.kind == LinkKind::Next;
+            const std::vector<std::size_t>& links = right ? rightLinks_ : leftLinks_;
+            const auto at = std::find(links.begin(), links.end(), i) - links.begin();
+            const int x = right ? boxLeft_ + BOX_WIDTH : boxLeft_;
+            const int out =
+                SIDE + LANE * (right ? rightLane_ : leftLane_)[static_cast<std::size_t>(at)];
+            const int lane = right ? x + out : x - out;
             d = std::string("M") + std::to_string(x) + "," + std::to_string(fromTop + OUT_Y) +
                 " H" + std::to_string(lane) + " V" + std::to_string(RowTop(link.to) + IN_Y) + " H" +
                 std::to_string(x);

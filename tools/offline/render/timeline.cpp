@@ -15,7 +15,6 @@ namespace koltra2::tools::render {
 namespace {
 
 // The timeline's plot.
-// The timeline's plot.
 constexpr int PLOT_WIDTH = 960;
 constexpr int PLOT_HEIGHT = 380;
 constexpr int PLOT_LEFT = 64;
