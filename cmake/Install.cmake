@@ -13,11 +13,16 @@ include(CMakePackageConfigHelpers)
 # the file's name and time, so that a build gives the same bytes.
 function(koltra2_gzip input output)
     find_program(KOLTRA2_GZIP gzip REQUIRED)
-    string(REGEX REPLACE "\\.gz$" "" uncompressed ${output})
     get_filename_component(name ${output} NAME)
+    string(REGEX REPLACE "\\.gz$" "" plain ${name})
+    # gzip replaces the file it compresses: it works on a copy of its own, so
+    # that an input lying where the output goes stays for the next build.
+    set(work ${PROJECT_BINARY_DIR}/gzip_work/${name})
     add_custom_command(OUTPUT ${output}
-                       COMMAND ${CMAKE_COMMAND} -E copy ${input} ${uncompressed}
-                       COMMAND ${KOLTRA2_GZIP} -9nf ${uncompressed}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${input} ${work}/${plain}
+                       COMMAND ${KOLTRA2_GZIP} -9nf ${work}/${plain}
+                       COMMAND ${CMAKE_COMMAND} -E rename ${work}/${plain}.gz ${output}
                        DEPENDS ${input} ${ARGN}
                        COMMENT "Compressing ${name}"
                        VERBATIM)
