@@ -126,9 +126,14 @@ set(CPACK_KOLTRA2_DPKG_SHLIBDEPS ${KOLTRA2_DPKG_SHLIBDEPS})
 set(CPACK_KOLTRA2_SIM_BUILD_DIR ${PROJECT_BINARY_DIR}/zqsim)
 set(CPACK_KOLTRA2_SDK_FILE_SETTING ${KOLTRA2_PACKAGING_BINARY_DIR}/sdk_file.cmake)
 set(CPACK_KOLTRA2_WORK_DIR ${KOLTRA2_PACKAGING_BINARY_DIR}/shlibdeps)
+# A build without the tools has no motion library.
+if(TARGET KOLTRA2_MOTION)
+    set(koltra2_motion_setting "set(KOLTRA2_MOTION_FILE \"$<TARGET_FILE:KOLTRA2_MOTION>\")\n")
+else()
+    set(koltra2_motion_setting "set(KOLTRA2_MOTION_FILE \"\")\n")
+endif()
 file(GENERATE OUTPUT ${CPACK_KOLTRA2_SDK_FILE_SETTING}
-     CONTENT "set(KOLTRA2_SDK_FILE \"$<TARGET_FILE:KOLTRA2_SDK>\")
-set(KOLTRA2_MOTION_FILE \"$<TARGET_FILE:KOLTRA2_MOTION>\")\n")
+     CONTENT "set(KOLTRA2_SDK_FILE \"$<TARGET_FILE:KOLTRA2_SDK>\")\n${koltra2_motion_setting}")
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "host library for the KOLTRA2 servo controller board
 ${koltra2_about_sdk}
 
