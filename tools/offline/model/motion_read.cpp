@@ -509,6 +509,10 @@ FileStamp StampFile(const std::u16string& fileName) {
 
 MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown) {
     MotionRead read;
+    // What the file holds is taken before it is parsed: should it change
+    // between the two, the stamp is the older, and a write that asks for the
+    // file unchanged is refused rather than put over a change unseen.
+    const FileStamp stamp = StampFile(fileName);
     offline::ParsedFile parsed;
     offline::ParseFile(fileName, parsed);
     Motion& motion = read.motion;
@@ -526,7 +530,7 @@ MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown) 
         }
         return read;
     }
-    motion.stamp = StampFile(fileName);
+    motion.stamp = stamp;
     offline::MotionFromParse(parsed, motion);
 
     // The verdict: the list compiled as a load compiles it, and the
