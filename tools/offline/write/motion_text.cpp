@@ -470,6 +470,33 @@ tools::Conversion ToV1R4(const Motion& motion) {
     return result;
 }
 
+std::u16string Number(std::int64_t value) {
+    return common::Utf8ToUtf16(std::to_string(value));
+}
+
+// A line made piece by piece: its keyword, then fields in brackets.
+class Line {
+  public:
+    explicit Line(std::u16string_view keyword) : text_(keyword) {}
+    Line& Field(std::u16string_view text) {
+        text_ += u'[';
+        text_ += text;
+        text_ += u']';
+        return *this;
+    }
+    Line& Field(std::int64_t number) { return Field(Number(number)); }
+    Line& Name(std::u16string_view name) {
+        text_ += u"[[";
+        text_ += name;
+        text_ += u"]]";
+        return *this;
+    }
+    std::u16string Text() { return std::move(text_); }
+
+  private:
+    std::u16string text_;
+};
+
 // The canonical text, line by line, before it is encoded.
 class TextMaker {
   public:
@@ -477,8 +504,7 @@ class TextMaker {
 
     std::vector<std::u16string> Lines(std::vector<std::int64_t>& nodeLines) {
         const bool wordN = motion_.format == ImageFormat::WordN;
-        Add(u"_MOTION_FORMAT:[" + std::u16string(wordN ? compile::WORD_N_TAG : compile::V1R4_TAG) +
-            u"]");
+        Add(Line(compile::FORMAT_KEYWORD).Field(wordN ? compile::WORD_N_TAG : compile::V1R4_TAG));
         const bool turned = !wordN && motion_.nodes.front().kind != NodeKind::StartMot;
         std::int64_t most = 0;
         for (std::size_t k = 0; k < motion_.nodes.size(); ++k) {
@@ -488,35 +514,38 @@ class TextMaker {
         // number of values.
         std::int64_t count = 0;
         if (most > 0) {
-            Add(u"_ENABLE_AXIS:[" + Number(most) + u"]");
+            Add(Line(motionfile::KEYWORD_ENABLE_AXIS).Field(most));
             count = most;
         }
         for (std::size_t k = 0; k < motion_.nodes.size(); ++k) {
             const Motion::Node& node = motion_.nodes[k];
             const std::int64_t axes = PoseAxes(k, turned);
             if (axes > 0 && axes != count) {
-                Add(u"_ENABLE_AXIS:[" + Number(axes) + u"]");
+                Add(Line(motionfile::KEYWORD_ENABLE_AXIS).Field(axes));
                 count = axes;
             }
             nodeLines.push_back(static_cast<std::int64_t>(lines_.size()) + 1);
             if (wordN) {
-                Add(u"_POSE:[" + Number(node.poseTime) + u"][" + Values(node, axes) + u"][" +
-                    Number(node.nextIndex) + u"][" + Number(node.jumpIndex) + u"]");
+                Add(Line(motionfile::KEYWORD_POSE)
+                        .Field(node.poseTime)
+                        .Field(Values(node, axes))
+                        .Field(node.nextIndex)
+                        .Field(node.jumpIndex));
                 continue;
             }
             const std::u16string name = common::Utf8ToUtf16(node.name);
             const bool hasNext = node.kind != NodeKind::EndMot && node.next.has_value();
             const bool hasJump = Jumps(node.kind) && node.jump.has_value();
-            std::u16string info = u"_MOTION_INFO:[[" + name + u"]]";
+            Line info(motionfile::KEYWORD_MOTION_INFO);
+            info.Name(name);
             for (const std::int64_t value : node.layout) {
-                info += u"[" + Number(value) + u"]";
+                info.Field(value);
             }
-            Add(info + u"[" + Number(hasNext ? *node.next : -1) + u"][" +
-                Number(hasJump ? *node.jump : -1) + u"]");
+            Add(info.Field(hasNext ? *node.next : -1).Field(hasJump ? *node.jump : -1));
             // A motion without a start node: its first node's start mark,
             // turned into the node's kind by the line after it.
             if (turned && k == 0) {
-                Add(u"_STARTMOT:");
+                Add(Line(motionfile::KEYWORD_STARTMOT));
             }
             KindLine(node, name, axes);
         }
@@ -524,11 +553,8 @@ class TextMaker {
     }
 
   private:
-    void Add(std::u16string line) { lines_.push_back(std::move(line)); }
-
-    static std::u16string Number(std::int64_t value) {
-        return common::Utf8ToUtf16(std::to_string(value));
-    }
+    void Add(Line& line) { lines_.push_back(line.Text()); }
+    void Add(Line&& line) { lines_.push_back(line.Text()); }
 
     // How many values the node's pose line gives, which is the axis count
     // it needs in force; 0 for a node without a pose line. A pose that
@@ -554,7 +580,10 @@ class TextMaker {
             const std::int64_t value = at < node.axisValues.size() ? node.axisValues[at] : 0;
             char item[8];
             std::snprintf(item, sizeof item, "0x%04X", static_cast<unsigned>(value));
-            text += (axis == 0 ? u"" : u",") + common::Utf8ToUtf16(item);
+            if (axis > 0) {
+                text += u',';
+            }
+            text += common::Utf8ToUtf16(item);
         }
         return text;
     }
@@ -577,37 +606,41 @@ class TextMaker {
     }
 
     void KindLine(const Motion::Node& node, const std::u16string& name, std::int64_t axes) {
-        const auto fields = [](std::initializer_list<std::int64_t> values) {
-            std::u16string text;
+        const auto step = [this](std::u16string_view keyword,
+                                 std::initializer_list<std::int64_t> values) {
+            Line line(keyword);
             for (const std::int64_t value : values) {
-                text += u"[" + Number(value) + u"]";
+                line.Field(value);
             }
-            return text;
+            Add(line);
         };
         switch (node.kind) {
             case NodeKind::Pose:
                 if (axes > 0) {
-                    Add(u"_POSE:[" + Number(node.poseTime) + u"][" + Values(node, axes) + u"][[" +
-                        name + u"]][" + FlagString(node.flags, axes) + u"]");
+                    Add(Line(motionfile::KEYWORD_POSE)
+                            .Field(node.poseTime)
+                            .Field(Values(node, axes))
+                            .Name(name)
+                            .Field(FlagString(node.flags, axes)));
                 }
                 break;
             case NodeKind::Mif:
-                Add(u"_MIF:" + fields({node.mifArg1, node.mifArg2, node.mifArg3}));
+                step(motionfile::KEYWORD_MIF, {node.mifArg1, node.mifArg2, node.mifArg3});
                 break;
             case NodeKind::VarCon:
-                Add(u"_VARCON:" + fields({node.leftVar, node.operation, node.rightConst}));
+                step(motionfile::KEYWORD_VARCON, {node.leftVar, node.operation, node.rightConst});
                 break;
             case NodeKind::VarVar:
-                Add(u"_VARVAR:" + fields({node.leftVar, node.operation, node.rightVar}));
+                step(motionfile::KEYWORD_VARVAR, {node.leftVar, node.operation, node.rightVar});
                 break;
             case NodeKind::OldLoop:
-                Add(u"_OLDLOOP:");
+                Add(Line(motionfile::KEYWORD_OLDLOOP));
                 break;
             case NodeKind::StartMot:
-                Add(u"_STARTMOT:");
+                Add(Line(motionfile::KEYWORD_STARTMOT));
                 break;
             case NodeKind::EndMot:
-                Add(u"_ENDMOT:");
+                Add(Line(motionfile::KEYWORD_ENDMOT));
                 break;
         }
     }
@@ -654,10 +687,11 @@ MotionText RenderMotionText(const Motion& motion, TextEncoding encoding) {
     if (encoding == TextEncoding::Utf16) {
         bytes = {0xFF, 0xFE};
         for (const std::u16string& line : lines) {
-            for (const char16_t unit : line + u"\r\n") {
+            for (const char16_t unit : line) {
                 bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
                 bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
             }
+            bytes.insert(bytes.end(), {'\r', 0, '\n', 0});
         }
         return text;
     }
@@ -665,7 +699,8 @@ MotionText RenderMotionText(const Motion& motion, TextEncoding encoding) {
     // page has no bytes for is refused on its node.
     std::vector<char> converted;
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        const std::u16string line = lines[k] + u"\r\n";
+        std::u16string line = lines[k];
+        line += u"\r\n";
         converted.assign(line.size() * platform::ANSI_CHARACTER_BYTES_MOST, 0);
         const int length =
             platform::Utf16ToAnsi(line.data(), static_cast<int>(line.size()), converted.data(),
