@@ -143,22 +143,24 @@ const ToolCommand& ConvertCommand() {
           .kind = ValueKind::Choice,
           .choices = {"utf16", "ansi"}}},
         "write a motion file or its model in another form",
-        WithFacts(R"(Reads IN, a motion file or a model (the JSON of docs/motion-model.md: a name
-ending in .json, or '-' for standard input, at most {input MiB} MiB), and
-writes it as OUT, a motion file or a model likewise ('-' for standard
-output). With neither --format nor --encoding, OUT keeps IN's format and
-encoding. A motion file is written in one canonical form, CR LF lines, its
-start node first, into a new file beside OUT, which is read back through
-the library's parser and renamed over OUT only when the library reads the
-motion from it unchanged: a refusal or a failure leaves OUT as it was. What
-the format or the encoding cannot hold is refused with the node and the
-reason: a control step, flags or 62 axes in POSEDEF_WORD_N, a value out of
-its field's range, a name that 8-bit text cannot carry. POSEDEF_WORD_N has
-no node names, which a conversion to it leaves behind, saying how many.
+        WithFacts(R"(Reads IN, a motion file or a model (the JSON of docs/motion-model.md, of
+at most {model MiB} MiB: a name ending in .json, or '-' for standard input,
+which is copied first, at most {input MiB} MiB), and writes it as OUT, a
+motion file or a model likewise ('-' for standard output). With neither
+--format nor --encoding, OUT keeps IN's format and encoding. A motion file
+is written in one canonical form, CR LF lines, its start node first, into a
+new file beside OUT, which is read back through the library's parser and
+renamed over OUT only when the library reads the motion from it unchanged:
+a refusal or a failure leaves OUT as it was. What the format or the
+encoding cannot hold is refused with the node and the reason: a control
+step, flags or 62 axes in POSEDEF_WORD_N, a value out of its field's range,
+a name that 8-bit text cannot carry. POSEDEF_WORD_N has no node names,
+which a conversion to it leaves behind, saying how many.
   koltra2 convert wave.txt -o wave.json      edit wave.json, then
   koltra2 convert wave.json -o wave.txt
 Exit status 1 when IN cannot be read or OUT cannot be written.
-)"),
+)",
+                  {{"{model MiB}", std::to_string(tools::MOST_MODEL_BYTES >> 20)}}),
         RunConvert};
     return row;
 }

@@ -192,6 +192,7 @@ class MotionModelFiles : public ::testing::Test {
 
 TEST_F(MotionModelFiles, EveryLoadableFileCompilesAlikeThroughItsModelAndItsWrittenFile) {
     int loadable = 0;
+    int unwritable = 0;
     for (const fs::path& file : files_) {
         SCOPED_TRACE(file.string());
         const OfflineMotion original = CompileMotion(file.u16string());
@@ -213,9 +214,11 @@ TEST_F(MotionModelFiles, EveryLoadableFileCompilesAlikeThroughItsModelAndItsWrit
             WriteOptions options;
             options.encoding = encoding;
             const WriteResult result = WriteMotion(motion, written.u16string(), options);
-            // Only a name 8-bit text cannot carry stops a file of either format.
-            if (encoding == TextEncoding::Ansi && result.refusal.Refused() &&
+            // A name 8-bit text cannot carry stops only that encoding (a
+            // file of the test data has one in Japanese).
+            if (encoding == TextEncoding::Ansi && !result.written &&
                 result.refusal.reason.find("8-bit text") != std::string::npos) {
+                ++unwritable;
                 continue;
             }
             ASSERT_TRUE(result.written) << result.Text();
@@ -231,8 +234,9 @@ TEST_F(MotionModelFiles, EveryLoadableFileCompilesAlikeThroughItsModelAndItsWrit
             EXPECT_EQ(result.stamp, StampFile(written.u16string()));
         }
     }
-    // The sample reaches far enough to mean something.
+    // The sample reaches far enough to mean something, in both encodings.
     EXPECT_GT(loadable, 200);
+    EXPECT_LT(unwritable, 3);
 }
 
 TEST_F(MotionModelFiles, EveryModelGoesThroughItsJsonUnchanged) {
