@@ -270,7 +270,7 @@ int RunToolCommand(const ToolCommand& command, const Args& args) {
         line.options[option->name] = *value;
     }
     const Term& operand = Operand(command);
-    if (line.operands.empty()) {
+    if (line.operands.empty() && !operand.optional) {
         return UsageError(name + ": no " + operand.noun + " given", name);
     }
     if (!operand.several && line.operands.size() > 1) {

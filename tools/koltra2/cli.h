@@ -99,6 +99,7 @@ enum class ValueKind {
     Choice,   // one of the term's choices
     Integer,  // a whole number in [low, high]
     Seconds,  // a number of seconds, such as 2 or 0.5
+    Text,     // any word, such as an address
 };
 
 // One word of the command vocabulary: an option of a command or of a board
@@ -167,7 +168,7 @@ struct CommandLine {
 // and the completion follow from the row.
 struct ToolCommand {
     const char* name;
-    std::vector<Term> terms;  // its argument (the files it reads), then its options
+    std::vector<Term> terms;  // its argument (the files or folder it takes), then its options
     const char* summary;      // the overview's line
     std::string help;         // 'koltra2 NAME --help', after the usage and before the options
     int (*run)(const CommandLine& line);
