@@ -61,6 +61,10 @@ if(TARGET koltra2)
             "$ORIGIN/${KOLTRA2_TOOL_TO_SIM_DIR};$ORIGIN/${KOLTRA2_TOOL_TO_SDK_DIR};$ORIGIN/${tool_to_private}")
     endif()
     install(TARGETS koltra2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # The control center's module, which the tool loads for koltra2 serve.
+    if(TARGET koltra2_serve)
+        install(TARGETS koltra2_serve LIBRARY DESTINATION ${KOLTRA2_INSTALL_PRIVATE_DIR})
+    endif()
     # The tool's own helper library, while it is a shared one, goes where no
     # host looks for libraries. (Windows finds it only beside the tool.)
     if(TARGET koltra2_offline)

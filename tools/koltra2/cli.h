@@ -191,6 +191,8 @@ const ToolCommand& DumpCommand();
 const ToolCommand& ShowCommand();
 const ToolCommand& GraphCommand();
 const ToolCommand& PlotCommand();
+// The control center in the browser (serve/serve_command.cpp).
+const ToolCommand& ServeCommand();
 
 // The most bytes taken from standard input for a motion file: it is copied
 // into a temporary file, and an endless stream must not fill the disk.
