@@ -118,6 +118,11 @@ def test_what_the_page_asks_goes_through(served):
     status, listed = served.ask("GET", "/api/motions")
     assert [f["file"] for f in listed["files"]] == ["broken.txt", "long.txt", "poses.txt",
                                                    "sub/deep.txt", "wave.txt"]
+    # A body of the limit's size exactly is taken.
+    head = '{"command": "status"'
+    status, answer = served.ask("POST", "/api/board/call",
+                                head + " " * (BODY_LIMIT - len(head) - 1) + "}")
+    assert status == 200 and answer["result"]["name"] == "KOLTRA2_OK", answer
     # GET requests of the page and its parts may carry the token in its cookie.
     for path in ("/", "/app.js", "/motion.css", "/api/session"):
         status, _ = served.ask("GET", path, token="cookie")
