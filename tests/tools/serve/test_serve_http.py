@@ -127,6 +127,11 @@ def test_what_the_page_asks_goes_through(served):
     for path in ("/", "/app.js", "/motion.css", "/api/session"):
         status, _ = served.ask("GET", path, token="cookie")
         assert status == 200, path
+    # Without the token, the page and its parts are refused in words a browser shows.
+    for path in ("/", "/app.js"):
+        status, text = served.ask("GET", path, token=None)
+        assert status == 401 and "carries no token" in text, (path, text)
+        assert served.last_headers["Content-Type"].startswith("text/plain")
     status, page = served.ask("GET", "/?token=" + served.token, token=None)
     assert status == 200
     assert 'content="%s"' % served.token in page

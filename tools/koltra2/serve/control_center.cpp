@@ -208,7 +208,14 @@ void ControlCenter::Route(httplib::Server& server) const {
         }
         headers.cookie = Header(request, "Cookie");
         if (const std::optional<Refusal> refusal = guard_.Judge(headers)) {
-            Send(response, Refuse(refusal->status, refusal->message));
+            // A page opened without its token says why in words a browser shows.
+            if (request.path.rfind("/api/", 0) != 0) {
+                response.status = refusal->status;
+                response.set_content("koltra2 serve: " + refusal->message + "\n",
+                                     "text/plain; charset=utf-8");
+            } else {
+                Send(response, Refuse(refusal->status, refusal->message));
+            }
             return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;

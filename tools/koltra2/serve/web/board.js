@@ -210,19 +210,24 @@ async function call(command, args, shownIn) {
   }
 }
 
-async function load() {
-  if (!motionFile) {
-    return;
-  }
+// Starts a load and follows it: `body` is what POST /api/board/load takes
+// ({"file": NAME} for a motion file of the folder), `shown` its name here.
+export async function startLoad(body, shown) {
   byId('load-result').textContent = '';
   byId('load-findings').replaceChildren();
   try {
-    const answer = await post('/api/board/load', { file: motionFile });
+    const answer = await post('/api/board/load', body);
     followLoad(answer);
   } catch (error) {
-    byId('load-result').textContent = 'Not loaded: load ' + motionFile + ': refused: ' + error.message;
+    byId('load-result').textContent = 'Not loaded: load ' + shown + ': refused: ' + error.message;
     byId('load-result').className = 'failed';
-    logResult('load ' + motionFile, 'refused: ' + error.message, true);
+    logResult('load ' + shown, 'refused: ' + error.message, true);
+  }
+}
+
+function load() {
+  if (motionFile) {
+    startLoad({ file: motionFile }, motionFile);
   }
 }
 
