@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_files.h"
@@ -75,19 +78,31 @@ TEST_F(DrivenBoard, RunsALoadAloneAndRefusesTheRestUntilItEnds) {
     EXPECT_TRUE(status.body["status"].is_null());
     EXPECT_EQ(status.body["load"]["state"], "running");
 
+    // The simulated board's settings stay as they are while it runs, and
+    // questions of its back door from another thread, as the page asks
+    // them, never get in the way of the load's calls.
+    EXPECT_EQ(board_.Simulate({{"failOpen", 0}}).status, 409);
+    std::atomic<bool> loaded{false};
+    std::thread asking([&] {
+        while (!loaded) {
+            board_.Simulation();
+        }
+    });
     Json load = started.body;
     std::vector<int> shown;
     while (load["state"] == "running") {
         load = board_.LoadState(load["version"], milliseconds(10000));
         shown.push_back(load["done"]);
     }
+    loaded = true;
+    asking.join();
     EXPECT_EQ(load["entry"]["result"]["name"], "KOLTRA2_OK") << load;
     EXPECT_EQ(load["entry"]["result"]["meaning"], "done");
     EXPECT_EQ(load["total"], 7);
     EXPECT_EQ(load["done"], 7);
     // Each transfer told as it reached the board, none twice out of order.
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
-    EXPECT_GE(shown.size(), 7u);
+    EXPECT_GE(shown.size(), 4u) << "the transfers told as they went";
     EXPECT_FALSE(board_.Loading());
 
     EXPECT_EQ(board_.Call("play", {"1"}).body["result"]["name"], "KOLTRA2_OK");

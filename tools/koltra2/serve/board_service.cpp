@@ -247,11 +247,24 @@ Answer BoardService::Simulation() {
         return Refuse(404, "the board library " + libraries_.boardPath +
                                " is a board's own: it has no simulated board's controls");
     }
+    // A back-door call holds the board as a board call does, so it waits
+    // its turn among them; while a load runs, the count is the last one read.
+    // The board's event sink takes the load's state inside a board call, so
+    // the state is never held across one.
+    const std::lock_guard<std::mutex> calls(calls_);
+    bool running = false;
+    {
+        const std::lock_guard<std::mutex> state(state_);
+        running = load_.running;
+    }
     const cli::BackDoor& door = libraries_.backDoor;
+    if (!running && door.violations != nullptr) {
+        violations_ = door.violations();
+    }
     const std::lock_guard<std::mutex> state(state_);
     return {200, Json{{"settings", settings_},
-                      {"violations",
-                       door.violations != nullptr ? Json(door.violations()) : Json(nullptr)}}};
+                      {"violations", violations_ >= 0 ? Json(violations_) : Json(nullptr)},
+                      {"asOfLoad", load_.running}}};
 }
 
 Answer BoardService::Simulate(const Json& settings) {
@@ -281,6 +294,14 @@ Answer BoardService::Simulate(const Json& settings) {
                                    " to " + std::to_string(setting->high));
         }
     }
+    std::unique_lock<std::mutex> calls(calls_);
+    {
+        const std::lock_guard<std::mutex> state(state_);
+        if (load_.running) {
+            return Refuse(409, "a load is running (" + Transfers(load_.done, load_.total) +
+                                   "): the simulated board's settings change between loads");
+        }
+    }
     const cli::BackDoor& door = libraries_.backDoor;
     for (const auto& [name, value] : settings.items()) {
         const int number = value.is_boolean() ? (value.get<bool>() ? 1 : 0) : value.get<int>();
@@ -300,6 +321,7 @@ Answer BoardService::Simulate(const Json& settings) {
         const std::lock_guard<std::mutex> state(state_);
         settings_[name] = value;
     }
+    calls.unlock();
     return Simulation();
 }
 

@@ -73,14 +73,14 @@ class BoardService {
     // True while a load runs.
     bool Loading() const;
 
-    // The simulated board's settings and violations; 404 on a board's own
-    // library.
+    // The simulated board's settings and violations (while a load runs, as
+    // last read: "asOfLoad"); 404 on a board's own library.
     Answer Simulation();
     // Changes the simulated board's settings: "failAllOpens", "strict"
     // (true or false), "failOpen", "failWrite" (the K-th from now; 0
     // clears), "replyAfter" (K polls unanswered; -1 never answers),
     // "motionMs" (0: motions do not end by themselves). Every field is
-    // checked before any is set.
+    // checked before any is set; refused with 409 while a load runs.
     Answer Simulate(const Json& settings);
     // The trace lines after the one numbered `after`: {"lines": [{"number",
     // "text"}], "next", "dropped"}.
@@ -111,9 +111,12 @@ class BoardService {
     cli::BoardOptions options_;
     cli::BoardRun run_;
     Json settings_;
+    int violations_ = -1;  // as last read; -1 before
 
-    // Held through every call but a load's: a load starts only between
-    // calls, and while it runs every call is refused.
+    // Held through every call but a load's, the back door's too (a board
+    // call that meets a back-door call of another thread inside the board
+    // is refused): a load starts only between calls, and while it runs
+    // every call is refused.
     std::mutex calls_;
     // The load's state, watched from its thread.
     mutable std::mutex state_;
