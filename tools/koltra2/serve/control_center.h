@@ -17,11 +17,12 @@
 //   GET  /api/sim, POST /api/sim                the simulated board's settings
 //   GET  /api/sim/trace?after=N                 its trace
 //
-// A refusal is {"error": MESSAGE} with its status: 400 a request that
-// cannot be understood, 401 no token or a wrong one, 403 what the guard or
-// the folder refuses, 404 nothing there, 405 another method, 409 the board
-// busy with a load, 413 a body beyond the limit, 415 a body that is not
-// JSON. A refused request changes nothing.
+// A refusal is {"error": MESSAGE} with its status (as text for the page
+// and its parts): 400 a request that cannot be understood, 401 no token or
+// a wrong one, 403 what the guard or the folder refuses, 404 nothing there
+// (a method a path does not take included), 409 the board busy with a
+// load, 413 a body beyond the limit, 415 a body that is not JSON. A refused
+// request changes nothing.
 #ifndef KOLTRA2_TOOLS_KOLTRA2_SERVE_CONTROL_CENTER_H
 #define KOLTRA2_TOOLS_KOLTRA2_SERVE_CONTROL_CENTER_H
 
