@@ -22,6 +22,8 @@ def served(tmp_path_factory):
     folder = make_folder(str(tmp_path_factory.mktemp("serve")))
     with serve(folder, "--strict-board", "--motion-ms", "300") as server:
         yield server
+        # The strict board found nothing to forgive.
+        assert server.ask("GET", "/api/sim")[1]["violations"] == 0
     assert server.process.returncode == 0, server.stderr()
     assert "ended by SIGTERM" in server.stderr()
 
