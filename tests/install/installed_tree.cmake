@@ -53,6 +53,7 @@ function(check_installed_layout prefix libdir)
                       include/koltra2/sim/zqlib.h ${libdir}/libKOLTRA2_SDK.so
                       ${libdir}/libKOLTRA2_SDK.so.${VERSION_MAJOR}
                       ${libdir}/libKOLTRA2_SDK.so.${VERSION} ${libdir}/koltra2/sim/libzqlib.so
+                      ${libdir}/koltra2/libkoltra2_serve.so
                       ${libdir}/cmake/KOLTRA2_SDK/KOLTRA2_SDKConfig.cmake
                       ${libdir}/cmake/KOLTRA2_SDK/KOLTRA2_zqsimTargets.cmake
                       ${libdir}/pkgconfig/koltra2-sdk.pc ${libdir}/pkgconfig/koltra2-zqsim.pc

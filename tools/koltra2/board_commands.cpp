@@ -91,7 +91,7 @@ bool RunLoad(BoardRun& run, const Command& command) {
     for (const tools::Diagnostic& d : checked.check.diagnostics) {
         findings.push_back(FindingJson(file.Shown(), d));
         // A refusal is told by the load's own result and reason.
-        if (d.severity == tools::Severity::Warning && !run.Options().quiet) {
+        if (d.severity == tools::Severity::Warning && !run.Options().quiet && !run.Silent()) {
             std::fprintf(stderr, "%s\n", FindingText(file.Shown(), d).c_str());
         }
     }
@@ -107,7 +107,7 @@ bool RunLoad(BoardRun& run, const Command& command) {
     std::optional<PacedProgress> paced;
     if (run.ProgressWanted()) {
         const int transfers = offline.result == KOLTRA2_OK ? offline.transfers : 0;
-        progress.emplace(command.text, transfers);
+        progress.emplace(command.text, transfers, run.LoadWatcher());
         // The simulated board tells each transfer; a board's own library
         // does not, and the board's pause after each sets the pace.
         if (events.Record() != nullptr) {
@@ -367,6 +367,7 @@ std::string ArgumentComplaint(const Term& term, const std::string& text) {
     switch (term.kind) {
         case ValueKind::None:
         case ValueKind::File:
+        case ValueKind::Text:
             return "";
         case ValueKind::Integer:
             return ParseInteger(text, term.low, term.high)

@@ -15,10 +15,6 @@
 
 namespace koltra2::cli {
 
-namespace {
-
-// KOLTRA2_BOARD sets the board of a run that chooses none: "sim", "real" or
-// the path of a board library.
 BoardChoice DefaultChoice() {
     const std::optional<std::string> value = common::EnvironmentVariable("KOLTRA2_BOARD");
     if (!value || value->empty() || *value == "sim") {
@@ -30,13 +26,15 @@ BoardChoice DefaultChoice() {
     return {BoardChoice::Kind::File, *value, "KOLTRA2_BOARD"};
 }
 
-}  // namespace
-
-BoardRun::BoardRun(const BoardLibraries& libraries, const BoardOptions& options)
-    : libraries_(libraries), options_(options), events_(libraries.backDoor) {}
+BoardRun::BoardRun(const BoardLibraries& libraries, const BoardOptions& options, Echo echo)
+    : libraries_(libraries), options_(options), echo_(echo), events_(libraries.backDoor) {}
 
 bool BoardRun::ProgressWanted() const {
-    return options_.progress || (!options_.trace && common::IsTerminal(stderr));
+    if (watcher_) {
+        return true;
+    }
+    return echo_ == Echo::Streams &&
+           (options_.progress || (!options_.trace && common::IsTerminal(stderr)));
 }
 
 void BoardRun::EchoTrace(const char* line, void*) {
@@ -66,13 +64,7 @@ int BoardRun::Run(const std::vector<Command>& commands) {
 
     int status = EXIT_OK;
     for (const Command& command : commands) {
-        if (options_.trace) {
-            door.traceNote(("-- " + command.text).c_str());
-        }
-        events_.Begin();
-        commands_.push_back(
-            {{"command", command.row->name}, {"arguments", command.args}, {"result", nullptr}});
-        if (!command.row->run(*this, command)) {
+        if (!Step(command)) {
             status = EXIT_FAILED;
             break;
         }
@@ -94,8 +86,25 @@ int BoardRun::Run(const std::vector<Command>& commands) {
     return status;
 }
 
+bool BoardRun::Step(const Command& command) {
+    if (options_.trace) {
+        libraries_.backDoor.traceNote(("-- " + command.text).c_str());
+    }
+    events_.Begin();
+    commands_.push_back(
+        {{"command", command.row->name}, {"arguments", command.args}, {"result", nullptr}});
+    return command.row->run(*this, command);
+}
+
+Json BoardRun::RunOne(const Command& command) {
+    Step(command);
+    Json entry = std::move(commands_.back());
+    commands_.erase(commands_.end() - 1);
+    return entry;
+}
+
 void BoardRun::Print(const Command& command, const std::string& result) {
-    if (options_.json) {
+    if (options_.json || echo_ == Echo::Silent) {
         return;
     }
     std::printf("%s: %s\n", command.text.c_str(), result.c_str());
@@ -126,13 +135,17 @@ bool BoardRun::Report(const Command& command, int result, bool busyAnswers) {
 
 bool BoardRun::Fail(const Command& command, const std::string& reason) {
     Entry()["reason"] = reason;
-    cli::Fail(command.text + ": " + reason);
+    if (echo_ == Echo::Streams) {
+        cli::Fail(command.text + ": " + reason);
+    }
     return false;
 }
 
 void BoardRun::NoteMissingReply(const Command& command) {
     const std::string note = MissingReplyNote(events_.Record());
-    if (!note.empty()) {
+    if (!note.empty() && echo_ == Echo::Silent) {
+        Entry()["note"] = note;
+    } else if (!note.empty()) {
         std::fprintf(stderr, "koltra2: note: %s: %s\n", command.text.c_str(), note.c_str());
     }
 }

@@ -186,8 +186,8 @@ const std::string& CommandLine::Value(const char* name) const {
 // The commands that take the whole command line; a new one is one more row.
 const std::vector<const ToolCommand*>& ToolCommands() {
     static const std::vector<const ToolCommand*> rows = {
-        &CompileCommand(), &CheckCommand(), &DumpCommand(),
-        &ShowCommand(),    &GraphCommand(), &PlotCommand(),
+        &CompileCommand(), &CheckCommand(), &DumpCommand(),  &ShowCommand(),
+        &GraphCommand(),   &PlotCommand(),  &ServeCommand(),
     };
     return rows;
 }
@@ -275,7 +275,7 @@ int RunToolCommand(const ToolCommand& command, const Args& args) {
         line.options[option->name] = *value;
     }
     const Term& operand = Operand(command);
-    if (line.operands.empty()) {
+    if (line.operands.empty() && !operand.optional) {
         return UsageError(name + ": no " + operand.noun + " given", name);
     }
     if (!operand.several && line.operands.size() > 1) {

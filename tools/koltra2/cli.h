@@ -99,6 +99,7 @@ enum class ValueKind {
     Choice,   // one of the term's choices
     Integer,  // a whole number in [low, high]
     Seconds,  // a number of seconds, such as 2 or 0.5
+    Text,     // any word, such as an address
 };
 
 // One word of the command vocabulary: an option of a command or of a board
@@ -169,7 +170,7 @@ struct CommandLine {
 // and the completion follow from the row.
 struct ToolCommand {
     const char* name;
-    std::vector<Term> terms;  // its argument (the files it reads), then its options
+    std::vector<Term> terms;  // its argument (the files or folder it takes), then its options
     const char* summary;      // the overview's line
     std::string help;         // 'koltra2 NAME --help', after the usage and before the options
     int (*run)(const CommandLine& line);
@@ -192,6 +193,8 @@ const ToolCommand& DumpCommand();
 const ToolCommand& ShowCommand();
 const ToolCommand& GraphCommand();
 const ToolCommand& PlotCommand();
+// The control center in the browser (serve/serve_command.cpp).
+const ToolCommand& ServeCommand();
 
 // The most bytes taken from standard input for a motion file: it is copied
 // into a temporary file, and an endless stream must not fill the disk.
