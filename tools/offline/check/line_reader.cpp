@@ -8,7 +8,7 @@ bool LineReader::Next(int limit, ReadLine& out) {
     const std::uint64_t start = motionfile::MotionFilePosition(file_);
     const int length = motionfile::ReadMotionLine(buffer_, limit, file_);
     ++reads_;
-    out.text.assign(buffer_, static_cast<std::size_t>(length));
+    out.text.assign(buffer_.units, static_cast<std::size_t>(length));
     out.line = raw_.IsOpen() ? raw_.LineAt(start) : reads_;
     stop_ = start;
     if (length == 0) {

@@ -36,7 +36,7 @@ class LineReader {
     Findings& findings_;
     std::uint64_t stop_ = 0;  // where the read that returned nothing began
     LineNumber reads_ = 0;
-    TextUnit buffer_[motionfile::LINE_BUFFER_UNITS] = {};
+    motionfile::MotionLineBuffer buffer_;
 };
 
 }  // namespace koltra2::offline
