@@ -276,11 +276,11 @@ CheckedMotion CompileAndCheckMotion(const std::u16string& fileName) {
     const int result = compile::CompileMotionFile(fileName.c_str(), compiled);
     CheckedMotion checked;
     checked.motion = FromCompiled(result, compiled, fileName);
-    const offline::CheckRun check = offline::CheckFile(fileName, result);
+    offline::CheckRun check = offline::CheckFile(fileName, result);
     if (result != KOLTRA2_OK) {
         ExplainRefusal(checked.motion, compiled.error, fileName, check);
     }
-    checked.check = check.report;
+    checked.check = std::move(check.report);
     return checked;
 }
 

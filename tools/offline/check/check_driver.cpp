@@ -151,7 +151,7 @@ void CheckLines(LineReader& reader, Findings& findings, CheckRun& run) {
 
 CheckRun Refused(Findings& findings, CheckRun& run, const std::string& message) {
     findings.Refuse(0, Code::CannotOpen, message);
-    run.report.diagnostics = findings.Sorted();
+    run.report.diagnostics = findings.TakeSorted();
     return run;
 }
 
@@ -202,8 +202,8 @@ CheckRun CheckFile(const std::u16string& fileName, int libraryResult) {
                                                                           : "KOLTRA2_ERR_FORMAT") +
                             ")");
     }
-    run.report.diagnostics = findings.Sorted();
     run.refusal = findings.FirstRefusal();
+    run.report.diagnostics = findings.TakeSorted();
     return run;
 }
 

@@ -154,41 +154,48 @@ void RefuseTooManyNodes(Findings& findings, LineNumber line, const std::string& 
 }
 
 void Findings::Warn(LineNumber line, Code code, std::string message) {
-    list_.push_back(
-        {{line, Severity::Warning, std::string(CodeName(code)), std::move(message)}, ""});
+    list_.push_back({line, Severity::Warning, std::string(CodeName(code)), std::move(message)});
 }
 
 void Findings::Refuse(LineNumber line, Code code, std::string message, std::string reason) {
-    list_.push_back({{line, Severity::Error, std::string(CodeName(code)), std::move(message)},
-                     std::move(reason)});
+    if (!reason.empty()) {
+        reasons_.emplace_back(list_.size(), std::move(reason));
+    }
+    list_.push_back({line, Severity::Error, std::string(CodeName(code)), std::move(message)});
 }
 
 bool Findings::HasError() const {
     return std::any_of(list_.begin(), list_.end(),
-                       [](const Finding& f) { return f.diagnostic.severity == Severity::Error; });
+                       [](const Diagnostic& d) { return d.severity == Severity::Error; });
 }
 
-std::vector<Diagnostic> Findings::Sorted() const {
-    std::vector<Diagnostic> sorted;
-    for (const Finding& finding : list_) {
-        sorted.push_back(finding.diagnostic);
+std::vector<Diagnostic> Findings::TakeSorted() {
+    // Findings come mostly in line order already: a file of a finding on
+    // every line is not sorted for nothing.
+    const auto byLine = [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; };
+    if (!std::is_sorted(list_.begin(), list_.end(), byLine)) {
+        std::stable_sort(list_.begin(), list_.end(), byLine);
     }
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
-    return sorted;
+    reasons_.clear();
+    return std::move(list_);
 }
 
 Findings::Refusal Findings::FirstRefusal() const {
     Refusal first;
-    for (const Finding& finding : list_) {
-        const Diagnostic& d = finding.diagnostic;
+    std::size_t reason = 0;
+    for (std::size_t k = 0; k < list_.size(); ++k) {
+        const Diagnostic& d = list_[k];
+        while (reason < reasons_.size() && reasons_[reason].first < k) {
+            ++reason;
+        }
         if (d.severity != Severity::Error || d.line == 0) {
             continue;
         }
         if (first.line == 0 || d.line < first.line) {
             first.others += first.line == 0 ? 0 : 1;
             first.line = d.line;
-            first.reason = finding.reason.empty() ? d.message : finding.reason;
+            const bool own = reason < reasons_.size() && reasons_[reason].first == k;
+            first.reason = own ? reasons_[reason].second : d.message;
         } else {
             ++first.others;
         }

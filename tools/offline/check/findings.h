@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "finding_codes.h"
@@ -28,7 +29,8 @@ class Findings {
     void Refuse(LineNumber line, Code code, std::string message, std::string reason = "");
     bool HasError() const;
     // In line order; the findings of one line in the order they were made.
-    std::vector<tools::Diagnostic> Sorted() const;
+    // They are moved out: nothing is left.
+    std::vector<tools::Diagnostic> TakeSorted();
 
     // The refusal on the earliest line, to name in a compile's reason; its
     // line is 0 when no refusal stands on a line.
@@ -40,11 +42,11 @@ class Findings {
     Refusal FirstRefusal() const;
 
   private:
-    struct Finding {
-        tools::Diagnostic diagnostic;
-        std::string reason;
-    };
-    std::vector<Finding> list_;
+    std::vector<tools::Diagnostic> list_;
+    // The reason a refusal gave of its own, by its place in list_: few
+    // findings are refusals, and a file of a finding on every line keeps no
+    // second string for each.
+    std::vector<std::pair<std::size_t, std::string>> reasons_;
 };
 
 // One line as the library read it, and the physical line of the file it
