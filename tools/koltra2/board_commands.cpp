@@ -12,6 +12,7 @@
 #include "board_facts.h"
 #include "board_run.h"
 #include "offline.h"
+#include "output.h"
 #include "reports.h"
 
 namespace koltra2::cli {
@@ -87,16 +88,27 @@ bool RunLoad(BoardRun& run, const Command& command) {
     // refusal.
     const tools::CheckedMotion checked = tools::CompileAndCheckMotion(name);
     const tools::OfflineMotion& offline = checked.motion;
-    Json findings = Json::array();
-    for (const tools::Diagnostic& d : checked.check.diagnostics) {
-        findings.push_back(FindingJson(file.Shown(), d));
-        // A refusal is told by the load's own result and reason.
-        if (d.severity == tools::Severity::Warning && !run.Options().quiet) {
-            std::fprintf(stderr, "%s\n", FindingText(file.Shown(), d).c_str());
+    // A refusal is told by the load's own result and reason. A file of many
+    // lines may bring many warnings: they go out a block at a time, and the
+    // document's findings are made only for a document.
+    if (!run.Options().quiet) {
+        common::LineBlock warnings(stderr);
+        std::string text;
+        for (const tools::Diagnostic& d : checked.check.diagnostics) {
+            if (d.severity == tools::Severity::Warning) {
+                text.clear();
+                AppendFindingText(text, file.Shown(), d);
+                warnings.Line(text);
+            }
         }
     }
-    std::fflush(stderr);
-    run.SetField("findings", findings);
+    if (run.Options().json) {
+        Json findings = Json::array();
+        for (const tools::Diagnostic& d : checked.check.diagnostics) {
+            findings.push_back(FindingJson(file.Shown(), d));
+        }
+        run.SetField("findings", findings);
+    }
     if (run.Options().strict && !checked.check.diagnostics.empty()) {
         return run.Fail(
             command, "--strict: nothing was sent: " + FindingCount(checked.check) +

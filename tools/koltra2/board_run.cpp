@@ -11,6 +11,7 @@
 #include "board_options.h"
 #include "board_run.h"
 #include "cli.h"
+#include "output.h"
 #include "system.h"
 
 namespace koltra2::cli {
@@ -40,7 +41,7 @@ bool BoardRun::ProgressWanted() const {
 }
 
 void BoardRun::EchoTrace(const char* line, void*) {
-    std::fprintf(stderr, "%s\n", line);
+    common::PrintLine(stderr, line);
 }
 
 int BoardRun::Run(const std::vector<Command>& commands) {
@@ -76,6 +77,12 @@ int BoardRun::Run(const std::vector<Command>& commands) {
             status = EXIT_FAILED;
             break;
         }
+        // A result that cannot be shown ends the run: nothing more is sent
+        // to a board whose answers no one sees.
+        if (!options_.json && !CheckOutput(command.text + ": the run stops").empty()) {
+            status = EXIT_FAILED;
+            break;
+        }
     }
     if (options_.trace) {
         door.setTraceSink(nullptr, nullptr);
@@ -98,8 +105,9 @@ void BoardRun::Print(const Command& command, const std::string& result) {
     if (options_.json) {
         return;
     }
-    std::printf("%s: %s\n", command.text.c_str(), result.c_str());
-    std::fflush(stdout);
+    common::PrintLine(stdout, command.text + ": " + result);
+    // In step with stderr, where a failure's reason follows.
+    common::Flush(stdout);
 }
 
 void BoardRun::SetResult(int result) {
@@ -133,7 +141,7 @@ bool BoardRun::Fail(const Command& command, const std::string& reason) {
 void BoardRun::NoteMissingReply(const Command& command) {
     const std::string note = MissingReplyNote(events_.Record());
     if (!note.empty()) {
-        std::fprintf(stderr, "koltra2: note: %s: %s\n", command.text.c_str(), note.c_str());
+        common::PrintLine(stderr, "koltra2: note: " + command.text + ": " + note);
     }
 }
 
@@ -145,15 +153,19 @@ Json BoardRun::DumpBoard(const DumpRange& range) const {
     if (options_.json) {
         return {{"address", range.address}, {"length", read}, {"bytes", HexBytes(bytes)}};
     }
-    std::printf("board 0x%06X, %zu bytes:\n", range.address, read);
+    char text[64];
+    std::snprintf(text, sizeof text, "board 0x%06X, %zu bytes:", range.address, read);
+    common::PrintLine(stdout, text);
     for (std::size_t offset = 0; offset < read; offset += 16) {
-        std::printf("0x%06zX:", range.address + offset);
+        std::snprintf(text, sizeof text, "0x%06zX:", range.address + offset);
+        std::string line = text;
         for (std::size_t i = offset; i < read && i < offset + 16; ++i) {
-            std::printf(" %02X", bytes[i]);
+            std::snprintf(text, sizeof text, " %02X", bytes[i]);
+            line += text;
         }
-        std::printf("\n");
+        common::PrintLine(stdout, line);
     }
-    std::fflush(stdout);
+    common::Flush(stdout);
     return nullptr;
 }
 
@@ -266,8 +278,7 @@ int RunBoard(const Args& args) {
         return Fail(failure);
     }
     // Once, before any result: what this run drives.
-    std::fprintf(stderr, "%s\n", BoardLine(*libraries).c_str());
-    std::fflush(stderr);
+    common::PrintLine(stderr, BoardLine(*libraries));
     if (const std::string missing = MissingBackDoor(options, *libraries); !missing.empty()) {
         return UsageError(missing);
     }

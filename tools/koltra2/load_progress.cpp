@@ -4,8 +4,12 @@
 #include <cstdio>
 
 #include "board_facts.h"
+#include "output.h"
 
 namespace koltra2::cli {
+
+LoadProgress::LoadProgress(const std::string& label, int transfers)
+    : label_(common::TerminalText(label)), total_(transfers) {}
 
 void LoadProgress::Show(int done) {
     if (drawn_ && done == shown_) {

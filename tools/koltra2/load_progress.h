@@ -13,7 +13,8 @@ namespace koltra2::cli {
 class LoadProgress {
   public:
     // `transfers`: the transfers the image takes, 0 when not known.
-    LoadProgress(std::string label, int transfers) : label_(std::move(label)), total_(transfers) {}
+    // `label` is shown as a terminal may show it (common::TerminalText).
+    LoadProgress(const std::string& label, int transfers);
     ~LoadProgress() { Finish(); }
     LoadProgress(const LoadProgress&) = delete;
     LoadProgress& operator=(const LoadProgress&) = delete;

@@ -11,6 +11,7 @@
 #include "cli.h"
 #include "describe.h"
 #include "motion_model.h"
+#include "output.h"
 #include "render.h"
 #include "reports.h"
 #include "system.h"
@@ -38,9 +39,8 @@ int BuildModel(const std::string& command, bool json, InputOperand& file, Motion
         return refuse(ResultJson(model.result), model.reason);
     }
     if (model.result != KOLTRA2_OK) {
-        std::fprintf(stderr, "koltra2: %s %s: the library would refuse it (%s): %s\n",
-                     command.c_str(), file.Shown().c_str(), ResultName(model.result).c_str(),
-                     model.reason.c_str());
+        Fail(command + " " + file.Shown() + ": the library would refuse it (" +
+             ResultName(model.result) + "): " + model.reason);
     }
     return -1;
 }
@@ -55,7 +55,7 @@ std::string Deliver(const std::string& output, const std::string& text) {
         }
         return "";
     }
-    failure = tools::WriteTextFile(Utf8ToUtf16(output), text);
+    failure = tools::WriteTextFile(common::FileNameToUtf16(output), text);
     return failure.empty() ? "" : "cannot write " + output + ": " + failure;
 }
 
@@ -172,7 +172,7 @@ int RunShow(const CommandLine& line) {
         return Fail("show " + file.Shown() + ": " + failure);
     }
     if (!json && page != "-") {
-        std::printf("%s\n", page.c_str());
+        common::PrintLine(stdout, page);
     }
     return EXIT_OK;
 }
