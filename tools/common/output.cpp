@@ -180,6 +180,25 @@ std::string TerminalJson(std::string_view document) {
     return out;
 }
 
+std::string DocumentText(std::string_view text) {
+    static constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t point = 0;
+        const std::size_t length = Sequence(text, at, point);
+        const bool kept = point == '\t' || point == '\n' || point == '\r' ||
+                          !(IsControl(point) || IsNoncharacter(point));
+        if (length == 0 || !kept) {
+            out += REPLACEMENT;
+        } else {
+            out.append(text, at, length);
+        }
+        at += length == 0 ? 1 : length;
+    }
+    return out;
+}
+
 void PrintRaw(std::FILE* stream, std::string_view bytes) {
     errno = 0;
     const std::size_t wrote = std::fwrite(bytes.data(), 1, bytes.size(), stream);

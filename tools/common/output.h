@@ -32,6 +32,12 @@ std::string TerminalLines(std::string_view text);
 // controls itself.)
 std::string TerminalJson(std::string_view document);
 
+// `text` for a document such as a web page, which may hold neither control
+// characters nor noncharacters: each of them (tab, line feed and carriage
+// return aside) and each byte that is no part of well-formed UTF-8 becomes
+// U+FFFD, the replacement character.
+std::string DocumentText(std::string_view text);
+
 // Writes `text` escaped as one line, and a line feed, to stdout or stderr.
 void PrintLine(std::FILE* stream, std::string_view text);
 // Writes `text`, of several lines, escaped line by line.

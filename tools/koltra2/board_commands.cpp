@@ -301,11 +301,11 @@ refuses the load, and nothing is sent, not even the status question; with
 --quiet they are not printed.
 Then asks the board's status (KOLTRA2_GetStatus) and, when it cannot be read,
 refuses the load: nothing is sent, as a motion may be running; with --force
-it goes on, as the library does. Then calls KOLTRA2_LoadMotion with FILE:
-asks the status again, compiles the motion file and writes the image to
-board memory at {image base} in transfers of {chunk bytes} bytes, with the
-board's pause of {chunk pause} ms after each. Prints 'load FILE: RESULT'; a
-refusal names the line where the checker can tell it.
+it goes on, as the library does. Then calls KOLTRA2_LoadMotion with FILE,
+which asks the status again, compiles the file and writes the image to
+board memory at {image base} in transfers of {chunk bytes} bytes, with the board's
+pause of {chunk pause} ms after each. Prints 'load FILE: RESULT'; a refusal
+names the line where the checker can tell it.
 On a terminal (or with --progress) it shows the transfers as they go: as the
 simulated board reports them, or on a board's own library paced by the pause.
 FILE '-' is standard input, copied into a private temporary file first (at

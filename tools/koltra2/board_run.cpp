@@ -79,7 +79,7 @@ int BoardRun::Run(const std::vector<Command>& commands) {
         }
         // A result that cannot be shown ends the run: nothing more is sent
         // to a board whose answers no one sees.
-        if (!options_.json && !CheckOutput(command.text + ": the run stops").empty()) {
+        if (!options_.json && !CheckOutput(command.text, "; the run stops").empty()) {
             status = EXIT_FAILED;
             break;
         }

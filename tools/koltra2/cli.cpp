@@ -83,12 +83,13 @@ int UsageError(const std::string& what, const std::string& helpCommand) {
     return EXIT_USAGE;
 }
 
-std::string CheckOutput(const std::string& what) {
+std::string CheckOutput(const std::string& what, const std::string& after) {
     static bool told = false;
     const std::string failure = common::StandardOutputFailure();
     if (!failure.empty() && !told) {
         told = true;
-        Fail((what.empty() ? "" : what + ": ") + "cannot write to standard output: " + failure);
+        Fail((what.empty() ? "" : what + ": ") + "cannot write to standard output: " + failure +
+             after);
     }
     return failure;
 }

@@ -52,8 +52,8 @@ int UsageError(const std::string& what, const std::string& helpCommand = "");
 
 // Empty while everything written to stdout has reached it; else its reason,
 // and the first time, "koltra2: WHAT: cannot write to standard output:
-// REASON" on stderr ("koltra2: cannot write ..." for an empty `what`).
-std::string CheckOutput(const std::string& what = "");
+// REASONAFTER" on stderr ("koltra2: cannot write ..." for an empty `what`).
+std::string CheckOutput(const std::string& what = "", const std::string& after = "");
 // The exit status of a run that would end with `status`, once stdout is
 // flushed: at least EXIT_FAILED when any of it was lost (CheckOutput tells).
 int FinishOutput(int status);

@@ -129,13 +129,15 @@ int RunCompile(const CommandLine& line) {
     }
     if (toStandardOutput) {
         if (!common::WriteStandardOutputBytes(motion.image.data(), motion.image.size(), failure)) {
-            return Fail("compile " + shown + ": cannot write the image to stdout: " + failure);
+            return Fail("compile " + shown +
+                        ": cannot write the image to standard output: " + failure);
         }
     } else if (output) {
         const std::string error =
             tools::WriteImageFile(common::FileNameToUtf16(outputName), motion.image);
         if (!error.empty()) {
-            const std::string reason = "cannot write " + outputName + ": " + error;
+            const std::string reason =
+                "cannot write " + common::TerminalText(outputName) + ": " + error;
             return refuse(ResultJson(motion.result), reason, nullptr, reason);
         }
     }
@@ -145,13 +147,14 @@ int RunCompile(const CommandLine& line) {
     const std::size_t length = motion.image.size();
     const int status = report.problems.empty() ? EXIT_OK : EXIT_FAILED;
     if (json) {
-        Json document = {{"file", shown},
-                         {"result", ResultJson(motion.result)},
-                         {"output", output ? Json(outputName) : Json(nullptr)},
-                         {"format", FormatJson(motion.format)},
-                         {"nodes", motion.nodeCount},
-                         {"imageLength", length},
-                         {"transfers", motion.transfers}};
+        Json document = {
+            {"file", shown},
+            {"result", ResultJson(motion.result)},
+            {"output", output ? Json(common::TerminalText(outputName)) : Json(nullptr)},
+            {"format", FormatJson(motion.format)},
+            {"nodes", motion.nodeCount},
+            {"imageLength", length},
+            {"transfers", motion.transfers}};
         AddImage(document, report, true);
         document["status"] = status;
         PrintJson(document);

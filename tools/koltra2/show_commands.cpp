@@ -51,12 +51,12 @@ std::string Deliver(const std::string& output, const std::string& text) {
     if (output == "-") {
         if (!common::WriteStandardOutputBytes(reinterpret_cast<const std::uint8_t*>(text.data()),
                                               text.size(), failure)) {
-            return "cannot write to stdout: " + failure;
+            return "cannot write to standard output: " + failure;
         }
         return "";
     }
     failure = tools::WriteTextFile(common::FileNameToUtf16(output), text);
-    return failure.empty() ? "" : "cannot write " + output + ": " + failure;
+    return failure.empty() ? "" : "cannot write " + common::TerminalText(output) + ": " + failure;
 }
 
 const char* OriginName(tools::NodeOrigin origin) {
@@ -151,7 +151,7 @@ int RunShow(const CommandLine& line) {
     // Standard input has no folder to put the page beside.
     const std::string page = output                   ? outputName
                              : file.IsStandardInput() ? std::string("-")
-                                                      : file.Shown() + ".html";
+                                                      : file.Operand() + ".html";
     if (page == "-" && json) {
         return UsageError("show: the page goes to stdout, so --json cannot go there", "show");
     }
@@ -163,7 +163,7 @@ int RunShow(const CommandLine& line) {
         Deliver(page, tools::MotionPage(model, {file.Shown(), Verdict(model)}));
     if (json) {
         Json document = Heading(file.Shown(), model);
-        document["page"] = failure.empty() ? Json(page) : Json(nullptr);
+        document["page"] = failure.empty() ? Json(common::TerminalText(page)) : Json(nullptr);
         document["nodes"] = model.nodes.size();
         document["status"] = failure.empty() ? EXIT_OK : EXIT_FAILED;
         PrintJson(document);
