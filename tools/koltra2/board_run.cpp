@@ -11,6 +11,7 @@
 #include "board_options.h"
 #include "board_run.h"
 #include "cli.h"
+#include "one_edit.h"
 #include "output.h"
 #include "system.h"
 
@@ -196,6 +197,24 @@ std::optional<int> TakeOptions(Words& words, BoardOptions& options, const std::s
     return std::nullopt;
 }
 
+// "; did you mean load?" for a word one edit from a command's name, as a
+// keyword of a motion file gets; empty for none.
+std::string CommandTypo(const std::string& word) {
+    std::vector<std::string> names = {"help"};
+    for (const BoardCommand& row : BoardCommands()) {
+        names.emplace_back(row.name);
+    }
+    for (const ToolCommand* row : ToolCommands()) {
+        names.emplace_back(row->name);
+    }
+    for (const std::string& name : names) {
+        if (common::OneEditApart<char>(word, name)) {
+            return "; did you mean " + name + "?";
+        }
+    }
+    return "";
+}
+
 }  // namespace
 
 int RunBoard(const Args& args) {
@@ -216,7 +235,7 @@ int RunBoard(const Args& args) {
             if (FindToolCommand(name) != nullptr) {
                 return UsageError("'" + name + "' runs alone, not among board commands");
             }
-            return UsageError("unknown command '" + name + "'");
+            return UsageError("unknown command '" + name + "'" + CommandTypo(name));
         }
         Command command{row, {}, name};
         std::size_t required = 0;

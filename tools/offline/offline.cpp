@@ -91,12 +91,15 @@ void ExplainRefusal(OfflineMotion& motion, CompileError error, const std::u16str
         case CompileError::None:
             break;
     }
-    // The format line: always the first.
+    // The format line: always the first. The checker names what it holds.
     motion.refusalLine = 1;
-    motion.reason = "the first line names no known format: it needs \"" +
-                    common::Utf16ToUtf8(compile::FORMAT_KEYWORD) +
-                    "\" and, in its first bracketed field, " + FormatName(ImageFormat::V1R4) +
-                    " or " + FormatName(ImageFormat::WordN);
+    motion.reason =
+        "the first line names no known format: " +
+        (check.refusal.line == 1
+             ? check.refusal.reason
+             : "it needs \"" + common::Utf16ToUtf8(compile::FORMAT_KEYWORD) +
+                   "\" and, in its first bracketed field, " + FormatName(ImageFormat::V1R4) +
+                   " or " + FormatName(ImageFormat::WordN));
     if (!check.encodingHint.empty()) {
         motion.reason += "; " + check.encodingHint;
     }

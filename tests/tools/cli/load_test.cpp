@@ -90,9 +90,15 @@ INSTANTIATE_TEST_SUITE_P(
         LoadFailure{{"load", NO_FORMAT},
                     "load " + NO_FORMAT + ": KOLTRA2_ERR_FORMAT\n",
                     "koltra2: load " + NO_FORMAT +
-                        ": KOLTRA2_ERR_FORMAT: the first line names no known format: it needs "
-                        "\"_MOTION_FORMAT:\" and, in its first bracketed field, POSEDEF_V1R4 or "
-                        "POSEDEF_WORD_N\n"},
+                        ": KOLTRA2_ERR_FORMAT: the first line names no known format: it lacks "
+                        "\"_MOTION_FORMAT:\"; it needs \"_MOTION_FORMAT:\" and, in its first "
+                        "bracketed field, POSEDEF_V1R4 or POSEDEF_WORD_N\n"},
+        // The field, named as check names it.
+        LoadFailure{{"load", "tests/data/check/unknown_format.txt"},
+                    "load tests/data/check/unknown_format.txt: KOLTRA2_ERR_FORMAT\n",
+                    "koltra2: load tests/data/check/unknown_format.txt: KOLTRA2_ERR_FORMAT: the "
+                    "first line names no known format: its first field 'POSEDEF_V2' names "
+                    "neither POSEDEF_V1R4 nor POSEDEF_WORD_N\n"},
         LoadFailure{{"load", "tests/data/tool/missing.txt"},
                     "load tests/data/tool/missing.txt: KOLTRA2_ERR_FILE\n",
                     "koltra2: load tests/data/tool/missing.txt: KOLTRA2_ERR_FILE: cannot open the "

@@ -28,6 +28,10 @@ class Findings {
     // for a compile's refusal to quote; empty when the message serves.
     void Refuse(LineNumber line, Code code, std::string message, std::string reason = "");
     bool HasError() const;
+    // How many findings there are, and a clause added to each made since
+    // there were `from`: a finding that follows from an earlier one says so.
+    std::size_t Count() const { return list_.size(); }
+    void NoteSince(std::size_t from, const std::string& note);
     // In line order; the findings of one line in the order they were made.
     // They are moved out: nothing is left.
     std::vector<tools::Diagnostic> TakeSorted();
@@ -54,6 +58,8 @@ class Findings {
 struct ReadLine {
     Text text;
     LineNumber line = 0;
+    // The read goes on inside the line, after the library cut it.
+    bool continued = false;
 };
 
 // 'text', shortened when long, for a message.
@@ -121,6 +127,10 @@ class FormatCheck {
   public:
     explicit FormatCheck(Findings& findings) : findings_(findings) {}
 
+    // After the last line: where the library's reading stopped early, with
+    // text after it that it never reads (0: it read the whole file).
+    void StoppedAt(LineNumber line) { stoppedAt_ = line; }
+
     // The line that makes each of the file's nodes, as far as they are kept.
     std::vector<LineNumber> NodeLines() const {
         std::vector<LineNumber> lines;
@@ -137,6 +147,16 @@ class FormatCheck {
     motionfile::LineMeaning meaning_;
     std::vector<Node> nodes_;
     AxisSetting axes_;
+    LineNumber stoppedAt_ = 0;
+
+    // For a link that names a position past the nodes read: why there may
+    // be none there.
+    std::string StopNote(std::int64_t link, std::int64_t count) const {
+        return stoppedAt_ > 0 && link >= count
+                   ? "; the library stops reading at line " + std::to_string(stoppedAt_) +
+                         ", so nodes after it are not read"
+                   : "";
+    }
 };
 
 // A line of text with no keyword of its format: a word one edit from one of
