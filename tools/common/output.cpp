@@ -205,6 +205,11 @@ void PrintRaw(std::FILE* stream, std::string_view bytes) {
     if (stream == stdout && (wrote != bytes.size() || std::ferror(stdout) != 0)) {
         Remember(errno);
     }
+    // What goes to stderr is seen at once, in step with stdout, also where
+    // the C library buffers it (Windows, when it is not a console).
+    if (stream == stderr) {
+        std::fflush(stderr);
+    }
 }
 
 void Flush(std::FILE* stream) {

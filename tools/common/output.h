@@ -43,7 +43,8 @@ void PrintLine(std::FILE* stream, std::string_view text);
 // Writes `text`, of several lines, escaped line by line.
 void PrintLines(std::FILE* stream, std::string_view text);
 // Writes `bytes` as they are. On stdout a failed write is remembered for
-// StandardOutputFailure; stderr has nowhere to tell one.
+// StandardOutputFailure; stderr, which has nowhere to tell one, is flushed
+// at once.
 void PrintRaw(std::FILE* stream, std::string_view bytes);
 
 // Flushes `stream`; on stdout a failure is remembered as a write's is.

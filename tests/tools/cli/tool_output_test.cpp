@@ -19,6 +19,13 @@ std::string ReadText(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// A file whose format field and whose second node's name hold control
+// characters and noncharacters: U+0001, ESC [2J (which clears a terminal),
+// U+0085, U+FFFE, U+FFFF and U+10FFFF.
+const std::string CONTROLS = "tests/data/show/control_characters_utf16.txt";
+const std::string CONTROLS_ESCAPED = "\\x01\\x1B[2J\\x85\\uFFFE\\uFFFF\\U0010FFFF";
+
+#if !defined(_WIN32)
 std::vector<std::string> FolderNames(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -27,13 +34,6 @@ std::vector<std::string> FolderNames(const std::string& folder) {
     return names;
 }
 
-// A file whose format field and whose second node's name hold control
-// characters and noncharacters: U+0001, ESC [2J (which clears a terminal),
-// U+0085, U+FFFE, U+FFFF and U+10FFFF.
-const std::string CONTROLS = "tests/data/show/control_characters_utf16.txt";
-const std::string CONTROLS_ESCAPED = "\\x01\\x1B[2J\\x85\\uFFFE\\uFFFF\\U0010FFFF";
-
-#if !defined(_WIN32)
 // Every command that writes to stdout, with stdout on a full disk: exit 1 and
 // the reason on stderr, where a lost document once went with exit 0. A
 // board run stops at the first result it cannot show.
@@ -159,7 +159,8 @@ TEST(TerminalText, ControlCharactersAndNoncharactersAreEscaped) {
     EXPECT_NE(message.find("\x01\x1B[2J\xC2\x85\xEF\xBF\xBE\xEF\xBF\xBF\xF4\x8F\xBF\xBF"),
               std::string::npos);
 
-    // A file named with them is shown escaped.
+#if !defined(_WIN32)
+    // A file named with them is shown escaped (Windows names hold none).
     const std::string folder = TempDirInBuildTree();
     std::filesystem::copy_file(SourcePath("examples/wave.txt"), folder + "/a\x1B[2Jb.txt");
     ToolSetup setup;
@@ -167,6 +168,7 @@ TEST(TerminalText, ControlCharactersAndNoncharactersAreEscaped) {
     run = RunTool(setup, {"compile", "a\x1B[2Jb.txt"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.rfind("a\\x1B[2Jb.txt: POSEDEF_V1R4, ", 0), 0U) << run.out;
+#endif
 }
 
 // The page holds none of the code points a page may not: each becomes U+FFFD.
