@@ -284,16 +284,15 @@ TEST(Check, PlacesEveryReadOfALongLine) {
     const std::string noKeyword = ":3: warning: the line holds no keyword; the library ignores it";
     const std::string inTheRest =
         " (in the rest of line 3, which the library reads on after cutting it)";
-    EXPECT_EQ(Lines(run.out),
-              std::vector<std::string>({file + ":3: warning: line 3 has 20000 characters; the "
-                                               "library reads only the first 4095, the rest "
-                                               "is read as further lines",
-                                        file + noKeyword,
-                                        file + ":3: warning: the rest of line 3 has 11809 "
-                                               "characters; the library reads only the first "
-                                               "4095, the rest is read as further lines",
-                                        file + noKeyword + inTheRest,
-                                        file + noKeyword + inTheRest}));
+    EXPECT_EQ(Lines(run.out), std::vector<std::string>(
+                                  {file + ":3: warning: line 3 has 20000 characters; the "
+                                          "library reads only the first 4095, the rest "
+                                          "is read as further lines",
+                                   file + noKeyword,
+                                   file + ":3: warning: the rest of line 3 has 11809 "
+                                          "characters; the library reads only the first "
+                                          "4095, the rest is read as further lines",
+                                   file + noKeyword + inTheRest, file + noKeyword + inTheRest}));
 }
 
 // What becomes of the rest of a cut line, at the edges: one unit past the

@@ -128,8 +128,8 @@ void LineReader::ReportUtf8(const ReadLine& line, std::uint64_t start) {
     std::size_t firstLength = 0;
     // The mark of UTF-8 at the file's start is told of where it matters,
     // when the first line then names no format.
-    const bool mark = start == 0 && count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB &&
-                      bytes[2] == 0xBF;
+    const bool mark =
+        start == 0 && count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
     for (std::size_t at = mark ? 3 : 0; at < count;) {
         if (bytes[at] < 0x80) {
             ++at;
