@@ -67,9 +67,12 @@ string(REPLACE "\n\n" "\n.\n" koltra2_license "${koltra2_license}")
 string(REPLACE "\n" "\n " KOLTRA2_LICENSE_TEXT " ${koltra2_license}")
 configure_file(${KOLTRA2_PACKAGING_DIR}/debian/copyright.in
                ${KOLTRA2_PACKAGING_BINARY_DIR}/copyright @ONLY)
+# Configured under a name of its own: gzip replaces the copy it compresses,
+# and the next build would find its input gone.
 configure_file(${KOLTRA2_PACKAGING_DIR}/debian/changelog
-               ${KOLTRA2_PACKAGING_BINARY_DIR}/changelog @ONLY)
-koltra2_gzip(${KOLTRA2_PACKAGING_BINARY_DIR}/changelog ${KOLTRA2_PACKAGING_BINARY_DIR}/changelog.gz)
+               ${KOLTRA2_PACKAGING_BINARY_DIR}/changelog.configured @ONLY)
+koltra2_gzip(${KOLTRA2_PACKAGING_BINARY_DIR}/changelog.configured
+             ${KOLTRA2_PACKAGING_BINARY_DIR}/changelog.gz)
 # Every package has both in its own documentation folder.
 foreach(component IN LISTS KOLTRA2_COMPONENTS)
     install(FILES ${KOLTRA2_PACKAGING_BINARY_DIR}/copyright

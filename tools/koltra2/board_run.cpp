@@ -11,6 +11,8 @@
 #include "board_options.h"
 #include "board_run.h"
 #include "cli.h"
+#include "one_edit.h"
+#include "output.h"
 #include "system.h"
 
 namespace koltra2::cli {
@@ -38,7 +40,7 @@ bool BoardRun::ProgressWanted() const {
 }
 
 void BoardRun::EchoTrace(const char* line, void*) {
-    std::fprintf(stderr, "%s\n", line);
+    common::PrintLine(stderr, line);
 }
 
 int BoardRun::Run(const std::vector<Command>& commands) {
@@ -65,6 +67,12 @@ int BoardRun::Run(const std::vector<Command>& commands) {
     int status = EXIT_OK;
     for (const Command& command : commands) {
         if (!Step(command)) {
+            status = EXIT_FAILED;
+            break;
+        }
+        // A result that cannot be shown ends the run: nothing more is sent
+        // to a board whose answers no one sees.
+        if (!options_.json && !CheckOutput(command.text, "; the run stops").empty()) {
             status = EXIT_FAILED;
             break;
         }
@@ -107,8 +115,9 @@ void BoardRun::Print(const Command& command, const std::string& result) {
     if (options_.json || echo_ == Echo::Silent) {
         return;
     }
-    std::printf("%s: %s\n", command.text.c_str(), result.c_str());
-    std::fflush(stdout);
+    common::PrintLine(stdout, command.text + ": " + result);
+    // In step with stderr, where a failure's reason follows.
+    common::Flush(stdout);
 }
 
 void BoardRun::SetResult(int result) {
@@ -146,7 +155,7 @@ void BoardRun::NoteMissingReply(const Command& command) {
     if (!note.empty() && echo_ == Echo::Silent) {
         Entry()["note"] = note;
     } else if (!note.empty()) {
-        std::fprintf(stderr, "koltra2: note: %s: %s\n", command.text.c_str(), note.c_str());
+        common::PrintLine(stderr, "koltra2: note: " + command.text + ": " + note);
     }
 }
 
@@ -158,15 +167,19 @@ Json BoardRun::DumpBoard(const DumpRange& range) const {
     if (options_.json) {
         return {{"address", range.address}, {"length", read}, {"bytes", HexBytes(bytes)}};
     }
-    std::printf("board 0x%06X, %zu bytes:\n", range.address, read);
+    char text[64];
+    std::snprintf(text, sizeof text, "board 0x%06X, %zu bytes:", range.address, read);
+    common::PrintLine(stdout, text);
     for (std::size_t offset = 0; offset < read; offset += 16) {
-        std::printf("0x%06zX:", range.address + offset);
+        std::snprintf(text, sizeof text, "0x%06zX:", range.address + offset);
+        std::string line = text;
         for (std::size_t i = offset; i < read && i < offset + 16; ++i) {
-            std::printf(" %02X", bytes[i]);
+            std::snprintf(text, sizeof text, " %02X", bytes[i]);
+            line += text;
         }
-        std::printf("\n");
+        common::PrintLine(stdout, line);
     }
-    std::fflush(stdout);
+    common::Flush(stdout);
     return nullptr;
 }
 
@@ -197,6 +210,24 @@ std::optional<int> TakeOptions(Words& words, BoardOptions& options, const std::s
     return std::nullopt;
 }
 
+// "; did you mean load?" for a word one edit from a command's name, as a
+// keyword of a motion file gets; empty for none.
+std::string CommandTypo(const std::string& word) {
+    std::vector<std::string> names = {"help"};
+    for (const BoardCommand& row : BoardCommands()) {
+        names.emplace_back(row.name);
+    }
+    for (const ToolCommand* row : ToolCommands()) {
+        names.emplace_back(row->name);
+    }
+    for (const std::string& name : names) {
+        if (common::OneEditApart<char>(word, name)) {
+            return "; did you mean " + name + "?";
+        }
+    }
+    return "";
+}
+
 }  // namespace
 
 int RunBoard(const Args& args) {
@@ -217,7 +248,7 @@ int RunBoard(const Args& args) {
             if (FindToolCommand(name) != nullptr) {
                 return UsageError("'" + name + "' runs alone, not among board commands");
             }
-            return UsageError("unknown command '" + name + "'");
+            return UsageError("unknown command '" + name + "'" + CommandTypo(name));
         }
         Command command{row, {}, name};
         std::size_t required = 0;
@@ -279,8 +310,7 @@ int RunBoard(const Args& args) {
         return Fail(failure);
     }
     // Once, before any result: what this run drives.
-    std::fprintf(stderr, "%s\n", BoardLine(*libraries).c_str());
-    std::fflush(stderr);
+    common::PrintLine(stderr, BoardLine(*libraries));
     if (const std::string missing = MissingBackDoor(options, *libraries); !missing.empty()) {
         return UsageError(missing);
     }

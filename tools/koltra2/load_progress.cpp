@@ -5,11 +5,12 @@
 #include <utility>
 
 #include "board_facts.h"
+#include "output.h"
 
 namespace koltra2::cli {
 
-LoadProgress::LoadProgress(std::string label, int transfers, Watcher watcher)
-    : label_(std::move(label)), total_(transfers), watcher_(std::move(watcher)) {
+LoadProgress::LoadProgress(const std::string& label, int transfers, Watcher watcher)
+    : label_(common::TerminalText(label)), total_(transfers), watcher_(std::move(watcher)) {
     if (watcher_) {
         watcher_(0, total_);
     }

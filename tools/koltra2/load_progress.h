@@ -19,8 +19,9 @@ class LoadProgress {
     using Watcher = std::function<void(int done, int total)>;
 
     // `transfers`: the transfers the image takes, 0 when not known. A
-    // watcher, when given, is told of 0 transfers at once.
-    LoadProgress(std::string label, int transfers, Watcher watcher = {});
+    // watcher, when given, is told of 0 transfers at once. `label` is shown
+    // as a terminal may show it (common::TerminalText).
+    LoadProgress(const std::string& label, int transfers, Watcher watcher = {});
     ~LoadProgress() { Finish(); }
     LoadProgress(const LoadProgress&) = delete;
     LoadProgress& operator=(const LoadProgress&) = delete;
