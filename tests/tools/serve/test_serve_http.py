@@ -219,3 +219,13 @@ def test_another_address_is_served_with_a_warning(tmp_path):
         assert status == 200, answer
     assert server.process.returncode == 0
     assert "warning: listening on 127.0.0.2" in server.stderr()
+
+
+def test_an_address_that_cannot_be_told_serves_no_one(tmp_path):
+    # The first line is the one way in: on a full disk the run ends at once.
+    folder = make_folder(str(tmp_path))
+    with open("/dev/full", "w") as full:
+        run = subprocess.run([environment("KOLTRA2_TOOL"), "serve", folder, "--port", "0"],
+                             stdout=full, stderr=subprocess.PIPE, text=True, timeout=60)
+    assert run.returncode == 1, run
+    assert "cannot write to standard output" in run.stderr, run

@@ -18,6 +18,7 @@
 #include "cli.h"
 #include "control_center.h"
 #include "motion_folder.h"
+#include "output.h"
 #include "request_guard.h"
 #include "serve.h"
 #include "serve_platform.h"
@@ -143,10 +144,15 @@ int Serve(const CommandLine& line) {
                      address.c_str(), LOOPBACK);
     }
     const std::string shown = Address(address, bound);
-    std::printf("%s?token=%s\n", shown.c_str(), token.c_str());
-    std::fflush(stdout);
+    // The address is the one way in: a run that cannot tell it serves no one.
+    // The tool's finish says why (this module's copy of the output state is
+    // its own).
+    common::PrintLine(stdout, shown + "?token=" + token);
+    if (!common::StandardOutputFailure().empty()) {
+        return EXIT_FAILED;
+    }
     std::fprintf(stderr, "koltra2: serve: the motion files of %s on %s until interrupted\n",
-                 folder->Shown().c_str(), shown.c_str());
+                 common::TerminalText(folder->Shown()).c_str(), shown.c_str());
     std::fflush(stderr);
 
     std::atomic<bool> stopped{false};
