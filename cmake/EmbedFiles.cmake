@@ -7,8 +7,11 @@
 #                       NAMESPACE a::b FILES PageStyle=page.css PageScript=page.js)
 #
 # adds the build step that writes OUTPUT, defining `std::string_view
-# PageStyle()` and so on (declared by the caller in HEADER); list OUTPUT
-# among a target's sources. The step runs this file as a script.
+# PageStyle()` and so on (declared by the caller in HEADER), and beside each
+# `std::string_view PageStyleSha256()`, the SHA-256 of the file's bytes in
+# base64, as a content security policy names a script or a style it lets
+# run ('sha256-...'); list OUTPUT among a target's sources. The step runs
+# this file as a script.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
     set(KOLTRA2_EMBED_FILES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
     function(koltra2_embed_files)
@@ -38,6 +41,32 @@ endif()
 
 # The build step: -DOUTPUT, -DHEADER, -DNAMESPACE, and the names and files
 # as lists separated by commas in -DNAMES and -DFILES.
+
+# The base64 of the 32 bytes whose hexadecimal digits are `hex`: ten groups
+# of three bytes, four characters each, then two bytes, three characters
+# and the padding.
+function(koltra2_sha256_base64 hex out)
+    set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
+    set(text "")
+    foreach(at RANGE 0 60 6)
+        if(at LESS 60)
+            string(SUBSTRING "${hex}" ${at} 6 group)
+            math(EXPR value "0x${group}")
+            set(shifts 18 12 6 0)
+        else()
+            string(SUBSTRING "${hex}" ${at} 4 group)
+            math(EXPR value "0x${group} << 2")
+            set(shifts 12 6 0)
+        endif()
+        foreach(shift IN LISTS shifts)
+            math(EXPR index "(${value} >> ${shift}) & 63")
+            string(SUBSTRING "${alphabet}" ${index} 1 character)
+            string(APPEND text "${character}")
+        endforeach()
+    endforeach()
+    set(${out} "${text}=" PARENT_SCOPE)
+endfunction()
+
 string(REPLACE "," ";" names "${NAMES}")
 string(REPLACE "," ";" files "${FILES}")
 set(text "// Made at build time by EmbedFiles.cmake from the files named below; edit\n")
@@ -58,6 +87,9 @@ foreach(name file IN ZIP_LISTS names files)
     string(APPEND text "    static constexpr unsigned char BYTES[] = {\n    ${hex}};\n")
     string(APPEND text "    return std::string_view(reinterpret_cast<const char*>(BYTES), ")
     string(APPEND text "sizeof BYTES);\n}\n")
+    file(SHA256 "${file}" digest)
+    koltra2_sha256_base64(${digest} digest)
+    string(APPEND text "\nstd::string_view ${name}Sha256() {\n    return \"${digest}\";\n}\n")
 endforeach()
 string(APPEND text "\n}  // namespace ${NAMESPACE}\n")
 

@@ -33,18 +33,45 @@ endfunction()
 set_target_properties(KOLTRA2_SDK PROPERTIES EXPORT_NAME SDK)
 set_target_properties(koltra2_zqsim PROPERTIES EXPORT_NAME zqsim)
 set_target_properties(zqlib PROPERTIES EXPORT_NAME zqsim_library)
-if(NOT WIN32 AND NOT APPLE)
-    # The simulated board is not in the SDK's folder, so $ORIGIN finds only a
-    # board library put beside the SDK on purpose; one in the system's
-    # folders or on LD_LIBRARY_PATH is found as well.
-    set_target_properties(KOLTRA2_SDK PROPERTIES INSTALL_RPATH "$ORIGIN")
-endif()
+# The runtime search path of a target in the build tree and once installed.
+# CMake's own leaves room in the build tree's for the install's by ending it
+# in ':' (one, or as many as the install's is longer), and an empty entry is
+# the current folder: a library of the same name in the folder a build-tree
+# program is run in would be loaded in place of the build's. So the build's
+# path is given here, made as long as the install's with its own folders,
+# never empty entries, and the install's is set on the installed file.
+#   koltra2_runpath(TARGET BUILD DIR... INSTALL PATH DESTINATION DIR COMPONENT C)
+# after the target's install(TARGETS).
+function(koltra2_runpath target)
+    cmake_parse_arguments(RUNPATH "" "INSTALL;DESTINATION;COMPONENT" "BUILD" ${ARGN})
+    list(JOIN RUNPATH_BUILD ":" build)
+    list(GET RUNPATH_BUILD 0 first)
+    string(LENGTH "${RUNPATH_INSTALL}" needed)
+    string(LENGTH "${build}" have)
+    while(have LESS needed)
+        string(APPEND build ":${first}")
+        string(LENGTH "${build}" have)
+    endwhile()
+    set_target_properties(${target} PROPERTIES SKIP_BUILD_RPATH ON)
+    target_link_options(${target} PRIVATE "LINKER:-rpath,${build}")
+    install(CODE "file(RPATH_SET FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${RUNPATH_DESTINATION}/$<TARGET_FILE_NAME:${target}>\" NEW_RPATH \"${RUNPATH_INSTALL}\")"
+            COMPONENT ${RUNPATH_COMPONENT})
+endfunction()
 
 install(TARGETS KOLTRA2_SDK EXPORT KOLTRA2_SDKTargets
         RUNTIME DESTINATION ${KOLTRA2_INSTALL_SDK_DIR} COMPONENT runtime
         LIBRARY DESTINATION ${KOLTRA2_INSTALL_SDK_DIR} COMPONENT runtime
                 NAMELINK_COMPONENT development
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+if(NOT WIN32 AND NOT APPLE)
+    # In the build tree the SDK finds the simulated board in its folder. The
+    # simulated board is not in the installed SDK's folder, so $ORIGIN finds
+    # only a board library put beside the SDK on purpose; one in the
+    # system's folders or on LD_LIBRARY_PATH is found as well.
+    get_target_property(koltra2_zqlib_dir zqlib BINARY_DIR)
+    koltra2_runpath(KOLTRA2_SDK BUILD ${koltra2_zqlib_dir} INSTALL "$ORIGIN"
+                    DESTINATION ${KOLTRA2_INSTALL_SDK_DIR} COMPONENT runtime)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/include/KOLTRA2_SDK.h ${PROJECT_SOURCE_DIR}/include/koltra2.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 
@@ -125,17 +152,25 @@ if(TARGET koltra2)
     # is a shared one: there, where no host looks for libraries. (Windows
     # finds it only beside the tool.)
     install(TARGETS koltra2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+    # The control center's module, which the tool loads for koltra2 serve.
+    if(TARGET koltra2_serve)
+        install(TARGETS koltra2_serve LIBRARY DESTINATION ${KOLTRA2_INSTALL_PRIVATE_DIR}
+                COMPONENT tool)
+    endif()
     if(TARGET koltra2_offline)
         get_target_property(offline_type koltra2_offline TYPE)
         if(offline_type STREQUAL "SHARED_LIBRARY")
-            if(NOT WIN32 AND NOT APPLE)
-                koltra2_relative_dir(tool_to_private ${CMAKE_INSTALL_BINDIR}
-                                     ${KOLTRA2_INSTALL_PRIVATE_DIR})
-                set_target_properties(koltra2 PROPERTIES INSTALL_RPATH "$ORIGIN/${tool_to_private}")
-            endif()
             install(TARGETS koltra2_offline RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool
                                             LIBRARY DESTINATION ${KOLTRA2_INSTALL_PRIVATE_DIR}
                                                     COMPONENT tool)
+            if(NOT WIN32 AND NOT APPLE)
+                koltra2_relative_dir(tool_to_private ${CMAKE_INSTALL_BINDIR}
+                                     ${KOLTRA2_INSTALL_PRIVATE_DIR})
+                get_target_property(koltra2_offline_dir koltra2_offline BINARY_DIR)
+                koltra2_runpath(koltra2 BUILD ${koltra2_offline_dir}
+                                INSTALL "$ORIGIN/${tool_to_private}"
+                                DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+            endif()
         endif()
     endif()
     # The manual page, compressed as man and Debian expect it, and the bash

@@ -67,9 +67,12 @@ string(REPLACE "\n\n" "\n.\n" koltra2_license "${koltra2_license}")
 string(REPLACE "\n" "\n " KOLTRA2_LICENSE_TEXT " ${koltra2_license}")
 configure_file(${KOLTRA2_PACKAGING_DIR}/debian/copyright.in
                ${KOLTRA2_PACKAGING_BINARY_DIR}/copyright @ONLY)
+# Configured under a name of its own: gzip replaces the copy it compresses,
+# and the next build would find its input gone.
 configure_file(${KOLTRA2_PACKAGING_DIR}/debian/changelog
-               ${KOLTRA2_PACKAGING_BINARY_DIR}/changelog @ONLY)
-koltra2_gzip(${KOLTRA2_PACKAGING_BINARY_DIR}/changelog ${KOLTRA2_PACKAGING_BINARY_DIR}/changelog.gz)
+               ${KOLTRA2_PACKAGING_BINARY_DIR}/changelog.configured @ONLY)
+koltra2_gzip(${KOLTRA2_PACKAGING_BINARY_DIR}/changelog.configured
+             ${KOLTRA2_PACKAGING_BINARY_DIR}/changelog.gz)
 # Every package has both in its own documentation folder.
 foreach(component IN LISTS KOLTRA2_COMPONENTS)
     install(FILES ${KOLTRA2_PACKAGING_BINARY_DIR}/copyright
@@ -126,14 +129,26 @@ set(CPACK_KOLTRA2_DPKG_SHLIBDEPS ${KOLTRA2_DPKG_SHLIBDEPS})
 set(CPACK_KOLTRA2_SIM_BUILD_DIR ${PROJECT_BINARY_DIR}/zqsim)
 set(CPACK_KOLTRA2_SDK_FILE_SETTING ${KOLTRA2_PACKAGING_BINARY_DIR}/sdk_file.cmake)
 set(CPACK_KOLTRA2_WORK_DIR ${KOLTRA2_PACKAGING_BINARY_DIR}/shlibdeps)
-# A build without the tools has no motion library.
+# The built files whose dependencies a package takes from dpkg-shlibdeps:
+# the SDK's, the motion library's (a build without the tools has none), and
+# the tool's with the control center's module.
+set(koltra2_tool_files "")
+if(TARGET koltra2)
+    list(APPEND koltra2_tool_files "$<TARGET_FILE:koltra2>")
+endif()
+if(TARGET koltra2_serve)
+    list(APPEND koltra2_tool_files "$<TARGET_FILE:koltra2_serve>")
+endif()
 if(TARGET KOLTRA2_MOTION)
-    set(koltra2_motion_setting "set(KOLTRA2_MOTION_FILE \"$<TARGET_FILE:KOLTRA2_MOTION>\")\n")
+    set(koltra2_motion_file "$<TARGET_FILE:KOLTRA2_MOTION>")
 else()
-    set(koltra2_motion_setting "set(KOLTRA2_MOTION_FILE \"\")\n")
+    set(koltra2_motion_file "")
 endif()
 file(GENERATE OUTPUT ${CPACK_KOLTRA2_SDK_FILE_SETTING}
-     CONTENT "set(KOLTRA2_SDK_FILE \"$<TARGET_FILE:KOLTRA2_SDK>\")\n${koltra2_motion_setting}")
+     CONTENT "set(KOLTRA2_SDK_FILE \"$<TARGET_FILE:KOLTRA2_SDK>\")
+set(KOLTRA2_MOTION_FILE \"${koltra2_motion_file}\")
+set(KOLTRA2_TOOL_FILES \"${koltra2_tool_files}\")
+")
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "host library for the KOLTRA2 servo controller board
 ${koltra2_about_sdk}
 
@@ -186,8 +201,14 @@ when it links it, through the CMake target KOLTRA2::zqsim or the pkg-config
 file koltra2-zqsim.")
 
 # The tool loads the SDK, and by default the simulated board, from their
-# installed folders by path: dpkg-shlibdeps sees neither.
+# installed folders by path: dpkg-shlibdeps sees neither. The control
+# center's module lies in the SDK's private folder, where no loader looks:
+# CPack, looking at the package's files itself, would write maintainer
+# scripts that run ldconfig for it, which it needs no more than the tool
+# does; so the package's other dependencies are dpkg-shlibdeps's reading of
+# the built tool and module (packaging/cpack_generator_settings.cmake).
 set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_TOOL_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS "${KOLTRA2_PACKAGE_runtime} ${koltra2_this_version}")
 set(CPACK_DEBIAN_TOOL_PACKAGE_RECOMMENDS "${KOLTRA2_PACKAGE_simulator} ${koltra2_this_version}")
 set(CPACK_DEBIAN_TOOL_DESCRIPTION "command-line tool of the KOLTRA2 SDK

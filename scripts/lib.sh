@@ -11,6 +11,7 @@
 declare -A KOLTRA2_PACKAGE_PROVIDES=(
     [bash-completion]="file /usr/share/bash-completion/bash_completion"
     [chromium]="command chromium"
+    [chromium-driver]="command chromedriver"
     [clang]="command clang"
     [clang-format]="command clang-format"
     [cmake]="command cmake"
@@ -22,6 +23,7 @@ declare -A KOLTRA2_PACKAGE_PROVIDES=(
     [graphviz]="command dot"
     [help2man]="command help2man"
     [libbenchmark-dev]="file /usr/include/benchmark/benchmark.h"
+    [libcpp-httplib-dev]="file /usr/include/httplib.h"
     [libclang-rt-14-dev]="file /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a"
     [libgmock-dev]="file /usr/include/gmock/gmock.h"
     [libgtest-dev]="file /usr/include/gtest/gtest.h"
@@ -36,6 +38,7 @@ declare -A KOLTRA2_PACKAGE_PROVIDES=(
     [python3-mypy]="python mypy"
     [python3-pip]="python pip"
     [python3-pytest]="python pytest"
+    [python3-selenium]="python selenium"
     [python3-setuptools]="python setuptools"
     # Debian's python3 leaves ensurepip, which venv needs, to python3-venv.
     [python3-venv]="python ensurepip"

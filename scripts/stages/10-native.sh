@@ -3,14 +3,17 @@
 # the Debian ones) included. The tool's JSON needs nlohmann-json3-dev, its
 # manual page help2man; the motion page is tested in headless Chromium and
 # the DOT graph through Graphviz (chromium, graphviz); the C# declarations
-# are compiled and run by Mono (mono-mcs, mono-runtime).
+# are compiled and run by Mono (mono-mcs, mono-runtime). The control center
+# needs libcpp-httplib-dev, and is tested in Chromium driven by Selenium
+# (chromium-driver, python3-selenium).
 set -euo pipefail
 source scripts/lib.sh
 stage "native build and tests"
 require_packages cmake ninja-build g++ libgtest-dev libgmock-dev pkg-config dpkg-dev file \
-    nlohmann-json3-dev help2man \
+    nlohmann-json3-dev help2man libcpp-httplib-dev \
     python3 python3-pytest python3-setuptools python3-wheel python3-pip python3-venv python3-mypy \
-    chromium graphviz lintian mono-mcs mono-runtime
+    chromium graphviz lintian mono-mcs mono-runtime \
+    chromium-driver python3-selenium
 cmake --preset ci
 cmake --build --preset ci
 ctest --preset ci

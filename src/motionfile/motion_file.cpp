@@ -353,11 +353,11 @@ int TakeAnsiLine(const std::uint8_t* bytes, std::uint32_t lineBytes, int limit, 
     return length;
 }
 
-}  // namespace
-
-int ReadMotionLine(TextUnit* line, int limit, MotionFile file) {
+// Reads a line into `line` after clearing its first `cleared` units, at
+// most `limit`; -1 when nothing was read and nothing touched.
+int ReadLineOver(TextUnit* line, int limit, MotionFile file, int cleared) {
     if (file == nullptr || line == nullptr || limit < 1 || limit > MAX_LINE_UNITS) {
-        return 0;
+        return -1;
     }
     if (file->platformHoldsPosition) {
         StartRun(*file);
@@ -366,12 +366,13 @@ int ReadMotionLine(TextUnit* line, int limit, MotionFile file) {
     if (start > LAST_REACHABLE_POSITION) {
         // Beyond 2 GiB (or the position is unknown): the position could not be
         // set back, so the file ends here for the reader.
-        return 0;
+        return -1;
     }
     const std::uint8_t* bytes = nullptr;
     const std::uint32_t got = BlockAt(*file, start, bytes);
 
-    std::memset(line, 0, static_cast<std::size_t>(limit) * sizeof(TextUnit));
+    std::memset(line, 0,
+                static_cast<std::size_t>(cleared < limit ? cleared : limit) * sizeof(TextUnit));
     // Past the line and one more unit or byte: the line feed, the unit cut
     // at the limit, or the end of the text. An ANSI line cut at the limit is
     // skipped up to its line feed.
@@ -388,6 +389,24 @@ int ReadMotionLine(TextUnit* line, int limit, MotionFile file) {
     }
     line[length] = 0;
     file->position = after;
+    return length;
+}
+
+}  // namespace
+
+int ReadMotionLine(TextUnit* line, int limit, MotionFile file) {
+    const int length = ReadLineOver(line, limit, file, limit);
+    return length < 0 ? 0 : length;
+}
+
+int ReadMotionLine(MotionLineBuffer& line, int limit, MotionFile file) {
+    // Beyond `written` the buffer holds zeros already; a line written past
+    // this read's limit keeps the units the limit leaves alone.
+    const int length = ReadLineOver(line.units, limit, file, line.written);
+    if (length < 0) {
+        return 0;
+    }
+    line.written = line.written > limit ? line.written : length;
     return length;
 }
 

@@ -69,6 +69,16 @@ int CloseMotionFile(MotionFile file);
 // file or line, a limit outside 1 to 4095, or a position past LAST_LINE_START
 // returns 0 and touches neither the line nor the position.
 int ReadMotionLine(TextUnit* line, int limit, MotionFile file);
+// A line buffer kept by one reader for the whole of a file. It remembers how
+// far the lines read into it reached, beyond which it holds only zeros, so
+// that a read clears no more than the last line wrote: a line then costs its
+// own length, not the limit's. After each read the buffer holds what
+// ReadMotionLine would leave in it, as long as only these reads write it.
+struct MotionLineBuffer {
+    TextUnit units[LINE_BUFFER_UNITS] = {};
+    int written = 0;  // units from here on are zero
+};
+int ReadMotionLine(MotionLineBuffer& line, int limit, MotionFile file);
 // The file's position: the byte offset at which the next ReadMotionLine
 // begins. FILE_POSITION_INVALID for a null file.
 std::uint32_t MotionFilePosition(MotionFile file);

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "motionfile/fields.h"
 #include "motionfile/line_fields.h"
@@ -241,18 +240,23 @@ std::int64_t StartPlacement::FilePosition(std::int64_t listPosition) const {
 
 int ParseMotionFileV1R4(MotionNode** head, MotionNode** last, MotionNode** current, int* count,
                         MotionFile file, ParseObserver* observer) {
-    TextUnit line[LINE_BUFFER_UNITS] = {};
-    TextUnit field[LINE_BUFFER_UNITS];
+    MotionLineBuffer lineBuffer;
+    const TextUnit* const line = lineBuffer.units;
+    // The fields of a line are no longer than the line: a line clears no
+    // more of the field buffer than the line before it could have written.
+    TextUnit field[LINE_BUFFER_UNITS] = {};
+    int fieldWritten = 0;
     ParseState state;
     LineMeaning meaning;
     bool stopped = false;
     for (;;) {
         const std::uint32_t offset = observer != nullptr ? MotionFilePosition(file) : 0;
-        const int length = ReadMotionLine(line, MAX_LINE_UNITS, file);
+        const int length = ReadMotionLine(lineBuffer, MAX_LINE_UNITS, file);
         if (length == 0) {
             break;
         }
-        std::memset(field, 0, sizeof field);
+        std::fill_n(field, fieldWritten, TextUnit{0});
+        fieldWritten = length + 1;
         DecodeV1R4Line(line, field, state.line, meaning);
         if (!Apply(meaning, state)) {
             return Fail(state.list.head, head, last, current, count);

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "motionfile/fields.h"
 #include "motionfile/line_fields.h"
@@ -56,8 +55,12 @@ void DecodeWordNLine(const TextUnit* line, TextUnit* field, LineState& state,
 
 int ParseMotionFileWordN(MotionNode** head, MotionNode** last, MotionNode** first, int* count,
                          int* zero, MotionFile file, ParseObserver* observer) {
-    TextUnit line[LINE_BUFFER_UNITS] = {};
-    TextUnit field[LINE_BUFFER_UNITS];
+    MotionLineBuffer lineBuffer;
+    const TextUnit* const line = lineBuffer.units;
+    // The fields of a line are no longer than the line: a line clears no
+    // more of the field buffer than the line before it could have written.
+    TextUnit field[LINE_BUFFER_UNITS] = {};
+    int fieldWritten = 0;
     LineState state;
     LineMeaning meaning;
     NodeList list;
@@ -65,11 +68,12 @@ int ParseMotionFileWordN(MotionNode** head, MotionNode** last, MotionNode** firs
     bool stopped = false;
     for (;;) {
         const std::uint32_t offset = observer != nullptr ? MotionFilePosition(file) : 0;
-        const int length = ReadMotionLine(line, MAX_LINE_UNITS, file);
+        const int length = ReadMotionLine(lineBuffer, MAX_LINE_UNITS, file);
         if (length == 0) {
             break;
         }
-        std::memset(field, 0, sizeof field);
+        std::fill_n(field, fieldWritten, TextUnit{0});
+        fieldWritten = length + 1;
         DecodeWordNLine(line, field, state, meaning);
         MotionNode* node = nullptr;
         if (meaning.makesNode) {

@@ -362,6 +362,35 @@ TEST(MotionFileLines, ClearsTheFirstLimitUnitsAndNothingBeyondTheLine) {
     }
 }
 
+// A reader's own line buffer is cleared only as far as the last line wrote,
+// yet holds after each read what a buffer cleared to the limit holds: long
+// lines after short ones and the other way round, with the limit changing
+// between reads as the load's first line and the parsers change it.
+TEST(MotionFileLines, AKeptLineBufferHoldsWhatAClearedOneHolds) {
+    const std::string longLine(3000, 'L');
+    const std::string text = longLine + "\nab\n" + longLine + "\n" + longLine + "\nxyz\nq\n";
+    const int limits[] = {4095, 4095, 1024, 4095, 3, 4095, 2};
+    for (const Bytes& bytes :
+         {BytesOf(text), Utf16File(std::u16string(text.begin(), text.end()))}) {
+        TempDir dir;
+        const auto path = dir.Write("motion.txt", bytes);
+        MotionFile kept = Open(path);
+        MotionFile cleared = Open(path);
+        ASSERT_NE(kept, nullptr);
+        motionfile::MotionLineBuffer buffer;
+        std::vector<TextUnit> expected(motionfile::LINE_BUFFER_UNITS, 0);
+        for (const int limit : limits) {
+            SCOPED_TRACE(limit);
+            EXPECT_EQ(ReadMotionLine(buffer, limit, kept),
+                      ReadMotionLine(expected.data(), limit, cleared));
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.units));
+            EXPECT_EQ(Position(kept), Position(cleared));
+        }
+        EXPECT_EQ(CloseMotionFile(kept), 0);
+        EXPECT_EQ(CloseMotionFile(cleared), 0);
+    }
+}
+
 TEST(MotionFileLines, ThePositionIsTheOnlyState) {
     // Two handles on one file read independently, and a handle goes on from
     // wherever its position was put.

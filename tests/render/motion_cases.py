@@ -60,4 +60,7 @@ CASES = [
     # Names that are HTML and DOT.
     Case("tests/data/show/hostile_name.txt", nodes=3, next_links=chain(2), axes=1,
          poses_on_path=2),
+    # A name and a format field of control characters and noncharacters.
+    Case("tests/data/show/control_characters_utf16.txt", nodes=2, next_links=chain(1), axes=1,
+         poses_on_path=1),
 ]

@@ -3,8 +3,11 @@
 each motion of motion_cases.py, lets its script run, and dumps the DOM. The
 page writes into #page-check what it drew and every script or console error;
 this checks one node element per node, one arrow per link, one line per
-enabled axis, that the legend hides and shows an axis, and that no error was
-reported, by the page or on Chromium's console. A screenshot of each page is
+enabled axis, that the legend hides and shows an axis, that no error was
+reported, by the page or on Chromium's console (its scripts run under the
+page's content security policy, which names each by its hash), and that
+neither the page nor the DOM Chromium reads from it holds a control
+character or a noncharacter. A screenshot of each page is
 left beside the pages in the output folder."""
 
 import argparse
@@ -19,6 +22,11 @@ import sys
 import tempfile
 
 from motion_cases import CASES
+
+# The code points a page may not hold: controls but tab, line feed and carriage
+# return, and noncharacters. The tool puts U+FFFD in their place.
+FORBIDDEN = re.compile("[\x00-\x08\x0b\x0c\x0e-\x1f\x7f-\x9f\ufdd0-\ufdef\ufffe\uffff"
+                       "\U0001fffe\U0001ffff\U0010fffe\U0010ffff]")
 
 # Where a page could fetch from: none of these may stand in it.
 FETCHING = re.compile(r"""(?:\bsrc\s*=|\bhref\s*=|@import|url\((?!#)|https?://(?!www\.w3\.org/2000/svg))""",
@@ -56,6 +64,8 @@ def check_case(case, tool, chromium, source, out):
         text = f.read()
     for found in FETCHING.finditer(text):
         problems.append("the page could fetch something: %r" % text[found.start():found.end() + 40])
+    for found in FORBIDDEN.finditer(text):
+        problems.append("the page holds U+%04X" % ord(found.group()))
 
     url = "file://" + os.path.abspath(page) + "#self-test"
     dumped = run_chromium(chromium, "--virtual-time-budget=5000", "--dump-dom", url)
@@ -63,6 +73,8 @@ def check_case(case, tool, chromium, source, out):
         return problems + ["chromium exited %d: %s" % (dumped.returncode, dumped.stderr[-2000:])]
     console = [line for line in dumped.stderr.splitlines() if ":CONSOLE" in line]
     problems += ["on the console: " + line for line in console]
+    for found in FORBIDDEN.finditer(dumped.stdout):
+        problems.append("the page as Chromium reads it holds U+%04X" % ord(found.group()))
     found = re.search(r'<pre id="page-check"[^>]*>(.*?)</pre>', dumped.stdout, re.DOTALL)
     if not found or not found.group(1).strip():
         return problems + ["the page wrote no check: its script did not run to the end"]

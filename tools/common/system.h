@@ -32,8 +32,48 @@ std::string JoinPath(const std::string& folder, const std::string& relative);
 // True when `path` names a regular file (after symbolic links).
 bool IsRegularFile(const std::string& path);
 
+// Looks at standard input, output and error before anything else runs: a
+// stream the program was started without is noted, and on POSIX its
+// descriptor is opened on the null device (input for writing, output for
+// reading), so that no file the program opens takes its number and every
+// use of it fails. The platform's main calls it first.
+void GuardStandardStreams();
+// True when stream `which` (0 input, 1 output, 2 error) was closed when the
+// program started.
+bool StandardStreamClosedAtStart(int which);
+
+// A temporary file of the program's own that goes when the program is
+// interrupted (SIGINT, SIGTERM or SIGHUP; on Windows Ctrl-C, Ctrl-Break or
+// the console's closing) as well as when its owner removes it or goes. Make
+// both makes the file and holds it, so that no interruption falls between.
+// At most a few are held at a time.
+class InterruptRemoved {
+  public:
+    InterruptRemoved() = default;
+    ~InterruptRemoved() { Remove(); }
+    InterruptRemoved(const InterruptRemoved&) = delete;
+    InterruptRemoved& operator=(const InterruptRemoved&) = delete;
+
+    // Makes a new file in `folder` whose name begins with `prefix`, for this
+    // user alone (mode 0600 on POSIX), and holds it. On POSIX returns its
+    // descriptor, open for writing; on Windows 0, the file closed. -1, with
+    // the reason, when it cannot be made or held.
+    int Make(const std::string& folder, const std::string& prefix, std::string& failure);
+    // Removes the file and lets it go; true when there was one and it went.
+    bool Remove();
+    // Lets the file go as it is (it was renamed to its own name).
+    void Release();
+    // Empty when no file is held.
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string path_;
+    int slot_ = -1;
+};
+
 // Standard input copied into a private temporary file, for what opens files
-// by name only. The file is removed when the copy goes.
+// by name only. The file is removed when the copy goes, or when the program
+// is interrupted before.
 class StandardInputCopy {
   public:
     StandardInputCopy() = default;
@@ -46,12 +86,12 @@ class StandardInputCopy {
     // made or written, or standard input cannot be read.
     bool Make(std::uint64_t limit, std::string& failure);
     // The temporary file's path; empty before Make succeeds.
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return file_.Path(); }
     // Standard input held more than the limit.
     bool Truncated() const { return truncated_; }
 
   private:
-    std::string path_;
+    InterruptRemoved file_;
     bool truncated_ = false;
 };
 

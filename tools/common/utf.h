@@ -26,6 +26,20 @@ bool Utf16ToUtf8Exactly(std::u16string_view text, std::string& out);
 // form of its value, which Utf8ToUtf16 turns back into it.
 std::string Utf16ToWtf8(std::u16string_view text);
 
+// A file name as the command line or the system gives it to the tools, in
+// the library's UTF-16, without loss: on POSIX the name is bytes, and a byte
+// that is no part of well-formed UTF-8 becomes U+DC80 to U+DCFF, as the
+// library's own reading of names turns back into that byte when it opens
+// the file (and as Python carries such names); on Windows the name is the
+// WTF-8 of its UTF-16 (Utf16ToWtf8).
+std::u16string FileNameToUtf16(std::string_view name);
+
+// The name the system is given for a UTF-16 file name: its bytes on POSIX,
+// U+DC80 to U+DCFF as single bytes again; its WTF-8 on Windows. False when
+// no name of the system's stands for it (on POSIX, any other unpaired
+// surrogate).
+bool FileNameFromUtf16(std::u16string_view name, std::string& out);
+
 }  // namespace koltra2::common
 
 #endif  // KOLTRA2_TOOLS_COMMON_UTF_H

@@ -12,6 +12,7 @@
 #include "board_facts.h"
 #include "board_run.h"
 #include "offline.h"
+#include "output.h"
 #include "reports.h"
 
 namespace koltra2::cli {
@@ -74,6 +75,25 @@ std::string FindingCount(const tools::CheckReport& report) {
     return errors == 0 ? warnings : Plural(errors, "error") + ", " + warnings;
 }
 
+// The library's load and play ask the status first and stop only for a
+// running motion: a status that cannot be read lets them go on, over a
+// motion that may be running. The tool asks first itself, and goes on only
+// when the status could be read, or with --force. False after the refusal;
+// `what` says what was not done ("loaded"), `verb` what --force does.
+bool StatusRead(BoardRun& run, const Command& command, const char* what, const char* verb) {
+    if (run.Options().force) {
+        return true;
+    }
+    const int status = run.Sdk().getStatus();
+    if (status != KOLTRA2_ERR_COMM) {
+        return true;
+    }
+    return run.Fail(command, std::string("the board's status could not be read; nothing was ") +
+                                 what + " (KOLTRA2_GetStatus: " + ResultName(status) + ": " +
+                                 FailureReason(status, run.Events().Record()) + "; --force " +
+                                 verb + " all the same)");
+}
+
 bool RunLoad(BoardRun& run, const Command& command) {
     InputOperand file(command.args[0]);
     std::string failure;
@@ -87,27 +107,42 @@ bool RunLoad(BoardRun& run, const Command& command) {
     // refusal.
     const tools::CheckedMotion checked = tools::CompileAndCheckMotion(name);
     const tools::OfflineMotion& offline = checked.motion;
-    Json findings = Json::array();
-    for (const tools::Diagnostic& d : checked.check.diagnostics) {
-        findings.push_back(FindingJson(file.Shown(), d));
-        // A refusal is told by the load's own result and reason.
-        if (d.severity == tools::Severity::Warning && !run.Options().quiet) {
-            std::fprintf(stderr, "%s\n", FindingText(file.Shown(), d).c_str());
+    // A refusal is told by the load's own result and reason. A file of many
+    // lines may bring many warnings: they go out a block at a time, and the
+    // document's findings are made only for a document.
+    if (!run.Options().quiet && !run.Silent()) {
+        common::LineBlock warnings(stderr);
+        std::string text;
+        for (const tools::Diagnostic& d : checked.check.diagnostics) {
+            if (d.severity == tools::Severity::Warning) {
+                text.clear();
+                AppendFindingText(text, file.Shown(), d);
+                warnings.Line(text);
+            }
         }
     }
-    std::fflush(stderr);
-    run.SetField("findings", findings);
+    // A document, or the control center, reads them from the command's entry.
+    if (run.Options().json || run.Silent()) {
+        Json findings = Json::array();
+        for (const tools::Diagnostic& d : checked.check.diagnostics) {
+            findings.push_back(FindingJson(file.Shown(), d));
+        }
+        run.SetField("findings", findings);
+    }
     if (run.Options().strict && !checked.check.diagnostics.empty()) {
         return run.Fail(
             command, "--strict: nothing was sent: " + FindingCount(checked.check) +
                          "; the first: " + FindingText(file.Shown(), checked.check.diagnostics[0]));
+    }
+    if (!StatusRead(run, command, "loaded", "loads")) {
+        return false;
     }
     BoardEvents& events = run.Events();
     std::optional<LoadProgress> progress;
     std::optional<PacedProgress> paced;
     if (run.ProgressWanted()) {
         const int transfers = offline.result == KOLTRA2_OK ? offline.transfers : 0;
-        progress.emplace(command.text, transfers);
+        progress.emplace(command.text, transfers, run.LoadWatcher());
         // The simulated board tells each transfer; a board's own library
         // does not, and the board's pause after each sets the pace.
         if (events.Record() != nullptr) {
@@ -153,6 +188,9 @@ bool RunLoad(BoardRun& run, const Command& command) {
 }
 
 bool RunPlay(BoardRun& run, const Command& command) {
+    if (!StatusRead(run, command, "started", "plays")) {
+        return false;
+    }
     return run.Report(command, run.Sdk().playMotion(static_cast<int>(IntegerArgument(command, 0))));
 }
 
@@ -262,10 +300,13 @@ value list shorter than the axis count, and whatever else the library takes
 silently but an author almost surely did not mean. With --strict any of them
 refuses the load, and nothing is sent, not even the status question; with
 --quiet they are not printed.
-Then calls KOLTRA2_LoadMotion with FILE: asks the board's status, compiles the
-motion file and writes the image to board memory at {image base} in transfers of
-{chunk bytes} bytes, with the board's pause of {chunk pause} ms after each. Prints
-'load FILE: RESULT'; a refusal names the line where the checker can tell it.
+Then asks the board's status (KOLTRA2_GetStatus) and, when it cannot be read,
+refuses the load: nothing is sent, as a motion may be running; with --force
+it goes on, as the library does. Then calls KOLTRA2_LoadMotion with FILE,
+which asks the status again, compiles the file and writes the image to
+board memory at {image base} in transfers of {chunk bytes} bytes, with the board's
+pause of {chunk pause} ms after each. Prints 'load FILE: RESULT'; a refusal
+names the line where the checker can tell it.
 On a terminal (or with --progress) it shows the transfers as they go: as the
 simulated board reports them, or on a board's own library paced by the pause.
 FILE '-' is standard input, copied into a private temporary file first (at
@@ -275,8 +316,10 @@ most {input MiB} MiB), which is removed after; a file named '-x' is given after 
         {"play",
          {{.value = "N", .kind = Kind::Integer, .low = INT_MIN, .high = INT_MAX}},
          "KOLTRA2_PlayMotion(N)",
-         WithFacts(R"(Calls KOLTRA2_PlayMotion(N): asks the status, writes the low 16 bits of N as
-the motion number and starts the image at {image base}. KOLTRA2_BUSY when a
+         WithFacts(R"(Asks the board's status first, and refuses to play when it cannot be read
+(with --force it goes on, as the library does). Then calls
+KOLTRA2_PlayMotion(N): asks the status, writes the low 16 bits of N as the
+motion number and starts the image at {image base}. KOLTRA2_BUSY when a
 motion runs. Prints 'play N: RESULT'.
 )"),
          RunPlay},
@@ -367,6 +410,7 @@ std::string ArgumentComplaint(const Term& term, const std::string& text) {
     switch (term.kind) {
         case ValueKind::None:
         case ValueKind::File:
+        case ValueKind::Text:
             return "";
         case ValueKind::Integer:
             return ParseInteger(text, term.low, term.high)

@@ -150,6 +150,8 @@ BackDoor FindBackDoor(const DynamicLibrary& board) {
     find("zqsimSetTraceSink", door.setTraceSink);
     find("zqsimTraceNote", door.traceNote);
     find("zqsimSetMotionDuration", door.setMotionDuration);
+    find("zqsimSetStrict", door.setStrict);
+    find("zqsimViolations", door.violations);
     return door;
 }
 

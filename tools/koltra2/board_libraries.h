@@ -52,6 +52,8 @@ struct BackDoor {
     decltype(&zqsimSetTraceSink) setTraceSink = nullptr;
     decltype(&zqsimTraceNote) traceNote = nullptr;
     decltype(&zqsimSetMotionDuration) setMotionDuration = nullptr;
+    decltype(&zqsimSetStrict) setStrict = nullptr;
+    decltype(&zqsimViolations) violations = nullptr;
 
     std::vector<std::string> found;  // the names of the calls above that the library has
     bool Has(const std::string& name) const;

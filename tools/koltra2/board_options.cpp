@@ -199,6 +199,10 @@ const std::vector<Term>& BoardOptionTerms() {
         {.name = "--quiet",
          .help = "do not print the checker's warnings before a load",
          .setting = &BoardOptions::quiet},
+        {.name = "--force",
+         .help = "load and play even when the board's status cannot be\n"
+                 "read first, as the library itself does",
+         .setting = &BoardOptions::force},
     };
     return rows;
 }

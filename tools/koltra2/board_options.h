@@ -32,6 +32,7 @@ struct BoardOptions {
     bool json = false;    // one JSON document on stdout
     bool strict = false;  // a load the checker warns about is refused
     bool quiet = false;   // the checker's warnings are not printed
+    bool force = false;   // a load or a play goes on when the status cannot be read
     // The options given that need the back door, each once, in their order.
     std::vector<std::string> backDoorOptions;
 };

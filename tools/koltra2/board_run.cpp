@@ -11,14 +11,12 @@
 #include "board_options.h"
 #include "board_run.h"
 #include "cli.h"
+#include "one_edit.h"
+#include "output.h"
 #include "system.h"
 
 namespace koltra2::cli {
 
-namespace {
-
-// KOLTRA2_BOARD sets the board of a run that chooses none: "sim", "real" or
-// the path of a board library.
 BoardChoice DefaultChoice() {
     const std::optional<std::string> value = common::EnvironmentVariable("KOLTRA2_BOARD");
     if (!value || value->empty() || *value == "sim") {
@@ -30,17 +28,19 @@ BoardChoice DefaultChoice() {
     return {BoardChoice::Kind::File, *value, "KOLTRA2_BOARD"};
 }
 
-}  // namespace
-
-BoardRun::BoardRun(const BoardLibraries& libraries, const BoardOptions& options)
-    : libraries_(libraries), options_(options), events_(libraries.backDoor) {}
+BoardRun::BoardRun(const BoardLibraries& libraries, const BoardOptions& options, Echo echo)
+    : libraries_(libraries), options_(options), echo_(echo), events_(libraries.backDoor) {}
 
 bool BoardRun::ProgressWanted() const {
-    return options_.progress || (!options_.trace && common::IsTerminal(stderr));
+    if (watcher_) {
+        return true;
+    }
+    return echo_ == Echo::Streams &&
+           (options_.progress || (!options_.trace && common::IsTerminal(stderr)));
 }
 
 void BoardRun::EchoTrace(const char* line, void*) {
-    std::fprintf(stderr, "%s\n", line);
+    common::PrintLine(stderr, line);
 }
 
 int BoardRun::Run(const std::vector<Command>& commands) {
@@ -66,13 +66,13 @@ int BoardRun::Run(const std::vector<Command>& commands) {
 
     int status = EXIT_OK;
     for (const Command& command : commands) {
-        if (options_.trace) {
-            door.traceNote(("-- " + command.text).c_str());
+        if (!Step(command)) {
+            status = EXIT_FAILED;
+            break;
         }
-        events_.Begin();
-        commands_.push_back(
-            {{"command", command.row->name}, {"arguments", command.args}, {"result", nullptr}});
-        if (!command.row->run(*this, command)) {
+        // A result that cannot be shown ends the run: nothing more is sent
+        // to a board whose answers no one sees.
+        if (!options_.json && !CheckOutput(command.text, "; the run stops").empty()) {
             status = EXIT_FAILED;
             break;
         }
@@ -94,12 +94,30 @@ int BoardRun::Run(const std::vector<Command>& commands) {
     return status;
 }
 
+bool BoardRun::Step(const Command& command) {
+    if (options_.trace) {
+        libraries_.backDoor.traceNote(("-- " + command.text).c_str());
+    }
+    events_.Begin();
+    commands_.push_back(
+        {{"command", command.row->name}, {"arguments", command.args}, {"result", nullptr}});
+    return command.row->run(*this, command);
+}
+
+Json BoardRun::RunOne(const Command& command) {
+    Step(command);
+    Json entry = std::move(commands_.back());
+    commands_.erase(commands_.end() - 1);
+    return entry;
+}
+
 void BoardRun::Print(const Command& command, const std::string& result) {
-    if (options_.json) {
+    if (options_.json || echo_ == Echo::Silent) {
         return;
     }
-    std::printf("%s: %s\n", command.text.c_str(), result.c_str());
-    std::fflush(stdout);
+    common::PrintLine(stdout, command.text + ": " + result);
+    // In step with stderr, where a failure's reason follows.
+    common::Flush(stdout);
 }
 
 void BoardRun::SetResult(int result) {
@@ -126,14 +144,18 @@ bool BoardRun::Report(const Command& command, int result, bool busyAnswers) {
 
 bool BoardRun::Fail(const Command& command, const std::string& reason) {
     Entry()["reason"] = reason;
-    cli::Fail(command.text + ": " + reason);
+    if (echo_ == Echo::Streams) {
+        cli::Fail(command.text + ": " + reason);
+    }
     return false;
 }
 
 void BoardRun::NoteMissingReply(const Command& command) {
     const std::string note = MissingReplyNote(events_.Record());
-    if (!note.empty()) {
-        std::fprintf(stderr, "koltra2: note: %s: %s\n", command.text.c_str(), note.c_str());
+    if (!note.empty() && echo_ == Echo::Silent) {
+        Entry()["note"] = note;
+    } else if (!note.empty()) {
+        common::PrintLine(stderr, "koltra2: note: " + command.text + ": " + note);
     }
 }
 
@@ -145,15 +167,19 @@ Json BoardRun::DumpBoard(const DumpRange& range) const {
     if (options_.json) {
         return {{"address", range.address}, {"length", read}, {"bytes", HexBytes(bytes)}};
     }
-    std::printf("board 0x%06X, %zu bytes:\n", range.address, read);
+    char text[64];
+    std::snprintf(text, sizeof text, "board 0x%06X, %zu bytes:", range.address, read);
+    common::PrintLine(stdout, text);
     for (std::size_t offset = 0; offset < read; offset += 16) {
-        std::printf("0x%06zX:", range.address + offset);
+        std::snprintf(text, sizeof text, "0x%06zX:", range.address + offset);
+        std::string line = text;
         for (std::size_t i = offset; i < read && i < offset + 16; ++i) {
-            std::printf(" %02X", bytes[i]);
+            std::snprintf(text, sizeof text, " %02X", bytes[i]);
+            line += text;
         }
-        std::printf("\n");
+        common::PrintLine(stdout, line);
     }
-    std::fflush(stdout);
+    common::Flush(stdout);
     return nullptr;
 }
 
@@ -184,6 +210,24 @@ std::optional<int> TakeOptions(Words& words, BoardOptions& options, const std::s
     return std::nullopt;
 }
 
+// "; did you mean load?" for a word one edit from a command's name, as a
+// keyword of a motion file gets; empty for none.
+std::string CommandTypo(const std::string& word) {
+    std::vector<std::string> names = {"help"};
+    for (const BoardCommand& row : BoardCommands()) {
+        names.emplace_back(row.name);
+    }
+    for (const ToolCommand* row : ToolCommands()) {
+        names.emplace_back(row->name);
+    }
+    for (const std::string& name : names) {
+        if (common::OneEditApart<char>(word, name)) {
+            return "; did you mean " + name + "?";
+        }
+    }
+    return "";
+}
+
 }  // namespace
 
 int RunBoard(const Args& args) {
@@ -204,7 +248,7 @@ int RunBoard(const Args& args) {
             if (FindToolCommand(name) != nullptr) {
                 return UsageError("'" + name + "' runs alone, not among board commands");
             }
-            return UsageError("unknown command '" + name + "'");
+            return UsageError("unknown command '" + name + "'" + CommandTypo(name));
         }
         Command command{row, {}, name};
         std::size_t required = 0;
@@ -266,8 +310,7 @@ int RunBoard(const Args& args) {
         return Fail(failure);
     }
     // Once, before any result: what this run drives.
-    std::fprintf(stderr, "%s\n", BoardLine(*libraries).c_str());
-    std::fflush(stderr);
+    common::PrintLine(stderr, BoardLine(*libraries));
     if (const std::string missing = MissingBackDoor(options, *libraries); !missing.empty()) {
         return UsageError(missing);
     }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "KOLTRA2_SDK.h"
+#include "output.h"
 #include "system.h"
 
 namespace koltra2::cli {
@@ -71,15 +72,33 @@ bool LooksNumeric(std::string_view text) {
 }
 
 int Fail(const std::string& what) {
-    std::fprintf(stderr, "koltra2: %s\n", what.c_str());
+    common::PrintLine(stderr, "koltra2: " + what);
     return EXIT_FAILED;
 }
 
 int UsageError(const std::string& what, const std::string& helpCommand) {
     const std::string help =
         helpCommand.empty() ? "koltra2 --help" : "koltra2 " + helpCommand + " --help";
-    std::fprintf(stderr, "koltra2: %s (see '%s')\n", what.c_str(), help.c_str());
+    common::PrintLine(stderr, "koltra2: " + what + " (see '" + help + "')");
     return EXIT_USAGE;
+}
+
+std::string CheckOutput(const std::string& what, const std::string& after) {
+    static bool told = false;
+    const std::string failure = common::StandardOutputFailure();
+    if (!failure.empty() && !told) {
+        told = true;
+        Fail((what.empty() ? "" : what + ": ") + "cannot write to standard output: " + failure +
+             after);
+    }
+    return failure;
+}
+
+int FinishOutput(int status) {
+    if (CheckOutput().empty()) {
+        return status;
+    }
+    return status > EXIT_FAILED ? status : EXIT_FAILED;
 }
 
 bool IsHelp(const Word& word) {
@@ -187,7 +206,7 @@ const std::string& CommandLine::Value(const char* name) const {
 const std::vector<const ToolCommand*>& ToolCommands() {
     static const std::vector<const ToolCommand*> rows = {
         &CompileCommand(), &CheckCommand(), &DumpCommand(), &ConvertCommand(),
-        &ShowCommand(),    &GraphCommand(), &PlotCommand(),
+        &ShowCommand(),    &GraphCommand(), &PlotCommand(), &ServeCommand(),
     };
     return rows;
 }
@@ -275,7 +294,7 @@ int RunToolCommand(const ToolCommand& command, const Args& args) {
         line.options[option->name] = *value;
     }
     const Term& operand = Operand(command);
-    if (line.operands.empty()) {
+    if (line.operands.empty() && !operand.optional) {
         return UsageError(name + ": no " + operand.noun + " given", name);
     }
     if (!operand.several && line.operands.size() > 1) {
@@ -287,7 +306,8 @@ int RunToolCommand(const ToolCommand& command, const Args& args) {
     return command.run(line);
 }
 
-InputOperand::InputOperand(std::string operand) : shown_(std::move(operand)) {}
+InputOperand::InputOperand(std::string operand)
+    : operand_(std::move(operand)), shown_(common::TerminalText(operand_)) {}
 InputOperand::~InputOperand() = default;
 InputOperand::InputOperand(InputOperand&&) noexcept = default;
 InputOperand& InputOperand::operator=(InputOperand&&) noexcept = default;
@@ -296,6 +316,10 @@ bool InputOperand::Prepare(std::uint64_t limit, const std::string& beyondLimit,
                            std::string& failure) {
     if (!IsStandardInput() || copy_) {
         return true;
+    }
+    if (common::StandardStreamClosedAtStart(0)) {
+        failure = "standard input is closed";
+        return false;
     }
     copy_ = std::make_unique<common::StandardInputCopy>();
     if (!copy_->Make(limit, failure)) {
@@ -320,7 +344,7 @@ bool PrepareMotionFile(InputOperand& file, std::string& failure) {
 }
 
 std::u16string InputOperand::LibraryName() const {
-    return Utf8ToUtf16(copy_ ? copy_->Path() : shown_);
+    return common::FileNameToUtf16(copy_ ? copy_->Path() : operand_);
 }
 
 std::string StandardInputTwice(const std::vector<std::string>& operands) {

@@ -50,6 +50,14 @@ int Fail(const std::string& what);
 // "koltra2: <what>" and a pointer to --help on stderr; returns EXIT_USAGE.
 int UsageError(const std::string& what, const std::string& helpCommand = "");
 
+// Empty while everything written to stdout has reached it; else its reason,
+// and the first time, "koltra2: WHAT: cannot write to standard output:
+// REASONAFTER" on stderr ("koltra2: cannot write ..." for an empty `what`).
+std::string CheckOutput(const std::string& what = "", const std::string& after = "");
+// The exit status of a run that would end with `status`, once stdout is
+// flushed: at least EXIT_FAILED when any of it was lost (CheckOutput tells).
+int FinishOutput(int status);
+
 // One word of the command line as the tool reads it.
 struct Word {
     std::string text;  // an option's name ("--output", "-o"), or the operand as given
@@ -99,6 +107,7 @@ enum class ValueKind {
     Choice,   // one of the term's choices
     Integer,  // a whole number in [low, high]
     Seconds,  // a number of seconds, such as 2 or 0.5
+    Text,     // any word, such as an address
 };
 
 // One word of the command vocabulary: an option of a command or of a board
@@ -169,7 +178,7 @@ struct CommandLine {
 // and the completion follow from the row.
 struct ToolCommand {
     const char* name;
-    std::vector<Term> terms;  // its argument (the files it reads), then its options
+    std::vector<Term> terms;  // its argument (the files or folder it takes), then its options
     const char* summary;      // the overview's line
     std::string help;         // 'koltra2 NAME --help', after the usage and before the options
     int (*run)(const CommandLine& line);
@@ -194,6 +203,8 @@ const ToolCommand& ConvertCommand();
 const ToolCommand& ShowCommand();
 const ToolCommand& GraphCommand();
 const ToolCommand& PlotCommand();
+// The control center in the browser (serve/serve_command.cpp).
+const ToolCommand& ServeCommand();
 
 // The most bytes taken from standard input for a motion file: it is copied
 // into a temporary file, and an endless stream must not fill the disk.
@@ -214,17 +225,22 @@ class InputOperand {
     InputOperand(InputOperand&&) noexcept;
     InputOperand& operator=(InputOperand&&) noexcept;
 
-    bool IsStandardInput() const { return shown_ == "-"; }
+    bool IsStandardInput() const { return operand_ == "-"; }
     // Makes the copy of standard input, of at most `limit` bytes; nothing to
     // do for a file given by name. False, with the reason, when it fails, or
     // with `beyondLimit` when standard input holds more.
     bool Prepare(std::uint64_t limit, const std::string& beyondLimit, std::string& failure);
-    // As reports name it: the command line's word.
+    // As reports name it: the command line's word as a terminal may show
+    // it, a byte that is no part of UTF-8 and a control character escaped
+    // (common::TerminalText).
     const std::string& Shown() const { return shown_; }
-    // The name the library opens.
+    // The command line's word as given.
+    const std::string& Operand() const { return operand_; }
+    // The name the library opens: exactly the file the word names.
     std::u16string LibraryName() const;
 
   private:
+    std::string operand_;
     std::string shown_;
     std::unique_ptr<common::StandardInputCopy> copy_;
 };

@@ -8,6 +8,7 @@
 #include "board_facts.h"
 #include "board_options.h"
 #include "cli.h"
+#include "output.h"
 
 namespace koltra2::cli {
 
@@ -142,25 +143,25 @@ std::string WithFacts(std::string_view text, const std::vector<Fact>& own) {
 
 bool PrintHelp(const std::string& command) {
     if (command.empty()) {
-        std::fputs(Overview().c_str(), stdout);
+        common::PrintRaw(stdout, Overview());
         return true;
     }
     if (const BoardCommand* row = FindBoardCommand(command)) {
-        std::printf("%s\n\n%s", BoardCommandUsage(*row).c_str(), row->help.c_str());
+        common::PrintRaw(stdout, BoardCommandUsage(*row) + "\n\n" + row->help);
         return true;
     }
     const ToolCommand* row = FindToolCommand(command);
     if (row == nullptr) {
         return false;
     }
-    std::printf("usage: koltra2 %s\n\n%s\nOptions:\n%s", ToolCommandSynopsis(*row).c_str(),
-                row->help.c_str(), OptionsHelp(row->terms).c_str());
+    common::PrintRaw(stdout, "usage: koltra2 " + ToolCommandSynopsis(*row) + "\n\n" + row->help +
+                                 "\nOptions:\n" + OptionsHelp(row->terms));
     return true;
 }
 
 void PrintVersion() {
-    std::printf("koltra2 %s\nbuilt with KOLTRA2_SDK.h %s\n", KOLTRA2_VERSION,
-                KOLTRA2_SDK_VERSION_STRING);
+    common::PrintRaw(stdout, std::string("koltra2 ") + KOLTRA2_VERSION +
+                                 "\nbuilt with KOLTRA2_SDK.h " + KOLTRA2_SDK_VERSION_STRING + "\n");
 }
 
 }  // namespace koltra2::cli

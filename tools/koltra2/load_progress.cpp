@@ -2,12 +2,25 @@
 
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "board_facts.h"
+#include "output.h"
 
 namespace koltra2::cli {
 
+LoadProgress::LoadProgress(const std::string& label, int transfers, Watcher watcher)
+    : label_(common::TerminalText(label)), total_(transfers), watcher_(std::move(watcher)) {
+    if (watcher_) {
+        watcher_(0, total_);
+    }
+}
+
 void LoadProgress::Show(int done) {
+    if (watcher_) {
+        watcher_(done, total_);
+        return;
+    }
     if (drawn_ && done == shown_) {
         return;
     }

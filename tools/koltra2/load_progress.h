@@ -4,6 +4,7 @@
 #define KOLTRA2_TOOLS_KOLTRA2_LOAD_PROGRESS_H
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,8 +13,15 @@ namespace koltra2::cli {
 
 class LoadProgress {
   public:
-    // `transfers`: the transfers the image takes, 0 when not known.
-    LoadProgress(std::string label, int transfers) : label_(std::move(label)), total_(transfers) {}
+    // Told of the transfers on the board so far, and of the image's, instead
+    // of the line being drawn: for a load that someone else shows. It may be
+    // told from the thread of a PacedProgress.
+    using Watcher = std::function<void(int done, int total)>;
+
+    // `transfers`: the transfers the image takes, 0 when not known. A
+    // watcher, when given, is told of 0 transfers at once. `label` is shown
+    // as a terminal may show it (common::TerminalText).
+    LoadProgress(const std::string& label, int transfers, Watcher watcher = {});
     ~LoadProgress() { Finish(); }
     LoadProgress(const LoadProgress&) = delete;
     LoadProgress& operator=(const LoadProgress&) = delete;
@@ -27,6 +35,7 @@ class LoadProgress {
   private:
     std::string label_;
     int total_;
+    Watcher watcher_;
     int shown_ = 0;
     bool drawn_ = false;
 };

@@ -4,10 +4,14 @@
 #include <string>
 
 #include "cli.h"
+#include "output.h"
 #include "tool_main.h"
 
-int koltra2::common::ToolMain(const std::vector<std::string>& args) {
-    using namespace koltra2::cli;
+namespace {
+
+using namespace koltra2::cli;
+
+int Dispatch(const std::vector<std::string>& args) {
     if (args.empty()) {
         return UsageError("no command given");
     }
@@ -38,4 +42,13 @@ int koltra2::common::ToolMain(const std::vector<std::string>& args) {
         }
     }
     return RunBoard(args);
+}
+
+}  // namespace
+
+int koltra2::common::ToolMain(const std::vector<std::string>& args) {
+    const int status = Dispatch(args);
+    // Output that did not reach stdout (a full disk, a closed stream) is a
+    // failure of the command, told here whatever it wrote.
+    return FinishOutput(status);
 }

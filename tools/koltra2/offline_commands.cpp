@@ -8,6 +8,7 @@
 #include "KOLTRA2_SDK.h"
 #include "cli.h"
 #include "offline.h"
+#include "output.h"
 #include "reports.h"
 #include "system.h"
 
@@ -84,7 +85,7 @@ void AddImage(Json& document, const tools::ImageReport& report, bool nodesKnown)
 // The problems alone, when no listing (which ends with them) was printed.
 void PrintProblems(const tools::ImageReport& report) {
     for (const std::string& problem : report.problems) {
-        std::printf("problem: %s\n", problem.c_str());
+        common::PrintLine(stdout, "problem: " + problem);
     }
 }
 
@@ -128,12 +129,15 @@ int RunCompile(const CommandLine& line) {
     }
     if (toStandardOutput) {
         if (!common::WriteStandardOutputBytes(motion.image.data(), motion.image.size(), failure)) {
-            return Fail("compile " + shown + ": cannot write the image to stdout: " + failure);
+            return Fail("compile " + shown +
+                        ": cannot write the image to standard output: " + failure);
         }
     } else if (output) {
-        const std::string error = tools::WriteImageFile(Utf8ToUtf16(outputName), motion.image);
+        const std::string error =
+            tools::WriteImageFile(common::FileNameToUtf16(outputName), motion.image);
         if (!error.empty()) {
-            const std::string reason = "cannot write " + outputName + ": " + error;
+            const std::string reason =
+                "cannot write " + common::TerminalText(outputName) + ": " + error;
             return refuse(ResultJson(motion.result), reason, nullptr, reason);
         }
     }
@@ -143,28 +147,31 @@ int RunCompile(const CommandLine& line) {
     const std::size_t length = motion.image.size();
     const int status = report.problems.empty() ? EXIT_OK : EXIT_FAILED;
     if (json) {
-        Json document = {{"file", shown},
-                         {"result", ResultJson(motion.result)},
-                         {"output", output ? Json(outputName) : Json(nullptr)},
-                         {"format", FormatJson(motion.format)},
-                         {"nodes", motion.nodeCount},
-                         {"imageLength", length},
-                         {"transfers", motion.transfers}};
+        Json document = {
+            {"file", shown},
+            {"result", ResultJson(motion.result)},
+            {"output", output ? Json(common::TerminalText(outputName)) : Json(nullptr)},
+            {"format", FormatJson(motion.format)},
+            {"nodes", motion.nodeCount},
+            {"imageLength", length},
+            {"transfers", motion.transfers}};
         AddImage(document, report, true);
         document["status"] = status;
         PrintJson(document);
     } else {
         // With the image on stdout, the summary goes to stderr.
         std::FILE* summary = toStandardOutput ? stderr : stdout;
-        std::fprintf(summary, "%s: %s, %s, image %s (%u-byte stream, %s), %s to the board\n",
-                     shown.c_str(), tools::FormatName(motion.format).c_str(),
-                     Plural(static_cast<std::size_t>(motion.nodeCount), "node").c_str(),
-                     Plural(length, "byte").c_str(), report.streamLength,
-                     Plural(static_cast<std::size_t>(report.poseBlocks), "pose block").c_str(),
-                     Plural(static_cast<std::size_t>(motion.transfers), "transfer").c_str());
-        std::fflush(summary);
+        common::PrintLine(
+            summary, shown + ": " + tools::FormatName(motion.format) + ", " +
+                         Plural(static_cast<std::size_t>(motion.nodeCount), "node") + ", image " +
+                         Plural(length, "byte") + " (" + std::to_string(report.streamLength) +
+                         "-byte stream, " +
+                         Plural(static_cast<std::size_t>(report.poseBlocks), "pose block") + "), " +
+                         Plural(static_cast<std::size_t>(motion.transfers), "transfer") +
+                         " to the board");
+        common::Flush(summary);
         if (listing) {
-            std::fputs(report.listing.c_str(), stdout);
+            common::PrintLines(stdout, report.listing);
         } else if (!toStandardOutput) {
             PrintProblems(report);
         }
@@ -232,11 +239,12 @@ int RunDump(const CommandLine& line) {
         const std::string blocks = report.format == ImageFormat::Unknown
                                        ? "no pose blocks"
                                        : tools::FormatName(report.format) + " pose blocks";
-        std::printf("%s: image %s (%u-byte stream, %s), %s\n", shown.c_str(),
-                    Plural(image.size(), "byte").c_str(), report.streamLength,
-                    Plural(static_cast<std::size_t>(report.poseBlocks), "pose block").c_str(),
-                    blocks.c_str());
-        std::fputs(report.listing.c_str(), stdout);
+        common::PrintLine(
+            stdout, shown + ": image " + Plural(image.size(), "byte") + " (" +
+                        std::to_string(report.streamLength) + "-byte stream, " +
+                        Plural(static_cast<std::size_t>(report.poseBlocks), "pose block") + "), " +
+                        blocks);
+        common::PrintLines(stdout, report.listing);
     }
     if (status != EXIT_OK) {
         return Fail("dump " + shown + ": the image's structure is broken (" +
@@ -257,33 +265,41 @@ int CheckOneFile(const std::string& operand, bool json, Json& files) {
                              {"status", CHECK_REFUSED},
                              {"reason", failure},
                              {"findings", Json::array()}});
+        } else {
+            Fail("check " + shown + ": " + failure);
         }
-        std::fprintf(stderr, "koltra2: check %s: %s\n", shown.c_str(), failure.c_str());
         return CHECK_REFUSED;
     }
     const tools::CheckReport report = tools::CheckMotionFile(file.LibraryName());
     std::size_t warnings = 0;
     std::size_t errors = 0;
     Json findings = Json::array();
+    common::LineBlock lines(stdout);
+    std::string text;
     for (const tools::Diagnostic& d : report.diagnostics) {
         (d.severity == tools::Severity::Error ? errors : warnings) += 1;
         if (json) {
             findings.push_back(FindingJson(shown, d));
         } else {
-            std::printf("%s\n", FindingText(shown, d).c_str());
+            text.clear();
+            AppendFindingText(text, shown, d);
+            lines.Line(text);
         }
     }
-    std::fflush(stdout);
+    lines.Flush();
+    // A document says all of it: with --json, stderr stays empty.
     int status = CHECK_CLEAN;
     if (report.result != KOLTRA2_OK) {
-        std::fprintf(stderr, "koltra2: check %s: the library would refuse it (%s): %s, %s\n",
-                     shown.c_str(), ResultName(report.result).c_str(),
-                     Plural(errors, "error").c_str(), Plural(warnings, "warning").c_str());
         status = CHECK_REFUSED;
+        if (!json) {
+            Fail("check " + shown + ": the library would refuse it (" + ResultName(report.result) +
+                 "): " + Plural(errors, "error") + ", " + Plural(warnings, "warning"));
+        }
     } else if (warnings > 0 || errors > 0) {
-        std::fprintf(stderr, "koltra2: check %s: %s\n", shown.c_str(),
-                     Plural(warnings + errors, "warning").c_str());
         status = CHECK_WARNINGS;
+        if (!json) {
+            Fail("check " + shown + ": " + Plural(warnings + errors, "warning"));
+        }
     }
     if (json) {
         files.push_back({{"file", shown},

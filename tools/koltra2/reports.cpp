@@ -3,13 +3,25 @@
 #include <cstdio>
 
 #include "cli.h"
+#include "output.h"
 
 namespace koltra2::cli {
 
 std::string FindingText(const std::string& file, const tools::Diagnostic& finding) {
-    const std::string where = finding.line > 0 ? file + ":" + std::to_string(finding.line) : file;
-    const char* severity = finding.severity == tools::Severity::Error ? "error" : "warning";
-    return where + ": " + severity + ": " + finding.message;
+    std::string text;
+    AppendFindingText(text, file, finding);
+    return text;
+}
+
+void AppendFindingText(std::string& out, const std::string& file,
+                       const tools::Diagnostic& finding) {
+    out += file;
+    if (finding.line > 0) {
+        out += ':';
+        out += std::to_string(finding.line);
+    }
+    out += finding.severity == tools::Severity::Error ? ": error: " : ": warning: ";
+    out += finding.message;
 }
 
 Json ResultJson(int code) {
@@ -40,9 +52,8 @@ Json FindingJson(const std::string& file, const tools::Diagnostic& finding) {
 
 void PrintJson(const Json& document) {
     const std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace);
-    std::fputs(text.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    common::PrintRaw(stdout, common::TerminalJson(text) + "\n");
+    common::Flush(stdout);
 }
 
 int FailWithDocument(bool json, Json document, const std::string& what) {

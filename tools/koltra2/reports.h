@@ -21,6 +21,8 @@ using Json = nlohmann::ordered_json;
 
 // "FILE:LINE: warning: MESSAGE", or "FILE: error: ..." for the whole file.
 std::string FindingText(const std::string& file, const tools::Diagnostic& finding);
+// The same, appended to `out`: a file of many findings makes no string for each.
+void AppendFindingText(std::string& out, const std::string& file, const tools::Diagnostic& finding);
 
 // {"name": "KOLTRA2_OK", "code": 0}
 Json ResultJson(int code);

@@ -11,6 +11,7 @@
 #include "cli.h"
 #include "describe.h"
 #include "motion_model.h"
+#include "output.h"
 #include "render.h"
 #include "reports.h"
 #include "system.h"
@@ -38,9 +39,8 @@ int BuildModel(const std::string& command, bool json, InputOperand& file, Motion
         return refuse(ResultJson(model.result), model.reason);
     }
     if (model.result != KOLTRA2_OK) {
-        std::fprintf(stderr, "koltra2: %s %s: the library would refuse it (%s): %s\n",
-                     command.c_str(), file.Shown().c_str(), ResultName(model.result).c_str(),
-                     model.reason.c_str());
+        Fail(command + " " + file.Shown() + ": the library would refuse it (" +
+             ResultName(model.result) + "): " + model.reason);
     }
     return -1;
 }
@@ -51,12 +51,12 @@ std::string Deliver(const std::string& output, const std::string& text) {
     if (output == "-") {
         if (!common::WriteStandardOutputBytes(reinterpret_cast<const std::uint8_t*>(text.data()),
                                               text.size(), failure)) {
-            return "cannot write to stdout: " + failure;
+            return "cannot write to standard output: " + failure;
         }
         return "";
     }
-    failure = tools::WriteTextFile(Utf8ToUtf16(output), text);
-    return failure.empty() ? "" : "cannot write " + output + ": " + failure;
+    failure = tools::WriteTextFile(common::FileNameToUtf16(output), text);
+    return failure.empty() ? "" : "cannot write " + common::TerminalText(output) + ": " + failure;
 }
 
 // What every command's document begins with.
@@ -137,7 +137,7 @@ int RunShow(const CommandLine& line) {
     // Standard input has no folder to put the page beside.
     const std::string page = output                   ? outputName
                              : file.IsStandardInput() ? std::string("-")
-                                                      : file.Shown() + ".html";
+                                                      : file.Operand() + ".html";
     if (page == "-" && json) {
         return UsageError("show: the page goes to stdout, so --json cannot go there", "show");
     }
@@ -149,7 +149,7 @@ int RunShow(const CommandLine& line) {
         Deliver(page, tools::MotionPage(model, {file.Shown(), Verdict(model)}));
     if (json) {
         Json document = Heading(file.Shown(), model);
-        document["page"] = failure.empty() ? Json(page) : Json(nullptr);
+        document["page"] = failure.empty() ? Json(common::TerminalText(page)) : Json(nullptr);
         document["nodes"] = model.nodes.size();
         document["status"] = failure.empty() ? EXIT_OK : EXIT_FAILED;
         PrintJson(document);
@@ -158,7 +158,7 @@ int RunShow(const CommandLine& line) {
         return Fail("show " + file.Shown() + ": " + failure);
     }
     if (!json && page != "-") {
-        std::printf("%s\n", page.c_str());
+        common::PrintLine(stdout, page);
     }
     return EXIT_OK;
 }

@@ -64,6 +64,10 @@ class InputFile {
     static constexpr std::intptr_t CLOSED = -1;
     std::intptr_t handle_ = CLOSED;
     std::uint64_t size_ = 0;
+    // The run of data that NextData found last, [dataFrom_, dataTo_): an
+    // offset within it is answered without asking the system again.
+    std::uint64_t dataFrom_ = 0;
+    std::uint64_t dataTo_ = 0;
 };
 
 // A file of our own, new: made beside a file it is to replace (in the same

@@ -68,12 +68,15 @@ void ExplainRefusal(tools::OfflineMotion& motion, compile::CompileError error,
         case CompileError::None:
             break;
     }
-    // The format line: always the first.
+    // The format line: always the first. The checker names what it holds.
     motion.refusalLine = 1;
-    motion.reason = "the first line names no known format: it needs \"" +
-                    common::Utf16ToUtf8(compile::FORMAT_KEYWORD) +
-                    "\" and, in its first bracketed field, " + FormatName(ImageFormat::V1R4) +
-                    " or " + FormatName(ImageFormat::WordN);
+    motion.reason =
+        "the first line names no known format: " +
+        (check.refusal.line == 1
+             ? check.refusal.reason
+             : "it needs \"" + common::Utf16ToUtf8(compile::FORMAT_KEYWORD) +
+                   "\" and, in its first bracketed field, " + FormatName(ImageFormat::V1R4) +
+                   " or " + FormatName(ImageFormat::WordN));
     if (!check.encodingHint.empty()) {
         motion.reason += "; " + check.encodingHint;
     }
@@ -283,11 +286,11 @@ CheckedMotion CompileAndCheckMotion(const std::u16string& fileName) {
     const int result = compile::CompileMotionFile(fileName.c_str(), compiled);
     CheckedMotion checked;
     checked.motion = FromCompiled(result, compiled, fileName);
-    const offline::CheckRun check = offline::CheckFile(fileName, result);
+    offline::CheckRun check = offline::CheckFile(fileName, result);
     if (result != KOLTRA2_OK) {
         offline::ExplainRefusal(checked.motion, compiled.error, fileName, check);
     }
-    checked.check = check.report;
+    checked.check = std::move(check.report);
     return checked;
 }
 

@@ -90,8 +90,9 @@ TEST(BoardDump, RunsWithoutCommandsAndAfterAFailedOne) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "board 0x000000, 1 bytes:\n0x000000: 00\n");
 
-    // The motion number reached the board before the pointer's write failed.
-    run = RunTool({"--fail-write", "3", "play", "7", "--board-dump", "0x200080", "18"});
+    // The motion number reached the board before the pointer's write failed
+    // (the fourth transfer, after the tool's status question and the call's).
+    run = RunTool({"--fail-write", "4", "play", "7", "--board-dump", "0x200080", "18"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(DumpedBytes(run.out, 0x200080),
               Bytes({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x07, 0x00}));
@@ -193,13 +194,15 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   "get 3: 0 (0x0000)\n",
                   "koltra2: get 3: KOLTRA2_ERR_COMM: the link did not open; the call returns 0\n"},
-        // The status read-back is the first write transfer, the motion number the second.
-        FaultCase{{"--fail-write", "2", "play", "7", "status"},
+        // The tool's status question is the first write transfer, the call's
+        // own the second, the motion number the third; the call goes on when
+        // its own question fails.
+        FaultCase{{"--fail-write", "3", "play", "7", "status"},
                   1,
                   "play 7: KOLTRA2_ERR_COMM\n",
                   "koltra2: play 7: KOLTRA2_ERR_COMM: the write transfer of the motion number "
                   "(0x200090) failed\n"},
-        FaultCase{{"--fail-write", "3", "play", "7"},
+        FaultCase{{"--fail-write", "4", "play", "7"},
                   1,
                   "play 7: KOLTRA2_ERR_COMM\n",
                   "koltra2: play 7: KOLTRA2_ERR_COMM: the write transfer of the motion pointer "
@@ -228,8 +231,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "servo on: KOLTRA2_ERR_COMM\n",
                   "koltra2: servo on: KOLTRA2_ERR_COMM: the write transfer of variable 252 "
                   "failed\n"},
-        // A status that cannot be read does not stop a play; a running motion does.
-        FaultCase{{"--fail-open", "1", "play", "1", "play", "2"},
+        // A status that cannot be read stops a play before it is called, and
+        // the motion pointer stays as it was.
+        FaultCase{{"--fail-open", "1", "play", "1", "--board-dump", "0x200080", "4"},
+                  1,
+                  "board 0x200080, 4 bytes:\n0x200080: 00 00 00 00\n",
+                  "koltra2: play 1: the board's status could not be read; nothing was started "
+                  "(KOLTRA2_GetStatus: KOLTRA2_ERR_COMM: the link did not open; --force plays "
+                  "all the same)\n"},
+        // With --force a status that cannot be read does not stop a play, as
+        // it does not stop the call; a running motion does.
+        FaultCase{{"--force", "--fail-open", "1", "play", "1", "play", "2"},
                   1,
                   "play 1: KOLTRA2_OK\nplay 2: KOLTRA2_BUSY\n",
                   "koltra2: play 2: KOLTRA2_BUSY: a motion is running; nothing was written\n"},

@@ -61,11 +61,13 @@ const std::vector<CheckCase> CASES = {
               {":1: warning: the format field 'MY_POSEDEF_V1R4_B' is not exactly "
                "POSEDEF_V1R4; the library takes it as POSEDEF_V1R4 because it contains that "
                "name"}},
-    // The empty line hides the end node, so the pose's link names no node.
+    // The empty line hides the end node, so the pose's link names no node,
+    // and says so.
     CheckCase{"empty_line_stops.txt",
               1,
               {":5: warning: _MOTION_INFO: nextIndex 2 of node 1 names no node (the nodes "
-               "are 0 to 1); the motion ends after this node",
+               "are 0 to 1; the library stops reading at line 7, so nodes after it are not "
+               "read); the motion ends after this node",
                ":7: warning: line 7 is empty, and the library stops reading there: the 2 "
                "line(s) of text after it are ignored"}},
     CheckCase{"cut_first_line.txt",
@@ -81,6 +83,23 @@ const std::vector<CheckCase> CASES = {
               {":5: warning: line 5 has 4141 characters; the library reads only the first "
                "4095, the character after them is skipped and the rest is read as a line "
                "of its own"}},
+    // What the rest of a cut line holds follows from the cut.
+    CheckCase{"cut_line_rest_utf16.txt",
+              1,
+              {":5: warning: line 5 has 4107 characters; the library reads only the first "
+               "4095, the character after them is skipped and the rest is read as a line "
+               "of its own",
+               ":5: warning: the line holds no keyword; the library ignores it",
+               ":5: warning: the line holds no keyword; the library ignores it (in the rest of "
+               "line 5, which the library reads on after cutting it)"}},
+    // 8-bit text that is UTF-8: each character reads as two or more.
+    CheckCase{
+        "utf8_in_8bit.txt",
+        1,
+        {":5: warning: line 5 holds UTF-8 text, but the library takes a file without the "
+         "mark FF FE for 8-bit text in the system's code page, a character a byte: '\xC3\xB1' "
+         "reads as '\xC3\x83\xC2\xB1'; save it as UTF-16LE with its mark FF FE, or as "
+         "8-bit text"}},
     CheckCase{"keyword_before_node.txt",
               1,
               {":3: warning: _POSE comes before the first node (_MOTION_INFO); the library "
@@ -115,8 +134,9 @@ const std::vector<CheckCase> CASES = {
                "store only their first value"}},
     CheckCase{"bad_values.txt",
               1,
-              {":6: warning: _POSE: value 2 ' 0x0800' is not two characters and four "
-               "hexadecimal digits (such as 0x0800); it reads as 0x1080"}},
+              {":6: warning: _POSE: value 2 ' 0x0800' holds a space, which counts as one of "
+               "the two characters before the four hexadecimal digits, so it reads as 0x1080; "
+               "remove the space: '0x0800' reads as 0x0800"}},
     // The three ways a pose line silently puts 0x0000 or odd values on an
     // axis: decimal positions, a space after a comma (bad_values.txt above),
     // a list shorter than the axes enabled.
@@ -259,17 +279,20 @@ TEST(Check, PlacesEveryReadOfALongLine) {
                         std::string(20000, 'x') + "\n_POSE:[1][0x0800][-1][-1]\n");
     const ToolRun run = RunTool({"check", file});
     EXPECT_EQ(run.status, 1);
-    // Each read takes 8190 bytes and moves on by 8191.
+    // Each read takes 8190 bytes and moves on by 8191; what a read inside
+    // the line finds follows from the cut.
     const std::string noKeyword = ":3: warning: the line holds no keyword; the library ignores it";
-    EXPECT_EQ(Lines(run.out),
-              std::vector<std::string>({file + ":3: warning: line 3 has 20000 characters; the "
-                                               "library reads only the first 4095, the rest "
-                                               "is read as further lines",
-                                        file + noKeyword,
-                                        file + ":3: warning: the rest of line 3 has 11809 "
-                                               "characters; the library reads only the first "
-                                               "4095, the rest is read as further lines",
-                                        file + noKeyword, file + noKeyword}));
+    const std::string inTheRest =
+        " (in the rest of line 3, which the library reads on after cutting it)";
+    EXPECT_EQ(Lines(run.out), std::vector<std::string>(
+                                  {file + ":3: warning: line 3 has 20000 characters; the "
+                                          "library reads only the first 4095, the rest "
+                                          "is read as further lines",
+                                   file + noKeyword,
+                                   file + ":3: warning: the rest of line 3 has 11809 "
+                                          "characters; the library reads only the first "
+                                          "4095, the rest is read as further lines",
+                                   file + noKeyword + inTheRest, file + noKeyword + inTheRest}));
 }
 
 // What becomes of the rest of a cut line, at the edges: one unit past the

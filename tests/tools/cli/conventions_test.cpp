@@ -155,6 +155,25 @@ TEST(EndOfOptions, EndsThemForGood) {
     EXPECT_NE(run.err.find("unknown command '--trace'"), std::string::npos) << run.err;
 }
 
+// A word one edit from a command, as a keyword one edit from a keyword.
+TEST(UnknownCommand, SuggestsTheCommandOneEditAway) {
+    const struct {
+        const char* word;
+        const char* says;
+    } cases[] = {
+        {"lod", "unknown command 'lod'; did you mean load? (see 'koltra2 --help')"},
+        {"chekc", "unknown command 'chekc'; did you mean check? (see 'koltra2 --help')"},
+        {"STATUS", "unknown command 'STATUS'; did you mean status? (see 'koltra2 --help')"},
+        {"hlep", "unknown command 'hlep'; did you mean help? (see 'koltra2 --help')"},
+        {"lo", "unknown command 'lo' (see 'koltra2 --help')"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool({c.word, "x"});
+        EXPECT_EQ(run.status, 64) << c.word;
+        EXPECT_EQ(run.err, std::string("koltra2: ") + c.says + "\n");
+    }
+}
+
 // What the tool reads on stdin goes through a temporary file in TMPDIR (TMP
 // on Windows), removed when the tool is done.
 struct StandardInputRun {

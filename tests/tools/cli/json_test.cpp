@@ -141,6 +141,8 @@ TEST(JsonCheck, ListsEveryFileWithItsFindings) {
     const std::string refused = "tests/data/check/wordn_link_no_node.txt";
     const ToolRun run = RunTool({"check", "--json", clean, warned, refused});
     EXPECT_EQ(run.status, 2);
+    // The document says all of it.
+    EXPECT_EQ(run.err, "");
     const Json document = Document(run);
     EXPECT_EQ(document["status"], 2);
     const Json& files = document["files"];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -89,9 +90,15 @@ INSTANTIATE_TEST_SUITE_P(
         LoadFailure{{"load", NO_FORMAT},
                     "load " + NO_FORMAT + ": KOLTRA2_ERR_FORMAT\n",
                     "koltra2: load " + NO_FORMAT +
-                        ": KOLTRA2_ERR_FORMAT: the first line names no known format: it needs "
-                        "\"_MOTION_FORMAT:\" and, in its first bracketed field, POSEDEF_V1R4 or "
-                        "POSEDEF_WORD_N\n"},
+                        ": KOLTRA2_ERR_FORMAT: the first line names no known format: it lacks "
+                        "\"_MOTION_FORMAT:\"; it needs \"_MOTION_FORMAT:\" and, in its first "
+                        "bracketed field, POSEDEF_V1R4 or POSEDEF_WORD_N\n"},
+        // The field, named as check names it.
+        LoadFailure{{"load", "tests/data/check/unknown_format.txt"},
+                    "load tests/data/check/unknown_format.txt: KOLTRA2_ERR_FORMAT\n",
+                    "koltra2: load tests/data/check/unknown_format.txt: KOLTRA2_ERR_FORMAT: the "
+                    "first line names no known format: its first field 'POSEDEF_V2' names "
+                    "neither POSEDEF_V1R4 nor POSEDEF_WORD_N\n"},
         LoadFailure{{"load", "tests/data/tool/missing.txt"},
                     "load tests/data/tool/missing.txt: KOLTRA2_ERR_FILE\n",
                     "koltra2: load tests/data/tool/missing.txt: KOLTRA2_ERR_FILE: cannot open the "
@@ -103,15 +110,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "play 1: KOLTRA2_OK\nload examples/wave.txt: KOLTRA2_BUSY\n",
                     "koltra2: load examples/wave.txt: KOLTRA2_BUSY: a motion is running; nothing "
                     "was loaded\n"},
-        // The status read-back is the first open and the first write transfer.
-        LoadFailure{{"--fail-open", "2", "load", "examples/wave.txt"},
+        // The tool's status question is the first open and write transfer, the
+        // call's own the second; the call goes on when its own fails.
+        LoadFailure{{"--fail-open", "3", "load", "examples/wave.txt"},
                     "load examples/wave.txt: KOLTRA2_ERR_COMM\n",
                     "koltra2: load examples/wave.txt: KOLTRA2_ERR_COMM: the link did not open\n"},
-        LoadFailure{{"--fail-write", "2", "load", "examples/wave.txt"},
+        LoadFailure{{"--fail-write", "3", "load", "examples/wave.txt"},
                     "load examples/wave.txt: KOLTRA2_ERR_COMM\n",
                     "koltra2: load examples/wave.txt: KOLTRA2_ERR_COMM: the write transfer of "
                     "image chunk 1 failed\n"},
-        LoadFailure{{"--fail-write", "4", "load", "examples/wave.txt"},
+        LoadFailure{{"--fail-write", "5", "load", "examples/wave.txt"},
                     "load examples/wave.txt: KOLTRA2_ERR_COMM\n",
                     "koltra2: load examples/wave.txt: KOLTRA2_ERR_COMM: the write transfer of "
                     "image chunk 3 failed; chunks 1 to 2 are on the board\n"}));
@@ -119,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Load, AFailedTransferLeavesTheChunksBeforeItOnTheBoard) {
     const Bytes image = CompiledImage("examples/wave.txt");
     ASSERT_GT(image.size(), 2 * CHUNK);
-    const ToolRun run = RunTool({"--fail-write", "3", "load", "examples/wave.txt", "--board-dump",
+    const ToolRun run = RunTool({"--fail-write", "4", "load", "examples/wave.txt", "--board-dump",
                                  "0x201A00", std::to_string(2 * CHUNK)});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
@@ -130,10 +138,62 @@ TEST(Load, AFailedTransferLeavesTheChunksBeforeItOnTheBoard) {
     EXPECT_EQ(DumpedBytes(run.out, MOTION_IMAGE_BASE), expected);
 }
 
-TEST(Load, AStatusThatCannotBeReadDoesNotStopIt) {
-    const ToolRun run = RunTool({"--fail-open", "1", "load", "examples/sway_wordn_utf16.txt"});
+TEST(Load, WithForceAStatusThatCannotBeReadDoesNotStopIt) {
+    const ToolRun run =
+        RunTool({"--force", "--fail-open", "1", "load", "examples/sway_wordn_utf16.txt"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "load examples/sway_wordn_utf16.txt: KOLTRA2_OK\n");
+}
+
+// The call goes on when its own status question fails, over a motion that
+// may be running; the tool asks first and refuses. The write transfers of
+// this line: the first load's two status questions and three chunks, the
+// play's two questions, motion number and pointer, the status; the
+// eleventh is the tool's question before the second load, the ninth that
+// load's own question when --force leaves the asking to the call.
+TEST(StatusGuard, KeepsTheRunningMotionsImageWhenTheStatusCannotBeRead) {
+    const Bytes wave = CompiledImage("examples/wave.txt");
+    const Bytes steps = CompiledImage("examples/steps_wordn.txt");
+    const std::vector<std::string> line = {"load",
+                                           "examples/wave.txt",
+                                           "play",
+                                           "1",
+                                           "status",
+                                           "load",
+                                           "examples/steps_wordn.txt",
+                                           "--board-dump",
+                                           "0x201A00",
+                                           std::to_string(wave.size())};
+    std::vector<std::string> guarded = {"--fail-write", "11"};
+    guarded.insert(guarded.end(), line.begin(), line.end());
+    ToolRun run = RunTool(guarded);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Lines(run.out).at(2), "status: KOLTRA2_BUSY");
+    EXPECT_EQ(Lines(run.out).at(3), "board 0x201A00, " + std::to_string(wave.size()) + " bytes:");
+    EXPECT_EQ(run.err,
+              "koltra2: load examples/steps_wordn.txt: the board's status could not be read; "
+              "nothing was loaded (KOLTRA2_GetStatus: KOLTRA2_ERR_COMM: the write transfer of "
+              "the read request failed; --force loads all the same)\n");
+    EXPECT_EQ(DumpedBytes(run.out, MOTION_IMAGE_BASE), wave);
+
+    std::vector<std::string> forced = {"--force", "--fail-write", "9"};
+    forced.insert(forced.end(), line.begin(), line.end());
+    run = RunTool(forced);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Lines(run.out).at(3), "load examples/steps_wordn.txt: KOLTRA2_OK");
+    const Bytes dumped = DumpedBytes(run.out, MOTION_IMAGE_BASE);
+    EXPECT_EQ(Bytes(dumped.begin(), dumped.begin() + static_cast<long>(steps.size())), steps);
+}
+
+// A refused load made no call: its entry has no result, and the reason.
+TEST(StatusGuard, ARefusedLoadHasNoResultInTheDocument) {
+    const ToolRun run = RunTool({"--json", "--fail-open", "1", "load", "examples/wave.txt"});
+    EXPECT_EQ(run.status, 1);
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document["commands"][0]["result"], nullptr);
+    EXPECT_EQ(document["commands"][0]["reason"],
+              "the board's status could not be read; nothing was loaded (KOLTRA2_GetStatus: "
+              "KOLTRA2_ERR_COMM: the link did not open; --force loads all the same)");
 }
 
 TEST(Load, ShowsProgressOneTransferAtATime) {

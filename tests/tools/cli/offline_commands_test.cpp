@@ -214,8 +214,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, CompileRefusals,
     ::testing::Values(
         RefusalCase{"tests/data/check/no_format.txt", "KOLTRA2_ERR_FORMAT",
-                    "the first line names no known format: it needs \"_MOTION_FORMAT:\" and, in "
-                    "its first bracketed field, POSEDEF_V1R4 or POSEDEF_WORD_N"},
+                    "the first line names no known format: it lacks \"_MOTION_FORMAT:\"; it "
+                    "needs \"_MOTION_FORMAT:\" and, in its first bracketed field, POSEDEF_V1R4 "
+                    "or POSEDEF_WORD_N"},
         RefusalCase{"tests/data/check/wordn_link_no_node.txt", "KOLTRA2_ERR_FORMAT",
                     "line 3: pose 0's nextIndex 7 names no pose (the poses are 0 to 1)"},
         RefusalCase{"tests/data/no/such/file.txt", "KOLTRA2_ERR_FILE",

@@ -2,6 +2,7 @@
 // files, stdin from /dev/null or from one with the setup's input, the
 // environment as the setup says, then exec in the source tree's root.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,9 +95,18 @@ ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, 
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        dup2(outFd, STDOUT_FILENO);
+        dup2(setup.output ? open(setup.output->c_str(), O_WRONLY) : outFd, STDOUT_FILENO);
         dup2(merged ? outFd : errFd, STDERR_FILENO);
         dup2(inFd >= 0 ? inFd : open("/dev/null", O_RDONLY), STDIN_FILENO);
+        for (const int stream : setup.closed) {
+            close(stream);
+        }
+        if (setup.fileSizeLimit) {
+            // A write past the limit fails rather than ending the tool.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         for (const auto& [name, value] : setup.environment) {
             if (value) {
                 setenv(name.c_str(), value->c_str(), 1);

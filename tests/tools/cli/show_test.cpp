@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Show, EscapesWhatComesFromTheFile) {
     const std::string page = PageOf("tests/data/show/hostile_name.txt");
-    EXPECT_EQ(page.find("<script>window.pageErrors"), std::string::npos);
+    EXPECT_EQ(page.find("<script>window.pageErrors.push(\"a name ran"), std::string::npos);
     EXPECT_NE(page.find("&lt;/title&gt;&lt;script&gt;window.pageErrors.push(&quot;a name ran"),
               std::string::npos);
     EXPECT_NE(page.find("say &quot;hi&quot; \\N"), std::string::npos);

@@ -37,6 +37,14 @@ struct ToolSetup {
     std::optional<std::string> input;
     // The folder it runs in; empty: the source tree's root.
     std::string folder;
+    // POSIX only. The file stdout goes to, such as /dev/full, rather than
+    // being collected; nothing: collected.
+    std::optional<std::string> output;
+    // Standard streams (0, 1, 2) the tool is started without.
+    std::vector<int> closed;
+    // The most bytes a file the tool writes may hold (RLIMIT_FSIZE); a
+    // write beyond fails with EFBIG.
+    std::optional<unsigned long> fileSizeLimit;
 };
 
 // Runs koltra2 with `args` in the source tree's root. With `merged`, stderr

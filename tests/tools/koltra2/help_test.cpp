@@ -38,7 +38,7 @@ TEST(Help, TellsTheBoardsFacts) {
         const char* command;
         const char* says;
     } cases[] = {
-        {"load", "memory at 0x201A00 in transfers of\n250 bytes, with the board's pause of 80 ms"},
+        {"load", "memory at 0x201A00 in transfers of 250 bytes, with the board's\npause of 80 ms"},
         {"load", "(at\nmost 256 MiB)"},
         {"play", "starts the image at 0x201A00."},
         {"set", "N above 255 gives KOLTRA2_ERR_RANGE"},

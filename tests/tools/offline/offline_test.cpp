@@ -169,8 +169,8 @@ TEST(CompileMotion, NamesTheLineOfARefusal) {
          "line 258: pose 256 is one more than an image holds: the motion has 257 poses, at most "
          "256 fit"},
         {"the format line", "_MOTION_FORMAT:[POSEDEF_V2]\n", KOLTRA2_ERR_FORMAT, 1,
-         "the first line names no known format: it needs \"_MOTION_FORMAT:\" and, in its first "
-         "bracketed field, POSEDEF_V1R4 or POSEDEF_WORD_N"},
+         "the first line names no known format: its first field 'POSEDEF_V2' names neither "
+         "POSEDEF_V1R4 nor POSEDEF_WORD_N"},
         {"no such file", "", KOLTRA2_ERR_FILE, 0,
          "the file cannot be opened: there is no such file"},
     };

@@ -1,7 +1,10 @@
 // The command line of a POSIX system is bytes, UTF-8 by convention: it goes
-// on as it is.
+// on as it is. Standard streams the program was started without are seen
+// to first.
+#include "system.h"
 #include "tool_main.h"
 
 int main(int argc, char** argv) {
+    koltra2::common::GuardStandardStreams();
     return koltra2::common::ToolMain(std::vector<std::string>(argv + 1, argv + argc));
 }

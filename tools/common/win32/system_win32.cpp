@@ -13,6 +13,103 @@
 
 namespace koltra2::common {
 
+namespace {
+
+bool closedAtStart[3] = {};
+
+// The files removed on an interruption, in storage of their own that the
+// console's handler, which Windows runs on a thread of its own, may read at
+// any moment: a place is taken only once its path is whole.
+constexpr int HELD_FILES = 4;
+constexpr DWORD HELD_PATH_UNITS = MAX_PATH + 1;
+wchar_t heldPaths[HELD_FILES][HELD_PATH_UNITS];
+volatile LONG held[HELD_FILES] = {};
+
+// How long the handler tries again while a file is open elsewhere in the
+// program: the library holds a motion file only while it parses it.
+constexpr DWORD HELD_RETRY_MS = 2000;
+constexpr DWORD HELD_RETRY_PAUSE_MS = 50;
+
+// Ctrl-C, Ctrl-Break and the console's closing remove the held files; the
+// program then ends as it would have (FALSE: the next handler, the
+// system's own, ends it).
+BOOL WINAPI RemoveHeldFiles(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+        return FALSE;
+    }
+    for (int slot = 0; slot < HELD_FILES; ++slot) {
+        if (InterlockedCompareExchange(&held[slot], 0, 0) == 0) {
+            continue;
+        }
+        for (DWORD waited = 0; !DeleteFileW(heldPaths[slot]) &&
+                               GetLastError() == ERROR_SHARING_VIOLATION && waited < HELD_RETRY_MS;
+             waited += HELD_RETRY_PAUSE_MS) {
+            Sleep(HELD_RETRY_PAUSE_MS);
+        }
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+void GuardStandardStreams() {
+    const DWORD streams[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    for (int which = 0; which < 3; ++which) {
+        const HANDLE handle = GetStdHandle(streams[which]);
+        closedAtStart[which] = handle == nullptr || handle == INVALID_HANDLE_VALUE;
+    }
+}
+
+bool StandardStreamClosedAtStart(int which) {
+    return which >= 0 && which < 3 && closedAtStart[which];
+}
+
+int InterruptRemoved::Make(const std::string& folder, const std::string& prefix,
+                           std::string& failure) {
+    Remove();
+    static bool taken = false;
+    if (!taken) {
+        taken = SetConsoleCtrlHandler(RemoveHeldFiles, TRUE) != 0;
+    }
+    int slot = 0;
+    while (slot < HELD_FILES && held[slot] != 0) {
+        ++slot;
+    }
+    if (slot == HELD_FILES) {
+        failure = "too many temporary files at once";
+        return -1;
+    }
+    // GetTempFileNameW makes the file; the place is taken at once after.
+    wchar_t name[HELD_PATH_UNITS];
+    if (GetTempFileNameW(ToWide(NativePath(folder)).c_str(), ToWide(prefix).c_str(), 0, name) ==
+        0) {
+        failure = LastErrorText();
+        return -1;
+    }
+    lstrcpynW(heldPaths[slot], name, static_cast<int>(HELD_PATH_UNITS));
+    InterlockedExchange(&held[slot], 1);
+    slot_ = slot;
+    path_ = FromWide(name);
+    return 0;
+}
+
+bool InterruptRemoved::Remove() {
+    if (path_.empty()) {
+        return false;
+    }
+    const bool removed = DeleteFileW(ToWide(path_).c_str()) != 0;
+    Release();
+    return removed;
+}
+
+void InterruptRemoved::Release() {
+    if (slot_ >= 0) {
+        InterlockedExchange(&held[slot_], 0);
+    }
+    slot_ = -1;
+    path_.clear();
+}
+
 std::wstring ToWide(const std::string& text) {
     const std::u16string units = Utf8ToUtf16(text);
     return std::wstring(units.begin(), units.end());
@@ -117,24 +214,23 @@ std::string LastErrorText() {
     return reason.empty() ? number : reason + " (" + number + ")";
 }
 
-StandardInputCopy::~StandardInputCopy() {
-    if (!path_.empty()) {
-        DeleteFileW(ToWide(path_).c_str());
-    }
-}
+StandardInputCopy::~StandardInputCopy() = default;
 
 bool StandardInputCopy::Make(std::uint64_t limit, std::string& failure) {
     wchar_t folder[MAX_PATH + 1];
-    wchar_t name[MAX_PATH + 1];
-    // GetTempFileNameW makes the file, in the user's own temporary folder.
-    if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"k2s", 0, name) == 0) {
+    // In the user's own temporary folder.
+    if (GetTempPathW(MAX_PATH + 1, folder) == 0) {
         failure = "no temporary file can be made: " + LastErrorText();
         return false;
     }
-    path_ = FromWide(name);
+    if (file_.Make(FromWide(folder), "k2s", failure) < 0) {
+        failure = "no temporary file can be made: " + failure;
+        return false;
+    }
     // The handle is closed before the library opens the file by its name.
-    const HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                    FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    // Others may delete it meanwhile: an interruption does.
+    const HANDLE file = CreateFileW(ToWide(file_.Path()).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
+                                    nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         failure = "the temporary file cannot be opened: " + LastErrorText();
         return false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "system.h"
 #include "system_win32.h"
 #include "tool_main.h"
 
@@ -26,6 +27,7 @@ void RestoreConsoleCodePage() {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    koltra2::common::GuardStandardStreams();
     consoleCodePage = GetConsoleOutputCP();
     if (consoleCodePage != 0 && SetConsoleOutputCP(CP_UTF8)) {
         std::atexit(RestoreConsoleCodePage);

@@ -90,15 +90,21 @@ MotionFormat CheckFormatLine(Findings& findings, const ReadLine& first, RawView&
     const std::string keyword = common::Utf16ToUtf8(compile::FORMAT_KEYWORD);
     const std::string known =
         FormatName(ImageFormat::V1R4) + " or " + FormatName(ImageFormat::WordN);
+    // A refusal's own reason, for a load or a compile to give after "the
+    // first line names no known format: ".
+    const std::string needs =
+        "it needs \"" + keyword + "\" and, in its first bracketed field, " + known;
     switch (fault) {
         case FormatLineFault::Empty:
             findings.Refuse(1, Code::EmptyFirstLine,
-                            "the first line is empty, so it names no format" + REFUSED);
+                            "the first line is empty, so it names no format" + REFUSED,
+                            "it is empty; " + needs);
             break;
         case FormatLineFault::NoKeyword: {
             findings.Refuse(
                 1, Code::NoFormatKeyword,
-                "the first line lacks \"" + keyword + "\", so it names no format" + REFUSED);
+                "the first line lacks \"" + keyword + "\", so it names no format" + REFUSED,
+                "it lacks \"" + keyword + "\"; " + needs);
             const KeywordTypo typo = FindKeywordTypo(first.text, &compile::FORMAT_KEYWORD, 1);
             if (!typo.suggestion.empty()) {
                 findings.Warn(1, Code::UnknownKeyword,
@@ -111,7 +117,11 @@ MotionFormat CheckFormatLine(Findings& findings, const ReadLine& first, RawView&
                             "the first line's first field " +
                                 (tag.empty() ? std::string("is empty or missing")
                                              : Quote(tag) + " names no known format") +
-                                " (" + known + ")" + REFUSED);
+                                " (" + known + ")" + REFUSED,
+                            tag.empty() ? "its first field is empty or missing; " + needs
+                                        : "its first field " + Quote(tag) + " names neither " +
+                                              FormatName(ImageFormat::V1R4) + " nor " +
+                                              FormatName(ImageFormat::WordN));
             break;
         case FormatLineFault::None: {
             const std::string name =
@@ -141,9 +151,15 @@ void CheckLines(LineReader& reader, Findings& findings, CheckRun& run) {
     FormatCheck check(findings);
     ReadLine line;
     while (reader.Next(motionfile::MAX_LINE_UNITS, line)) {
+        const std::size_t before = findings.Count();
         check.Line(line);
+        // What is found in the rest of a cut line follows from the cut.
+        if (line.continued) {
+            findings.NoteSince(before, " (in the rest of line " + std::to_string(line.line) +
+                                           ", which the library reads on after cutting it)");
+        }
     }
-    reader.ReportEarlyStop();
+    check.StoppedAt(reader.ReportEarlyStop());
     check.Finish();
     run.nodeLines = check.NodeLines();
     run.placement = check.Placement();
@@ -151,7 +167,7 @@ void CheckLines(LineReader& reader, Findings& findings, CheckRun& run) {
 
 CheckRun Refused(Findings& findings, CheckRun& run, const std::string& message) {
     findings.Refuse(0, Code::CannotOpen, message);
-    run.report.diagnostics = findings.Sorted();
+    run.report.diagnostics = findings.TakeSorted();
     return run;
 }
 
@@ -202,8 +218,8 @@ CheckRun CheckFile(const std::u16string& fileName, int libraryResult) {
                                                                           : "KOLTRA2_ERR_FORMAT") +
                             ")");
     }
-    run.report.diagnostics = findings.Sorted();
     run.refusal = findings.FirstRefusal();
+    run.report.diagnostics = findings.TakeSorted();
     return run;
 }
 

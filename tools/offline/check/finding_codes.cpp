@@ -31,8 +31,8 @@ constexpr CodeRow CODES[] = {
     {Code::FormatNotExact, "format-not-exact",
      "the format field holds a format's name with more around it; the library takes the name"},
     {Code::LikelyEncoding, "likely-encoding",
-     "the file's first bytes look like UTF-16 without its mark, UTF-16BE or UTF-8, which the "
-     "library reads as 8-bit text"},
+     "the file's first bytes look like UTF-16 without its mark, UTF-16BE or UTF-8, or its 8-bit "
+     "text holds UTF-8, which the library reads as 8-bit text, a character a byte"},
     {Code::CutLine, "cut-line",
      "a line longer than the library reads; the rest is skipped or read as further lines"},
     {Code::EmptyLineStops, "empty-line-stops",
@@ -77,7 +77,7 @@ constexpr CodeRow CODES[] = {
      "characters, so 2048 reads as 0x0000"},
     {Code::SpaceInValueList, "space-in-value-list",
      "a value with a space in it, such as after a comma; the space counts as one of the two "
-     "characters passed over"},
+     "characters passed over, so remove it"},
     {Code::BadPosition, "bad-position",
      "a value that is not two characters and four hexadecimal digits; it reads as shown"},
     {Code::LongFlagString, "long-flag-string",

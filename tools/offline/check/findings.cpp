@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "compile/motion_file_compile.h"
 #include "compile/motion_image.h"
+#include "motionfile/fields.h"
 #include "motionfile/motion_graph.h"
+#include "one_edit.h"
 #include "utf.h"
 
 namespace koltra2::offline {
@@ -36,6 +39,13 @@ std::string Hex4(unsigned value) {
     return text;
 }
 
+// Two characters and four hexadecimal digits: a position as an author means
+// it.
+bool IsPosition(std::u16string_view item) {
+    return item.size() == 6 && IsHexDigit(item[2]) && IsHexDigit(item[3]) && IsHexDigit(item[4]) &&
+           IsHexDigit(item[5]);
+}
+
 // Decimal digits alone, with a sign or not: a position written in decimal.
 bool IsDecimal(std::u16string_view item) {
     if (!item.empty() && (item.front() == u'-' || item.front() == u'+')) {
@@ -48,47 +58,6 @@ bool IsDecimal(std::u16string_view item) {
 bool IsWordUnit(char16_t unit) {
     return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') ||
            (unit >= u'0' && unit <= u'9') || unit == u'_';
-}
-
-char16_t Upper(char16_t unit) {
-    return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
-}
-
-// True when `a` becomes `b` by one edit: a unit inserted, dropped or
-// changed, or two neighbouring units exchanged; or when they differ in case
-// alone.
-bool OneEditApart(std::u16string_view a, std::u16string_view b) {
-    Text left;
-    Text right;
-    for (char16_t unit : a) {
-        left.push_back(Upper(unit));
-    }
-    for (char16_t unit : b) {
-        right.push_back(Upper(unit));
-    }
-    if (left == right) {
-        return true;
-    }
-    if (left.size() > right.size()) {
-        std::swap(left, right);
-    }
-    std::size_t i = 0;
-    while (i < left.size() && left[i] == right[i]) {
-        ++i;
-    }
-    const std::u16string_view l(left);
-    const std::u16string_view r(right);
-    if (left.size() + 1 == right.size()) {
-        return l.substr(i) == r.substr(i + 1);
-    }
-    if (left.size() != right.size()) {
-        return false;
-    }
-    if (l.substr(i + 1) == r.substr(i + 1)) {
-        return true;
-    }
-    return i + 1 < l.size() && l[i] == r[i + 1] && l[i + 1] == r[i] &&
-           l.substr(i + 2) == r.substr(i + 2);
 }
 
 }  // namespace
@@ -109,7 +78,7 @@ KeywordTypo FindKeywordTypo(std::u16string_view line, const std::u16string_view*
         }
         const std::u16string_view word = line.substr(start, end + 1 - start);
         for (std::size_t k = 0; k < count; ++k) {
-            if (OneEditApart(word, known[k])) {
+            if (common::OneEditApart(word, known[k])) {
                 return {Text(word), Text(known[k])};
             }
         }
@@ -154,41 +123,54 @@ void RefuseTooManyNodes(Findings& findings, LineNumber line, const std::string& 
 }
 
 void Findings::Warn(LineNumber line, Code code, std::string message) {
-    list_.push_back(
-        {{line, Severity::Warning, std::string(CodeName(code)), std::move(message)}, ""});
+    list_.push_back({line, Severity::Warning, std::string(CodeName(code)), std::move(message)});
 }
 
 void Findings::Refuse(LineNumber line, Code code, std::string message, std::string reason) {
-    list_.push_back({{line, Severity::Error, std::string(CodeName(code)), std::move(message)},
-                     std::move(reason)});
+    if (!reason.empty()) {
+        reasons_.emplace_back(list_.size(), std::move(reason));
+    }
+    list_.push_back({line, Severity::Error, std::string(CodeName(code)), std::move(message)});
+}
+
+void Findings::NoteSince(std::size_t from, const std::string& note) {
+    for (std::size_t k = from; k < list_.size(); ++k) {
+        list_[k].message += note;
+    }
 }
 
 bool Findings::HasError() const {
     return std::any_of(list_.begin(), list_.end(),
-                       [](const Finding& f) { return f.diagnostic.severity == Severity::Error; });
+                       [](const Diagnostic& d) { return d.severity == Severity::Error; });
 }
 
-std::vector<Diagnostic> Findings::Sorted() const {
-    std::vector<Diagnostic> sorted;
-    for (const Finding& finding : list_) {
-        sorted.push_back(finding.diagnostic);
+std::vector<Diagnostic> Findings::TakeSorted() {
+    // Findings come mostly in line order already: a file of a finding on
+    // every line is not sorted for nothing.
+    const auto byLine = [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; };
+    if (!std::is_sorted(list_.begin(), list_.end(), byLine)) {
+        std::stable_sort(list_.begin(), list_.end(), byLine);
     }
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
-    return sorted;
+    reasons_.clear();
+    return std::move(list_);
 }
 
 Findings::Refusal Findings::FirstRefusal() const {
     Refusal first;
-    for (const Finding& finding : list_) {
-        const Diagnostic& d = finding.diagnostic;
+    std::size_t reason = 0;
+    for (std::size_t k = 0; k < list_.size(); ++k) {
+        const Diagnostic& d = list_[k];
+        while (reason < reasons_.size() && reasons_[reason].first < k) {
+            ++reason;
+        }
         if (d.severity != Severity::Error || d.line == 0) {
             continue;
         }
         if (first.line == 0 || d.line < first.line) {
             first.others += first.line == 0 ? 0 : 1;
             first.line = d.line;
-            first.reason = finding.reason.empty() ? d.message : finding.reason;
+            const bool own = reason < reasons_.size() && reasons_[reason].first == k;
+            first.reason = own ? reasons_[reason].second : d.message;
         } else {
             ++first.others;
         }
@@ -363,9 +345,7 @@ void CheckValueList(Findings& findings, const LineContext& at, const motionfile:
     bool decimalTold = false;
     for (int k = 0; k < stored; ++k) {
         const std::u16string_view item = items[static_cast<std::size_t>(k)];
-        const bool wellFormed = item.size() == 6 && IsHexDigit(item[2]) && IsHexDigit(item[3]) &&
-                                IsHexDigit(item[4]) && IsHexDigit(item[5]);
-        if (wellFormed) {
+        if (IsPosition(item)) {
             continue;
         }
         const std::string value =
@@ -394,8 +374,25 @@ void CheckValueList(Findings& findings, const LineContext& at, const motionfile:
                               example + "; it reads as " + Hex4(values[k]) + more);
             continue;
         }
-        const bool spaced = std::any_of(item.begin(), item.end(), IsBlank);
-        findings.Warn(at.line, spaced ? Code::SpaceInValueList : Code::BadPosition,
+        if (std::any_of(item.begin(), item.end(), IsBlank)) {
+            // What the value reads as once its spaces go, when that is a
+            // position.
+            Text bare;
+            std::copy_if(item.begin(), item.end(), std::back_inserter(bare),
+                         [](char16_t unit) { return !IsBlank(unit); });
+            std::string fixed = "remove the space";
+            if (IsPosition(bare)) {
+                fixed += ": " + Quote(bare) + " reads as " +
+                         Hex4(static_cast<unsigned>(motionfile::ParseHexWord(bare.c_str() + 2)));
+            }
+            findings.Warn(at.line, Code::SpaceInValueList,
+                          value +
+                              " holds a space, which counts as one of the two characters before "
+                              "the four hexadecimal digits, so it reads as " +
+                              Hex4(values[k]) + "; " + fixed);
+            continue;
+        }
+        findings.Warn(at.line, Code::BadPosition,
                       value +
                           " is not two characters and four hexadecimal digits (such as 0x0800); "
                           "it reads as " +

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "finding_codes.h"
@@ -27,8 +28,13 @@ class Findings {
     // for a compile's refusal to quote; empty when the message serves.
     void Refuse(LineNumber line, Code code, std::string message, std::string reason = "");
     bool HasError() const;
+    // How many findings there are, and a clause added to each made since
+    // there were `from`: a finding that follows from an earlier one says so.
+    std::size_t Count() const { return list_.size(); }
+    void NoteSince(std::size_t from, const std::string& note);
     // In line order; the findings of one line in the order they were made.
-    std::vector<tools::Diagnostic> Sorted() const;
+    // They are moved out: nothing is left.
+    std::vector<tools::Diagnostic> TakeSorted();
 
     // The refusal on the earliest line, to name in a compile's reason; its
     // line is 0 when no refusal stands on a line.
@@ -40,11 +46,11 @@ class Findings {
     Refusal FirstRefusal() const;
 
   private:
-    struct Finding {
-        tools::Diagnostic diagnostic;
-        std::string reason;
-    };
-    std::vector<Finding> list_;
+    std::vector<tools::Diagnostic> list_;
+    // The reason a refusal gave of its own, by its place in list_: few
+    // findings are refusals, and a file of a finding on every line keeps no
+    // second string for each.
+    std::vector<std::pair<std::size_t, std::string>> reasons_;
 };
 
 // One line as the library read it, and the physical line of the file it
@@ -52,6 +58,8 @@ class Findings {
 struct ReadLine {
     Text text;
     LineNumber line = 0;
+    // The read goes on inside the line, after the library cut it.
+    bool continued = false;
 };
 
 // 'text', shortened when long, for a message.
@@ -119,6 +127,10 @@ class FormatCheck {
   public:
     explicit FormatCheck(Findings& findings) : findings_(findings) {}
 
+    // After the last line: where the library's reading stopped early, with
+    // text after it that it never reads (0: it read the whole file).
+    void StoppedAt(LineNumber line) { stoppedAt_ = line; }
+
     // The line that makes each of the file's nodes, as far as they are kept.
     std::vector<LineNumber> NodeLines() const {
         std::vector<LineNumber> lines;
@@ -135,6 +147,16 @@ class FormatCheck {
     motionfile::LineMeaning meaning_;
     std::vector<Node> nodes_;
     AxisSetting axes_;
+    LineNumber stoppedAt_ = 0;
+
+    // For a link that names a position past the nodes read: why there may
+    // be none there.
+    std::string StopNote(std::int64_t link, std::int64_t count) const {
+        return stoppedAt_ > 0 && link >= count
+                   ? "; the library stops reading at line " + std::to_string(stoppedAt_) +
+                         ", so nodes after it are not read"
+                   : "";
+    }
 };
 
 // A line of text with no keyword of its format: a word one edit from one of

@@ -1,18 +1,69 @@
 #include "line_reader.h"
 
+#include <algorithm>
 #include <string>
 
+#include "utf.h"
+
 namespace koltra2::offline {
+
+namespace {
+
+// How much of a line is looked at for UTF-8: the first characters tell.
+constexpr std::size_t UTF8_LOOK_BYTES = 256;
+
+// The length of the well-formed UTF-8 sequence of two or more bytes at
+// `bytes[at]`; 0 for anything else.
+std::size_t MultibyteSequence(const std::uint8_t* bytes, std::size_t count, std::size_t at) {
+    const std::uint8_t lead = bytes[at];
+    std::size_t length = 0;
+    std::uint32_t point = 0;
+    std::uint32_t lowest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        point = lead & 0x1Fu;
+        lowest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        point = lead & 0x0Fu;
+        lowest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        point = lead & 0x07u;
+        lowest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + length > count) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((bytes[at + k] & 0xC0) != 0x80) {
+            return 0;
+        }
+        point = (point << 6) | (bytes[at + k] & 0x3Fu);
+    }
+    const bool wellFormed =
+        point >= lowest && point <= 0x10FFFF && (point < 0xD800 || point > 0xDFFF);
+    return wellFormed ? length : 0;
+}
+
+}  // namespace
 
 bool LineReader::Next(int limit, ReadLine& out) {
     const std::uint64_t start = motionfile::MotionFilePosition(file_);
     const int length = motionfile::ReadMotionLine(buffer_, limit, file_);
     ++reads_;
-    out.text.assign(buffer_, static_cast<std::size_t>(length));
+    out.text.assign(buffer_.units, static_cast<std::size_t>(length));
     out.line = raw_.IsOpen() ? raw_.LineAt(start) : reads_;
+    out.continued = raw_.IsOpen() && !raw_.StartsLine(start);
     stop_ = start;
     if (length == 0) {
         return false;
+    }
+    if (!utf8Told_ && raw_.IsOpen() && !raw_.Utf16() &&
+        std::any_of(out.text.begin(), out.text.end(), [](char16_t unit) { return unit >= 0x80; })) {
+        ReportUtf8(out, start);
     }
     if (raw_.IsOpen()) {
         const RawView::Extent inFile = raw_.LineFrom(start);
@@ -26,13 +77,13 @@ bool LineReader::Next(int limit, ReadLine& out) {
     return true;
 }
 
-void LineReader::ReportEarlyStop() {
+LineNumber LineReader::ReportEarlyStop() {
     if (!raw_.IsOpen()) {
-        return;
+        return 0;
     }
     const long unit = raw_.UnitAt(stop_);
     if (unit < 0) {
-        return;  // the end of the file
+        return 0;  // the end of the file
     }
     const LineNumber line = raw_.LineAt(stop_);
     if (stop_ > motionfile::LAST_LINE_START) {
@@ -44,12 +95,13 @@ void LineReader::ReportEarlyStop() {
                                " (2 GiB), so it stops reading here: the " +
                                std::to_string(ignored) +
                                " line(s) of text from here on are ignored");
+            return line;
         }
-        return;
+        return 0;
     }
     const std::uint64_t ignored = raw_.TextLinesFrom(stop_ + raw_.UnitBytes());
     if (ignored == 0) {
-        return;
+        return 0;
     }
     std::string what = "line " + std::to_string(line) + " is empty";
     Code code = Code::EmptyLineStops;
@@ -63,6 +115,49 @@ void LineReader::ReportEarlyStop() {
     findings_.Warn(line, code,
                    what + ", and the library stops reading there: the " + std::to_string(ignored) +
                        " line(s) of text after it are ignored");
+    return line;
+}
+
+void LineReader::ReportUtf8(const ReadLine& line, std::uint64_t start) {
+    // The line's first bytes as the file holds them: an 8-bit code page
+    // gives a unit a byte, so the line's units stand at its bytes' places.
+    std::uint8_t bytes[UTF8_LOOK_BYTES];
+    const std::size_t count =
+        raw_.ReadBytes(start, bytes, std::min<std::size_t>(UTF8_LOOK_BYTES, line.text.size()));
+    std::size_t first = count;
+    std::size_t firstLength = 0;
+    // The mark of UTF-8 at the file's start is told of where it matters,
+    // when the first line then names no format.
+    const bool mark =
+        start == 0 && count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+    for (std::size_t at = mark ? 3 : 0; at < count;) {
+        if (bytes[at] < 0x80) {
+            ++at;
+            continue;
+        }
+        const std::size_t length = MultibyteSequence(bytes, count, at);
+        if (length == 0) {
+            // A byte of no UTF-8: 8-bit text as the library reads it.
+            return;
+        }
+        if (first == count) {
+            first = at;
+            firstLength = length;
+        }
+        at += length;
+    }
+    if (first == count) {
+        return;
+    }
+    utf8Told_ = true;
+    const std::string asUtf8(reinterpret_cast<const char*>(bytes + first), firstLength);
+    const std::string asRead = common::Utf16ToUtf8(line.text.substr(first, firstLength));
+    findings_.Warn(line.line, Code::LikelyEncoding,
+                   "line " + std::to_string(line.line) +
+                       " holds UTF-8 text, but the library takes a file without the mark FF FE "
+                       "for 8-bit text in the system's code page, a character a byte: '" +
+                       asUtf8 + "' reads as '" + asRead +
+                       "'; save it as UTF-16LE with its mark FF FE, or as 8-bit text");
 }
 
 void LineReader::ReportCut(LineNumber line, bool continued, int limit, std::uint64_t inFile,

@@ -24,19 +24,24 @@ class LineReader {
 
     // After the last line: text the library never reads, because an empty
     // line or a zero unit stopped it, or because it lies beyond the last
-    // position the library reads from.
-    void ReportEarlyStop();
+    // position the library reads from. The line where it stopped; 0 when
+    // nothing was left unread.
+    LineNumber ReportEarlyStop();
 
   private:
     void ReportCut(LineNumber line, bool continued, int limit, std::uint64_t inFile,
                    bool restSkipped);
+    // Once a file: an 8-bit line whose bytes are UTF-8 text, which the
+    // library reads a byte a character.
+    void ReportUtf8(const ReadLine& line, std::uint64_t start);
 
     motionfile::MotionFile file_;
     RawView& raw_;
     Findings& findings_;
     std::uint64_t stop_ = 0;  // where the read that returned nothing began
     LineNumber reads_ = 0;
-    TextUnit buffer_[motionfile::LINE_BUFFER_UNITS] = {};
+    bool utf8Told_ = false;
+    motionfile::MotionLineBuffer buffer_;
 };
 
 }  // namespace koltra2::offline

@@ -45,6 +45,10 @@ class RawView {
     std::size_t ReadHead(std::uint8_t* out, std::size_t count) {
         return file_.ReadAt(0, out, count);
     }
+    // Up to `count` bytes from `offset` into `out`; how many.
+    std::size_t ReadBytes(std::uint64_t offset, std::uint8_t* out, std::size_t count) {
+        return file_.ReadAt(offset, out, count);
+    }
     std::uint64_t UnitBytes() const { return utf16_ ? 2 : 1; }
 
     // The code unit at `offset`, or -1 beyond the end.

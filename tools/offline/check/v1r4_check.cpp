@@ -219,7 +219,7 @@ void V1R4Check::CheckLink(int index, const Node& node, std::int16_t link, const 
     findings_.Warn(node.line, Code::LinkNoNode,
                    std::string("_MOTION_INFO: ") + what + " " + std::to_string(link) + " of node " +
                        std::to_string(index) + " names no node (the nodes are 0 to " +
-                       std::to_string(count - 1) + "); " + consequence);
+                       std::to_string(count - 1) + StopNote(link, count) + "); " + consequence);
 }
 
 void V1R4Check::StartNotFirst() {

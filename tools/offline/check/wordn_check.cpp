@@ -53,7 +53,7 @@ void WordNCheck::Finish() {
     for (int i = 0; i < count; ++i) {
         const CheckedNode& node = nodes_[static_cast<std::size_t>(i)];
         const std::string subject = "pose " + std::to_string(i) + "'s ";
-        const std::string range = " (the poses are 0 to " + std::to_string(count - 1) + ")";
+        const std::string range = " (the poses are 0 to " + std::to_string(count - 1);
         auto refuse = [&](const std::string& reason) {
             findings_.Refuse(node.line, Code::LinkNoNode,
                              "_POSE: " + reason +
@@ -63,11 +63,11 @@ void WordNCheck::Finish() {
         };
         if (compile::WordNNextEnd(node.nextIndex, i, count) == compile::LinkEnd::Unresolved) {
             refuse(subject + "nextIndex " + std::to_string(node.nextIndex) + " names no pose" +
-                   range);
+                   range + StopNote(node.nextIndex, count) + ")");
         }
         if (compile::WordNJumpEnd(node.jumpIndex, count) == compile::LinkEnd::Unresolved) {
             refuse(subject + "jumpIndex " + std::to_string(node.jumpIndex) + " names no pose" +
-                   range);
+                   range + StopNote(node.jumpIndex, count) + ")");
         }
     }
 }

@@ -1,6 +1,7 @@
-// The helper's file services on POSIX: names go to the system as UTF-8, as
-// the library sends them; every open is non-blocking so that a FIFO or a
-// device cannot hold it up, and only then is the file's kind looked at.
+// The helper's file services on POSIX: names go to the system as the bytes
+// the library sends for them (FileNameFromUtf16); every open is non-blocking
+// so that a FIFO or a device cannot hold it up, and only then is the file's
+// kind looked at.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include "files.h"
 #include "platform/platform.h"
+#include "system.h"
 #include "utf.h"
 
 namespace koltra2::offline {
@@ -226,7 +228,7 @@ std::u16string FileNameFromC(const char* name) {
 PathStatus StatPath(const std::u16string& name) {
     PathStatus status;
     std::string path;
-    if (name.empty() || !common::Utf16ToUtf8Exactly(name, path)) {
+    if (name.empty() || !common::FileNameFromUtf16(name, path)) {
         status.kind = PathKind::BadName;
         return status;
     }
@@ -253,7 +255,7 @@ InputFile::~InputFile() {
 
 bool InputFile::Open(const std::u16string& name) {
     std::string path;
-    if (IsOpen() || !common::Utf16ToUtf8Exactly(name, path)) {
+    if (IsOpen() || !common::FileNameFromUtf16(name, path)) {
         return false;
     }
     const int descriptor = OpenNonBlocking(path, O_RDONLY);
@@ -292,7 +294,7 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t co
 }
 
 std::uint64_t InputFile::NextData(std::uint64_t offset) {
-    if (!IsOpen() || offset >= size_) {
+    if (!IsOpen() || offset >= size_ || (offset >= dataFrom_ && offset < dataTo_)) {
         return offset;
     }
     const off_t data = lseek(Descriptor(handle_), static_cast<off_t>(offset), SEEK_DATA);
@@ -301,21 +303,18 @@ std::uint64_t InputFile::NextData(std::uint64_t offset) {
         // system cannot tell, so every byte is read.
         return errno == ENXIO ? size_ : offset;
     }
-    return static_cast<std::uint64_t>(data);
+    // Where this run of data ends: a file read line by line asks again only
+    // past it, not at every line.
+    const off_t hole = lseek(Descriptor(handle_), data, SEEK_HOLE);
+    dataFrom_ = static_cast<std::uint64_t>(data);
+    dataTo_ = hole > data ? static_cast<std::uint64_t>(hole) : dataFrom_;
+    return dataFrom_;
 }
 
-std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes,
-                           std::size_t length) {
-    std::string path;
-    if (name.empty() || !common::Utf16ToUtf8Exactly(name, path)) {
-        return "the system cannot represent the name";
-    }
-    const int descriptor = OpenNonBlocking(path, O_WRONLY | O_CREAT | O_TRUNC);
-    if (descriptor < 0) {
-        return errno == ENXIO ? "it is a FIFO that no one reads" : std::strerror(errno);
-    }
-    ClearNonBlocking(descriptor);
-    std::string error;
+namespace {
+
+// Writes all of `length` bytes; the reason when they could not be.
+std::string WriteAll(int descriptor, const std::uint8_t* bytes, std::size_t length) {
     std::size_t done = 0;
     while (done < length) {
         const ssize_t put = write(descriptor, bytes + done, length - done);
@@ -323,15 +322,87 @@ std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes
             continue;
         }
         if (put <= 0) {
-            error = put < 0 ? std::strerror(errno) : "nothing more could be written";
-            break;
+            return put < 0 ? std::strerror(errno) : "nothing more could be written";
         }
         done += static_cast<std::size_t>(put);
     }
+    return "";
+}
+
+// What is no regular file (a FIFO, a device such as /dev/null) holds no file
+// to be left half-written: it is written in place.
+std::string WriteInPlace(const std::string& path, const std::uint8_t* bytes, std::size_t length) {
+    const int descriptor = OpenNonBlocking(path, O_WRONLY | O_TRUNC);
+    if (descriptor < 0) {
+        return errno == ENXIO ? "it is a FIFO that no one reads" : std::strerror(errno);
+    }
+    ClearNonBlocking(descriptor);
+    std::string error = WriteAll(descriptor, bytes, length);
     if (close(descriptor) != 0 && error.empty() && errno != EINTR) {
         error = std::strerror(errno);
     }
     return error;
+}
+
+}  // namespace
+
+std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes,
+                           std::size_t length) {
+    std::string path;
+    if (name.empty() || !common::FileNameFromUtf16(name, path)) {
+        return "the system cannot represent the name";
+    }
+    // A regular file is replaced whole: the bytes go into a new file beside
+    // it, renamed over it once they are all written, so that a full disk or
+    // an interruption leaves the old file as it was, never a part of the new
+    // one. The new file takes the old one's permissions; a name that stands
+    // for no file yet gets what the umask leaves of 0666.
+    struct stat facts {};
+    std::string target = path;
+    mode_t mask = umask(0);
+    umask(mask);
+    mode_t mode = 0666 & ~mask;
+    if (stat(path.c_str(), &facts) == 0) {
+        if (!S_ISREG(facts.st_mode)) {
+            return WriteInPlace(path, bytes, length);
+        }
+        if (access(path.c_str(), W_OK) != 0) {
+            return std::strerror(errno);
+        }
+        // Through a symbolic link, the file it leads to is replaced.
+        if (char* resolved = realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+        mode = facts.st_mode & 07777;
+    }
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : target.substr(0, slash);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    common::InterruptRemoved temporary;
+    std::string error;
+    const int descriptor = temporary.Make(folder, "." + base + ".koltra2-", error);
+    if (descriptor < 0) {
+        return error;
+    }
+    error = WriteAll(descriptor, bytes, length);
+    if (error.empty() && fchmod(descriptor, mode) != 0) {
+        error = std::strerror(errno);
+    }
+    if (close(descriptor) != 0 && error.empty() && errno != EINTR) {
+        error = std::strerror(errno);
+    }
+    if (error.empty() && rename(temporary.Path().c_str(), target.c_str()) != 0) {
+        error = std::strerror(errno);
+    }
+    if (!error.empty()) {
+        temporary.Remove();
+        return error;
+    }
+    temporary.Release();
+    return "";
 }
 
 }  // namespace koltra2::offline

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
+#include "output.h"
+
 namespace koltra2::tools::render {
 
 std::string EscapeHtml(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
+    for (const char c : common::DocumentText(text)) {
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -44,7 +46,8 @@ std::string EscapeDot(std::string_view text) {
             out += c;
         }
     }
-    return out;
+    // What is left of the controls (C1) and the noncharacters.
+    return common::DocumentText(out);
 }
 
 std::string Shorten(std::string_view text, std::size_t limit) {

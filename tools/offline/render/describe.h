@@ -12,11 +12,12 @@
 
 namespace koltra2::tools::render {
 
-// Text for HTML content and attribute values alike.
+// Text for HTML content and attribute values alike; the code points a page
+// may not hold (common::DocumentText) become U+FFFD.
 std::string EscapeHtml(std::string_view text);
 // Text for a double-quoted DOT string: quotes and backslashes escaped, so
-// that none of DOT's own escapes (\n, \N, ...) comes from the file; control
-// characters become spaces.
+// that none of DOT's own escapes (\n, \N, ...) comes from the file; C0
+// control characters become spaces, other controls and noncharacters U+FFFD.
 std::string EscapeDot(std::string_view text);
 // At most `limit` characters (code points) of UTF-8 text, an ellipsis ending
 // what was cut.

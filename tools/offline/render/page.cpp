@@ -127,14 +127,20 @@ std::string MotionPage(const MotionModel& model, const PageHeading& heading) {
     // under the pointer, and writes what the page drew into #page-check (with
     // #self-test in the page's address it also works the first legend button
     // there and back).
+    // Nothing is fetched: no script, style, font or image from anywhere. Only
+    // the page's own two scripts run, each named by its hash, so that no
+    // script the file's text could bring would; each element holds exactly
+    // the bytes hashed.
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        // Nothing is fetched: no script, style, font or image from anywhere.
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-        "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
+        "style-src 'unsafe-inline'; script-src 'sha256-" +
+        std::string(render::PageErrorWatchSha256()) + "' 'sha256-" +
+        std::string(render::PageScriptSha256()) +
+        "'\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
         EscapeHtml(heading.file) + " \u2014 KOLTRA2 motion</title>\n<style>\n" +
-        std::string(render::PageStyle()) + "</style>\n<script>\n" +
+        std::string(render::PageStyle()) + "</style>\n<script>" +
         std::string(render::PageErrorWatch()) + "</script>\n</head>\n<body>\n<h1>" +
         EscapeHtml(heading.file) + "</h1>\n<p id=\"verdict\" class=\"" +
         (model.result == KOLTRA2_OK ? "loads" : "refused") + "\">" + EscapeHtml(heading.verdict) +
@@ -143,7 +149,7 @@ std::string MotionPage(const MotionModel& model, const PageHeading& heading) {
     html += GraphSection(model);
     html += render::TimelineSection(model);
     html += FindingsSection(model);
-    html += "<pre id=\"page-check\" hidden></pre>\n<script>\n" + std::string(render::PageScript()) +
+    html += "<pre id=\"page-check\" hidden></pre>\n<script>" + std::string(render::PageScript()) +
             "</script>\n</body>\n</html>\n";
     return html;
 }

@@ -22,6 +22,9 @@ std::string TimelineSection(const MotionModel& model);
 std::string_view PageStyle();
 std::string_view PageErrorWatch();
 std::string_view PageScript();
+// Their SHA-256 in base64, for the page's content security policy.
+std::string_view PageErrorWatchSha256();
+std::string_view PageScriptSha256();
 
 }  // namespace koltra2::tools::render
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "files.h"
+#include "system.h"
 #include "utf.h"
 #include "win32/system_win32.h"
 
@@ -242,16 +243,10 @@ std::uint64_t InputFile::NextData(std::uint64_t offset) {
     return offset;
 }
 
-std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes,
-                           std::size_t length) {
-    if (name.empty()) {
-        return "the system cannot represent the name";
-    }
-    const HANDLE file = CreateFileW(Wide(name), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return common::LastErrorText();
-    }
+namespace {
+
+// Writes the bytes to an open file and closes it; the reason when that fails.
+std::string WriteAndClose(HANDLE file, const std::uint8_t* bytes, std::size_t length) {
     std::string error;
     DWORD written = 0;
     if (!::WriteFile(file, bytes, static_cast<DWORD>(length), &written, nullptr) ||
@@ -262,6 +257,66 @@ std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes
         error = common::LastErrorText();
     }
     return error;
+}
+
+}  // namespace
+
+std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes,
+                           std::size_t length) {
+    if (name.empty()) {
+        return "the system cannot represent the name";
+    }
+    // What is no file on disk (NUL, a pipe, the console) holds no file to be
+    // left half-written: it is written in place.
+    const PathStatus status = StatPath(name);
+    if (status.kind != PathKind::Missing && status.kind != PathKind::Regular &&
+        status.kind != PathKind::Directory) {
+        const HANDLE file = CreateFileW(Wide(name), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return common::LastErrorText();
+        }
+        return WriteAndClose(file, bytes, length);
+    }
+    // A file on disk is replaced whole: the bytes go into a new file in its
+    // folder, moved over it once they are all written, so that a full disk
+    // or an interruption leaves the old file as it was.
+    std::wstring full(MAX_PATH, L'\0');
+    wchar_t* namePart = nullptr;
+    DWORD length16 =
+        GetFullPathNameW(Wide(name), static_cast<DWORD>(full.size()), full.data(), &namePart);
+    if (length16 >= full.size()) {
+        full.resize(length16 + 1);
+        length16 =
+            GetFullPathNameW(Wide(name), static_cast<DWORD>(full.size()), full.data(), &namePart);
+    }
+    if (length16 == 0 || length16 >= full.size() || namePart == nullptr) {
+        return common::LastErrorText();
+    }
+    const std::wstring folder(full.data(), static_cast<std::size_t>(namePart - full.data()));
+    common::InterruptRemoved temporary;
+    std::string error;
+    if (temporary.Make(common::FromWide(folder), "k2o", error) < 0) {
+        return error;
+    }
+    const std::wstring temporaryName = common::ToWide(temporary.Path());
+    const HANDLE file = CreateFileW(temporaryName.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
+                                    nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = common::LastErrorText();
+    } else {
+        error = WriteAndClose(file, bytes, length);
+    }
+    if (error.empty() && !MoveFileExW(temporaryName.c_str(), Wide(name),
+                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = common::LastErrorText();
+    }
+    if (!error.empty()) {
+        temporary.Remove();
+        return error;
+    }
+    temporary.Release();
+    return "";
 }
 
 }  // namespace koltra2::offline

@@ -1,0 +1,229 @@
+// The board as the control center drives it, on the simulated board in
+// strict mode: one load at a time, and no other call while it runs; every
+// call checked as the command line checks it before anything is sent; the
+// simulated board's settings taken whole or not at all; the newest trace
+// lines kept.
+#include "board_service.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_files.h"
+
+namespace koltra2::serve {
+namespace {
+
+using cli::Json;
+using std::chrono::milliseconds;
+
+const cli::BoardLibraries& Libraries() {
+    static const std::optional<cli::BoardLibraries> libraries = [] {
+        std::string failure;
+        auto loaded =
+            cli::LoadBoardLibraries({cli::BoardChoice::Kind::Simulated, "", "a test"}, failure);
+        EXPECT_TRUE(loaded) << failure;
+        return loaded;
+    }();
+    return *libraries;
+}
+
+// A POSEDEF_WORD_N motion of `poses` poses of one axis each, linked in order.
+std::string WordNMotion(int poses) {
+    std::string text = "_MOTION_FORMAT:[POSEDEF_WORD_N]\r\n_ENABLE_AXIS:[1]\r\n";
+    for (int i = 0; i < poses; ++i) {
+        text += "_POSE:[30][0x0800][" + std::to_string(i + 1 < poses ? i + 1 : -1) + "][-1]\r\n";
+    }
+    return text;
+}
+
+class DrivenBoard : public ::testing::Test {
+  protected:
+    DrivenBoard() { Libraries().backDoor.reset(); }
+    void TearDown() override {
+        EXPECT_EQ(Libraries().backDoor.violations(), 0) << "the board's strict mode was offended";
+    }
+
+    // The trace lines made so far.
+    std::uint64_t TraceLines() { return board_.Trace(UINT64_MAX).body["next"]; }
+
+    const cli::BoardOptions options_;
+    BoardService board_{Libraries(), options_, true};
+    testing::TempDir temp_;
+};
+
+TEST_F(DrivenBoard, RunsALoadAloneAndRefusesTheRestUntilItEnds) {
+    // Thirteen poses make an image of seven transfers, a load of over half a second.
+    const std::string file = temp_.Write("poses.txt", testing::BytesOf(WordNMotion(13))).string();
+    const Answer started = board_.StartLoad(file);
+    ASSERT_EQ(started.status, 202) << started.body;
+    EXPECT_EQ(started.body["state"], "running");
+
+    const Answer second = board_.StartLoad(file);
+    EXPECT_EQ(second.status, 409);
+    EXPECT_NE(second.body["error"].get<std::string>().find("one load at a time"),
+              std::string::npos);
+    EXPECT_EQ(board_.Call("play", {"1"}).status, 409);
+    EXPECT_EQ(board_.Variables({10}).status, 409);
+    EXPECT_TRUE(board_.Loading());
+    // The status of a board busy with a load is the load's, and no call.
+    const Answer status = board_.Status();
+    EXPECT_TRUE(status.body["status"].is_null());
+    EXPECT_EQ(status.body["load"]["state"], "running");
+
+    // The simulated board's settings stay as they are while it runs, and
+    // questions of its back door from another thread, as the page asks
+    // them, never get in the way of the load's calls.
+    EXPECT_EQ(board_.Simulate({{"failOpen", 0}}).status, 409);
+    std::atomic<bool> loaded{false};
+    std::thread asking([&] {
+        while (!loaded) {
+            board_.Simulation();
+        }
+    });
+    Json load = started.body;
+    std::vector<int> shown;
+    while (load["state"] == "running") {
+        load = board_.LoadState(load["version"], milliseconds(10000));
+        shown.push_back(load["done"]);
+    }
+    loaded = true;
+    asking.join();
+    EXPECT_EQ(load["entry"]["result"]["name"], "KOLTRA2_OK") << load;
+    EXPECT_EQ(load["entry"]["result"]["meaning"], "done");
+    EXPECT_EQ(load["total"], 7);
+    EXPECT_EQ(load["done"], 7);
+    // Each transfer told as it reached the board, none twice out of order.
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_GE(shown.size(), 4u) << "the transfers told as they went";
+    EXPECT_FALSE(board_.Loading());
+
+    EXPECT_EQ(board_.Call("play", {"1"}).body["result"]["name"], "KOLTRA2_OK");
+    EXPECT_EQ(board_.Status().body["status"]["result"]["name"], "KOLTRA2_BUSY");
+    // A load while the motion runs: the library's own refusal.
+    const Answer busy = board_.StartLoad(file);
+    ASSERT_EQ(busy.status, 202);
+    load = busy.body;
+    while (load["state"] == "running") {
+        load = board_.LoadState(load["version"], milliseconds(10000));
+    }
+    EXPECT_EQ(load["entry"]["result"]["name"], "KOLTRA2_BUSY");
+    EXPECT_EQ(load["done"], 0);
+}
+
+TEST_F(DrivenBoard, RefusesALoadWithTheCheckersFindingsAndSendsNothing) {
+    const std::string file =
+        std::string(KOLTRA2_SOURCE_DIR) + "/tests/data/check/wordn_link_no_node.txt";
+    Json load = board_.StartLoad(file).body;
+    while (load["state"] == "running") {
+        load = board_.LoadState(load["version"], milliseconds(10000));
+    }
+    const Json& entry = load["entry"];
+    EXPECT_EQ(entry["result"]["name"], "KOLTRA2_ERR_FORMAT");
+    EXPECT_NE(entry["reason"].get<std::string>().find("line 3: pose 0's nextIndex 7 names no pose"),
+              std::string::npos)
+        << entry;
+    ASSERT_FALSE(entry["findings"].empty());
+    EXPECT_EQ(entry["findings"][0]["severity"], "error");
+    EXPECT_EQ(entry["findings"][0]["line"], 3);
+    EXPECT_EQ(load["total"], 0);
+    std::vector<std::uint8_t> image(250, 0xEE);
+    Libraries().backDoor.readBoard(0x201A00, image.data(), image.size());
+    EXPECT_EQ(image, std::vector<std::uint8_t>(250, 0));
+}
+
+TEST_F(DrivenBoard, ChecksEveryCallAsTheCommandLineDoesBeforeSendingAnything) {
+    struct Row {
+        const char* command;
+        cli::Args arguments;
+    };
+    const std::vector<Row> refused = {
+        {"load", {"x.txt"}},  {"wait", {}},         {"bogus", {}},   {"play", {}},
+        {"play", {"x"}},      {"play", {"1", "2"}}, {"set", {"10"}}, {"set", {"10", "0x1G"}},
+        {"servo", {"maybe"}}, {"get", {"ten"}},
+    };
+    for (const Row& row : refused) {
+        const std::uint64_t before = TraceLines();
+        const Answer answer = board_.Call(row.command, row.arguments);
+        EXPECT_EQ(answer.status, 400) << row.command << " " << answer.body;
+        EXPECT_FALSE(answer.body["error"].get<std::string>().empty());
+        EXPECT_EQ(TraceLines(), before) << row.command << ": something reached the board";
+    }
+
+    // What the command line passes on, the library judges.
+    const Answer range = board_.Call("set", {"300", "1"});
+    EXPECT_EQ(range.body["result"]["name"], "KOLTRA2_ERR_RANGE");
+    EXPECT_EQ(range.body["result"]["meaning"], "the variable number is above 255");
+    EXPECT_EQ(board_.Call("set", {"10", "-5"}).body["result"]["name"], "KOLTRA2_OK");
+    EXPECT_EQ(board_.Call("servo", {"on"}).body["result"]["name"], "KOLTRA2_OK");
+    const Json read = board_.Variables({10, 11, 252}).body["variables"];
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0]["value"], -5);
+    EXPECT_EQ(read[1]["value"], 0);
+    EXPECT_EQ(read[2]["value"], 1);
+    EXPECT_EQ(read[2]["arguments"], Json::array({"252"}));
+}
+
+TEST_F(DrivenBoard, TakesTheSimulatedBoardsSettingsWholeOrNotAtAll) {
+    const std::vector<Json> refused = {
+        Json::array(),
+        {{"failAllOpens", true}, {"failWrite", "2"}},
+        {{"failAllOpens", true}, {"noSuchFault", 1}},
+        {{"failAllOpens", 1}},
+        {{"strict", "yes"}},
+        {{"failOpen", -1}},
+        {{"failOpen", 1.5}},
+        {{"replyAfter", -2}},
+        {{"motionMs", 1LL << 40}},
+    };
+    for (const Json& settings : refused) {
+        EXPECT_EQ(board_.Simulate(settings).status, 400) << settings;
+    }
+    // None of the faults above was set.
+    EXPECT_EQ(board_.Status().body["status"]["result"]["name"], "KOLTRA2_OK");
+    EXPECT_EQ(board_.Simulation().body["settings"]["failAllOpens"], false);
+
+    ASSERT_EQ(board_.Simulate({{"failAllOpens", true}}).status, 200);
+    const Json failed = board_.Status().body["status"];
+    // A status that cannot be read says so.
+    EXPECT_EQ(failed["result"]["name"], "KOLTRA2_ERR_COMM");
+    EXPECT_EQ(failed["reason"], "KOLTRA2_ERR_COMM: the link did not open");
+    ASSERT_EQ(board_.Simulate({{"failAllOpens", false}, {"failOpen", 2}}).status, 200);
+    EXPECT_EQ(board_.Status().body["status"]["result"]["name"], "KOLTRA2_OK");
+    EXPECT_EQ(board_.Status().body["status"]["result"]["name"], "KOLTRA2_ERR_COMM");
+    EXPECT_EQ(board_.Status().body["status"]["result"]["name"], "KOLTRA2_OK");
+    EXPECT_EQ(board_.Simulation().body["settings"]["strict"], true);
+}
+
+TEST_F(DrivenBoard, KeepsTheNewestTraceLinesNumbered) {
+    board_.Status();
+    const Json first = board_.Trace(0).body;
+    ASSERT_FALSE(first["lines"].empty());
+    EXPECT_EQ(first["lines"][0]["number"], 1);
+    EXPECT_NE(first["lines"][0]["text"].get<std::string>().find("-- status"), std::string::npos)
+        << first["lines"][0];
+    EXPECT_EQ(first["dropped"], false);
+    while (TraceLines() < TRACE_LINES_KEPT + 100) {
+        board_.Status();
+    }
+    const std::uint64_t made = TraceLines();
+    const Json late = board_.Trace(0).body;
+    EXPECT_EQ(late["dropped"], true);
+    EXPECT_EQ(late["lines"][0]["number"], made - TRACE_LINES_KEPT + 1);
+    const Json last = board_.Trace(made - 1).body;
+    ASSERT_EQ(last["lines"].size(), 1u);
+    EXPECT_EQ(last["lines"][0]["number"], made);
+    EXPECT_EQ(last["next"], made);
+    EXPECT_EQ(last["dropped"], false);
+    EXPECT_TRUE(board_.Trace(made).body["lines"].empty());
+}
+
+}  // namespace
+}  // namespace koltra2::serve

@@ -1,0 +1,67 @@
+// A motion file as the motion panel shows it: drawn as 'koltra2 show'
+// draws it, its findings on their nodes, and a revision that follows its
+// bytes.
+#include "motion_document.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/temp_files.h"
+
+namespace koltra2::serve {
+namespace {
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(MotionDocument, DrawsTheGraphAndTheTimelineAsShowDoes) {
+    const std::string file = std::string(KOLTRA2_SOURCE_DIR) + "/examples/wave.txt";
+    const cli::Json document = MotionDocument(file, file);
+    EXPECT_EQ(document["verdict"], "KOLTRA2_OK: the library loads it");
+    EXPECT_EQ(document["format"], "POSEDEF_V1R4");
+    EXPECT_EQ(document["summary"]["nodes"], 11);
+    EXPECT_EQ(document["summary"]["transfers"], 3);
+    const std::string graph = document["graph"];
+    EXPECT_EQ(Count(graph, "<g class=\"node "), 11u) << graph.substr(0, 400);
+    const std::string timeline = document["timeline"];
+    EXPECT_EQ(Count(timeline, "class=\"axis-line\""), 8u);
+    EXPECT_TRUE(document["model"].is_null());
+    EXPECT_EQ(document["revision"].get<std::string>().size(), 16u);
+}
+
+TEST(MotionDocument, PutsTheFindingsOnTheirNodesInLineOrder) {
+    const std::string file =
+        std::string(KOLTRA2_SOURCE_DIR) + "/tests/data/check/short_value_list.txt";
+    const cli::Json document = MotionDocument(file, file);
+    ASSERT_FALSE(document["findings"].empty());
+    std::int64_t line = 0;
+    for (const cli::Json& finding : document["findings"]) {
+        EXPECT_FALSE(finding["line"].is_null());
+        EXPECT_GE(finding["line"].get<std::int64_t>(), line);
+        line = finding["line"];
+    }
+    EXPECT_EQ(document["findings"][0]["code"], "short-value-list");
+    EXPECT_FALSE(document["findings"][0]["node"].is_null());
+}
+
+TEST(MotionDocument, ItsRevisionFollowsTheBytes) {
+    testing::TempDir temp;
+    const auto file = temp.Write("a.txt", testing::BytesOf("_MOTION_FORMAT:[POSEDEF_WORD_N]\r\n"));
+    const std::string first = FileRevision(file);
+    temp.Write("a.txt", testing::BytesOf("_MOTION_FORMAT:[POSEDEF_WORD_N]\r\n"));
+    EXPECT_EQ(FileRevision(file), first);
+    temp.Write("a.txt", testing::BytesOf("_MOTION_FORMAT:[POSEDEF_WORD_N]\n\n"));
+    EXPECT_NE(FileRevision(file), first);
+    temp.Write("a.txt", testing::BytesOf("_MOTION_FORMAT:[POSEDEF_WORD_N]\r\n "));
+    EXPECT_NE(FileRevision(file), first);
+    EXPECT_EQ(FileRevision(temp.Path("none.txt")), "");
+}
+
+}  // namespace
+}  // namespace koltra2::serve

@@ -1,0 +1,231 @@
+"""The control center over plain HTTP, as any client on the machine sees it:
+a request without this run's token, from another site's page (by its Host
+or its Origin), naming a file outside the folder or through a link out of
+it, with too large a body or with a body that is not JSON gets its error,
+and changes nothing: no call reaches the board, no load starts. The same
+request with the token and from the page goes through."""
+
+import os
+import re
+import socket
+import subprocess
+
+import pytest
+
+from serve_support import Server, environment, make_folder, quote, serve
+
+BODY_LIMIT = 1 << 20
+
+
+@pytest.fixture(scope="module")
+def served(tmp_path_factory):
+    folder = make_folder(str(tmp_path_factory.mktemp("serve")))
+    with serve(folder, "--strict-board", "--motion-ms", "300") as server:
+        yield server
+        # The strict board found nothing to forgive.
+        assert server.ask("GET", "/api/sim")[1]["violations"] == 0
+    assert server.process.returncode == 0, server.stderr()
+    assert "ended by SIGTERM" in server.stderr()
+
+
+def load_id(server):
+    status, answer = server.ask("GET", "/api/board/load")
+    assert status == 200, answer
+    return answer["load"] and answer["load"]["id"]
+
+
+def set_10(value):
+    return ("POST", "/api/board/call", {"command": "set", "arguments": ["10", value]})
+
+
+# name, (method, path, body), what is changed of the page's own request,
+# the status, and words of the error. Where the change alone is refused
+# (the guard's rows), the page's own request goes through after it.
+REFUSED = [
+    ("no token", set_10("7"), {"token": None}, 401, "no token"),
+    ("another token", set_10("7"), {"headers": {"X-Koltra2-Token": "0" * 48}}, 401, "not this run's"),
+    ("the token in the address of a POST", set_10("7"), {"token": "query"}, 403, "X-Koltra2-Token"),
+    ("the cookie alone on a POST", set_10("7"), {"token": "cookie"}, 403, "X-Koltra2-Token"),
+    ("another site's name as Host", set_10("7"), {"headers": {"Host": "evil.example:{port}"}}, 403,
+     "Host"),
+    ("another port in Host", set_10("7"), {"headers": {"Host": "127.0.0.1:1"}}, 403, "Host"),
+    ("another site's page as Origin", set_10("7"), {"headers": {"Origin": "http://evil.example"}},
+     403, "origin"),
+    ("the null origin", set_10("7"), {"headers": {"Origin": "null"}}, 403, "origin"),
+    ("another site's fetch", set_10("7"), {"headers": {"Sec-Fetch-Site": "cross-site"}}, 403,
+     "another page"),
+    ("a load of a path out of the folder", ("POST", "/api/board/load", {"file": "../outside/secret.txt"}),
+     {}, 400, "'..'"),
+    ("a load of an absolute path", ("POST", "/api/board/load", {"file": "{outside}/secret.txt"}), {},
+     400, "absolute"),
+    ("a load through a link out", ("POST", "/api/board/load", {"file": "link_out.txt"}), {}, 403,
+     "leads outside"),
+    ("a load of what is no motion file", ("POST", "/api/board/load", {"file": "notes.md"}), {}, 403,
+     "no motion file"),
+    ("a load of nothing there", ("POST", "/api/board/load", {"file": "none.txt"}), {}, 404,
+     "no motion file"),
+    ("a motion through a link out", ("GET", "/api/motion?file=link_out.txt", None), {}, 403,
+     "leads outside"),
+    ("a motion out of the folder", ("GET", "/api/motion?file=" + quote("sub/../../outside/secret.txt"),
+                                    None), {}, 400, "'..'"),
+    ("a body beyond the limit", ("POST", "/api/board/call", "x" * (BODY_LIMIT + 1)), {}, 413,
+     "larger than"),
+    ("a body that is not JSON", ("POST", "/api/board/call", '{"command": "set", "arguments": ['),
+     {}, 400, "not JSON"),
+    ("a body that is no object", ("POST", "/api/board/call", '["set", "10", "7"]'), {}, 400,
+     "object"),
+    ("a body sent as a form", ("POST", "/api/board/call", "command=set"),
+     {"content_type": "application/x-www-form-urlencoded"}, 415, "application/json"),
+    ("arguments that are no list", ("POST", "/api/board/call", {"command": "set", "arguments": "10 7"}),
+     {}, 400, "list"),
+    ("an argument of the wrong kind", set_10("seven"), {}, 400, "integer"),
+    ("a command the page does not call", ("POST", "/api/board/call", {"command": "wait"}), {}, 400,
+     "no board command"),
+    ("a load without a file", ("POST", "/api/board/load", {"name": "wave.txt"}), {}, 400, '"file"'),
+    ("a setting the board has not", ("POST", "/api/sim", {"failAllOpens": True, "explode": 1}), {},
+     400, "no setting"),
+    ("variables beyond 255", ("GET", "/api/board/variables?numbers=10,256", None), {}, 400,
+     "'256'"),
+    ("a request the server has not", ("GET", "/api/nothing", None), {}, 404, "no GET request"),
+]
+
+
+@pytest.mark.parametrize("name,request_,change,status,words", REFUSED, ids=[r[0] for r in REFUSED])
+def test_a_bad_request_gets_its_error_and_changes_nothing(served, name, request_, change, status,
+                                                          words):
+    method, path, body = request_
+    outside = os.path.join(os.path.dirname(served.folder), "outside")
+    if isinstance(body, dict):
+        body = {k: v.replace("{outside}", outside) if isinstance(v, str) else v
+                for k, v in body.items()}
+    headers = {k: v.replace("{port}", str(served.port)) for k, v in change.get("headers", {}).items()}
+    before, load_before = served.trace_next(), load_id(served)
+    got, answer = served.ask(method, path, body, token=change.get("token", "header"),
+                             headers=headers, content_type=change.get("content_type"))
+    assert got == status, answer
+    assert isinstance(answer, dict) and words in answer["error"], answer
+    # Nothing reached the board, and no load started.
+    assert served.trace_next() == before
+    assert load_id(served) == load_before
+    if request_ == set_10("7") and status in (401, 403):
+        assert served.ask(method, path, body)[0] == 200
+
+
+def test_what_the_page_asks_goes_through(served):
+    assert served.call("set", "10", "-5")["result"] == {"name": "KOLTRA2_OK", "code": 0,
+                                                       "meaning": "done"}
+    status, answer = served.ask("GET", "/api/board/variables?numbers=10,252")
+    assert status == 200
+    assert [v["value"] for v in answer["variables"]] == [-5, 0]
+    status, listed = served.ask("GET", "/api/motions")
+    assert [f["file"] for f in listed["files"]] == ["broken.txt", "long.txt", "poses.txt",
+                                                   "sub/deep.txt", "wave.txt"]
+    # A body of the limit's size exactly is taken.
+    head = '{"command": "status"'
+    status, answer = served.ask("POST", "/api/board/call",
+                                head + " " * (BODY_LIMIT - len(head) - 1) + "}")
+    assert status == 200 and answer["result"]["name"] == "KOLTRA2_OK", answer
+    # GET requests of the page and its parts may carry the token in its cookie.
+    for path in ("/", "/app.js", "/motion.css", "/api/session"):
+        status, _ = served.ask("GET", path, token="cookie")
+        assert status == 200, path
+    # Without the token, the page and its parts are refused in words a browser shows.
+    for path in ("/", "/app.js"):
+        status, text = served.ask("GET", path, token=None)
+        assert status == 401 and "carries no token" in text, (path, text)
+        assert served.last_headers["Content-Type"].startswith("text/plain")
+    status, page = served.ask("GET", "/?token=" + served.token, token=None)
+    assert status == 200
+    assert 'content="%s"' % served.token in page
+    assert served.last_headers["Set-Cookie"].startswith("koltra2-token-%d=%s;" % (served.port,
+                                                                                served.token))
+    csp = served.last_headers["Content-Security-Policy"]
+    assert "script-src 'self';" in csp and "unsafe-inline" not in csp.split("style-src-attr")[0]
+    # The page holds no script of its own; they are files of their own.
+    assert not re.search(r"<script(?![^>]*\bsrc=)", page)
+
+
+def test_a_load_reaches_its_end_and_a_second_waits_its_turn(served):
+    status, first = served.ask("POST", "/api/board/load", {"file": "poses.txt"})
+    assert status == 202, first
+    status, second = served.ask("POST", "/api/board/load", {"file": "wave.txt"})
+    assert status == 409 and "one load at a time" in second["error"]
+    status, play = served.ask("POST", "/api/board/call", {"command": "play", "arguments": ["1"]})
+    assert status == 409 and "a load is running" in play["error"]
+    while first["state"] == "running":
+        status, answer = served.ask("GET", "/api/board/load?after=%d&wait=5000" % first["version"])
+        first = answer["load"]
+    assert first["entry"]["result"]["name"] == "KOLTRA2_OK", first
+    assert first["done"] == first["total"] == 11
+
+
+def test_the_board_of_its_own_library_has_no_simulated_board(tmp_path):
+    folder = make_folder(str(tmp_path))
+    vendor = environment("KOLTRA2_VENDOR_ZQLIB")
+    with serve(folder, "--zqlib", vendor) as server:
+        status, session = server.ask("GET", "/api/session")
+        assert session["board"]["simulated"] is False
+        assert session["board"]["words"] == "board: zqlib (%s)" % os.path.realpath(vendor)
+        assert server.ask("GET", "/api/sim")[0] == 404
+        assert server.ask("POST", "/api/sim", {"failAllOpens": True})[0] == 404
+        # Its progress is paced by the board's pause, and ends at the end.
+        load, told = server.load("wave.txt")
+        assert load["entry"]["result"]["name"] == "KOLTRA2_OK", load
+        assert load["done"] == load["total"] == 3
+    # Options the simulated board's back door serves are refused with it.
+    for option in (["--motion-ms", "300"], ["--strict-board"]):
+        run = subprocess.run([environment("KOLTRA2_TOOL"), "serve", folder, "--port", "0",
+                              "--zqlib", vendor, *option], capture_output=True, text=True,
+                             timeout=60)
+        assert run.returncode == 64, run
+        assert vendor in run.stderr and run.stdout == ""
+
+
+def free_port_in_use():
+    held = socket.socket()
+    held.bind(("127.0.0.1", 0))
+    held.listen()
+    return held
+
+
+@pytest.mark.parametrize("arguments,status,words", [
+    (["serve", "{folder}/none"], 1, "none"),
+    (["serve", "{folder}/wave.txt"], 1, "not a folder"),
+    (["serve", "{folder}", "{folder}/sub"], 64, "one folder at a time"),
+    (["serve", "{folder}", "--port", "65536"], 64, "--port"),
+    (["serve", "{folder}", "--port", "{held}"], 1, "cannot listen"),
+    (["serve", "-"], 64, "standard input"),
+    (["serve", "{folder}", "--board", "nowhere"], 64, "sim or real"),
+])
+def test_a_command_line_it_cannot_serve_is_refused(tmp_path, arguments, status, words):
+    folder = make_folder(str(tmp_path))
+    held = free_port_in_use()
+    try:
+        line = [a.replace("{folder}", folder).replace("{held}", str(held.getsockname()[1]))
+                for a in arguments]
+        run = subprocess.run([environment("KOLTRA2_TOOL"), *line], capture_output=True, text=True,
+                             timeout=60)
+    finally:
+        held.close()
+    assert run.returncode == status, run
+    assert words in run.stderr and run.stdout == "", run
+
+
+def test_another_address_is_served_with_a_warning(tmp_path):
+    folder = make_folder(str(tmp_path))
+    with serve(folder, "--address", "127.0.0.2") as server:
+        assert server.host == "127.0.0.2"
+        status, answer = server.ask("GET", "/api/session")
+        assert status == 200, answer
+    assert server.process.returncode == 0
+    assert "warning: listening on 127.0.0.2" in server.stderr()
+
+
+def test_an_address_that_cannot_be_told_serves_no_one(tmp_path):
+    # The first line is the one way in: on a full disk the run ends at once.
+    folder = make_folder(str(tmp_path))
+    with open("/dev/full", "w") as full:
+        run = subprocess.run([environment("KOLTRA2_TOOL"), "serve", folder, "--port", "0"],
+                             stdout=full, stderr=subprocess.PIPE, text=True, timeout=60)
+    assert run.returncode == 1, run
+    assert "cannot write to standard output" in run.stderr, run

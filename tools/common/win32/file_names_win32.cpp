@@ -1,0 +1,16 @@
+// File names on Windows are UTF-16: the tools carry them as WTF-8, which
+// keeps every unit, a lone surrogate too.
+#include "utf.h"
+
+namespace koltra2::common {
+
+std::u16string FileNameToUtf16(std::string_view name) {
+    return Utf8ToUtf16(name);
+}
+
+bool FileNameFromUtf16(std::u16string_view name, std::string& out) {
+    out = Utf16ToWtf8(name);
+    return true;
+}
+
+}  // namespace koltra2::common

@@ -1,0 +1,358 @@
+#include "board_service.h"
+
+#include <climits>
+#include <utility>
+
+#include "KOLTRA2_SDK.h"
+#include "board_commands.h"
+#include "zqsim.h"
+
+namespace koltra2::serve {
+
+namespace {
+
+// The commands a request may run; a load has a route of its own, and
+// `wait` would hold every other tab up.
+bool Callable(const std::string& command) {
+    for (const char* name : {"play", "stop", "cancel", "status", "get", "set", "servo", "info"}) {
+        if (command == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Each result with its meaning beside its name, as the header tells it.
+void AddMeaning(Json& entry) {
+    Json& result = entry["result"];
+    if (result.is_object() && result.contains("code")) {
+        result["meaning"] = KOLTRA2_ResultMeaning(result["code"].get<int>());
+    }
+}
+
+std::string Transfers(int done, int total) {
+    return total > 0 ? std::to_string(done) + " of " + std::to_string(total) + " transfers"
+                     : "compiling";
+}
+
+// A setting of the simulated board, as a request gives it.
+struct Setting {
+    const char* name;
+    bool flag;  // true or false; else a whole number in [low, high]
+    long long low;
+    long long high;
+};
+
+constexpr Setting SETTINGS[] = {
+    {"failAllOpens", true, 0, 1},
+    {"strict", true, 0, 1},
+    {"failOpen", false, 0, INT_MAX},
+    {"failWrite", false, 0, INT_MAX},
+    {"replyAfter", false, ZQSIM_NEVER, INT_MAX},
+    {"motionMs", false, 0, INT_MAX},
+};
+
+}  // namespace
+
+Answer Refuse(int status, const std::string& message) {
+    return {status, Json{{"error", message}}};
+}
+
+BoardService::BoardService(const cli::BoardLibraries& libraries, const cli::BoardOptions& options,
+                           bool strict)
+    : libraries_(libraries),
+      options_(options),
+      run_(libraries_, options_, cli::BoardRun::Echo::Silent) {
+    const cli::BackDoor& door = libraries_.backDoor;
+    if (libraries_.simulated) {
+        if (strict && door.setStrict != nullptr) {
+            door.setStrict(1);
+        }
+        if (options_.motionMs > 0 && door.setMotionDuration != nullptr) {
+            door.setMotionDuration(options_.motionMs);
+        }
+        if (door.setTraceSink != nullptr) {
+            door.setTraceSink(&BoardService::TakeTraceLine, this);
+        }
+        // Each command's line in the trace names it, as the tool's --trace does.
+        options_.trace = door.traceNote != nullptr;
+    }
+    settings_ = {
+        {"failAllOpens", false},         {"failOpen", 0},   {"failWrite", 0}, {"replyAfter", 0},
+        {"motionMs", options_.motionMs}, {"strict", strict}};
+    run_.WatchLoads([this](int done, int total) { Watch(done, total); });
+}
+
+BoardService::~BoardService() {
+    if (loader_.joinable()) {
+        loader_.join();
+    }
+    if (libraries_.backDoor.setTraceSink != nullptr) {
+        libraries_.backDoor.setTraceSink(nullptr, nullptr);
+    }
+}
+
+Json BoardService::Description() const {
+    return {{"words", cli::BoardLine(libraries_)},
+            {"library", libraries_.boardPath},
+            {"simulated", libraries_.simulated},
+            {"sdk",
+             {{"library", libraries_.sdkPath},
+              {"version",
+               libraries_.sdkVersion.empty() ? Json(nullptr) : Json(libraries_.sdkVersion)}}}};
+}
+
+Json BoardService::RunCommand(const cli::Command& command) {
+    Json entry = run_.RunOne(command);
+    AddMeaning(entry);
+    return entry;
+}
+
+Answer BoardService::Call(const std::string& command, const cli::Args& arguments) {
+    const cli::BoardCommand* row = cli::FindBoardCommand(command);
+    if (row == nullptr || !Callable(command)) {
+        return Refuse(400, "no board command '" + command +
+                               "' is called here: play, stop, cancel, status, get, set, servo "
+                               "and info are; a load has a request of its own");
+    }
+    if (arguments.size() != row->arguments.size()) {
+        return Refuse(400, cli::CommandSynopsis(row->name, row->arguments) + ": " + command +
+                               " takes " + std::to_string(row->arguments.size()) +
+                               " argument(s), not " + std::to_string(arguments.size()));
+    }
+    cli::Command call{row, arguments, command};
+    for (std::size_t k = 0; k < arguments.size(); ++k) {
+        const std::string complaint = cli::ArgumentComplaint(row->arguments[k], arguments[k]);
+        if (!complaint.empty()) {
+            return Refuse(400, cli::CommandSynopsis(row->name, row->arguments) + ": " + complaint +
+                                   ", not '" + arguments[k] + "'");
+        }
+        call.text += " " + arguments[k];
+    }
+    const std::lock_guard<std::mutex> calls(calls_);
+    {
+        const std::lock_guard<std::mutex> state(state_);
+        if (load_.running) {
+            return Refuse(409, "a load is running (" + Transfers(load_.done, load_.total) +
+                                   "): the board takes no other call until it ends");
+        }
+    }
+    return {200, RunCommand(call)};
+}
+
+Answer BoardService::Variables(const std::vector<int>& numbers) {
+    const cli::BoardCommand* row = cli::FindBoardCommand("get");
+    const std::lock_guard<std::mutex> calls(calls_);
+    {
+        const std::lock_guard<std::mutex> state(state_);
+        if (load_.running) {
+            return Refuse(409, "a load is running (" + Transfers(load_.done, load_.total) +
+                                   "): the board takes no other call until it ends");
+        }
+    }
+    Json entries = Json::array();
+    for (const int number : numbers) {
+        const std::string text = std::to_string(number);
+        entries.push_back(RunCommand({row, {text}, "get " + text}));
+    }
+    return {200, Json{{"variables", entries}}};
+}
+
+Answer BoardService::Status() {
+    const std::lock_guard<std::mutex> calls(calls_);
+    {
+        const std::lock_guard<std::mutex> state(state_);
+        if (load_.running) {
+            return {200, Json{{"status", nullptr}, {"load", LoadJson()}}};
+        }
+    }
+    Json entry = RunCommand({cli::FindBoardCommand("status"), {}, "status"});
+    const std::lock_guard<std::mutex> state(state_);
+    return {200, Json{{"status", entry}, {"load", LoadJson()}}};
+}
+
+Answer BoardService::StartLoad(const std::string& name) {
+    const std::lock_guard<std::mutex> calls(calls_);
+    std::unique_lock<std::mutex> state(state_);
+    if (load_.running) {
+        return Refuse(409, "a load of " + load_.file + " is running (" +
+                               Transfers(load_.done, load_.total) +
+                               "): one load at a time; this one was not started");
+    }
+    if (loader_.joinable()) {
+        // The last load has ended; its thread is at its end.
+        state.unlock();
+        loader_.join();
+        state.lock();
+    }
+    Load next;
+    next.id = load_.id + 1;
+    next.file = name;
+    next.running = true;
+    next.version = load_.version + 1;
+    load_ = std::move(next);
+    loader_ = std::thread(&BoardService::RunLoad, this, name);
+    changed_.notify_all();
+    return {202, LoadJson()};
+}
+
+void BoardService::RunLoad(std::string name) {
+    // Calls are refused while the load runs, so the run is this thread's.
+    Json entry = RunCommand({cli::FindBoardCommand("load"), {name}, "load " + name});
+    {
+        const std::lock_guard<std::mutex> state(state_);
+        load_.entry = std::move(entry);
+        load_.running = false;
+        ++load_.version;
+    }
+    changed_.notify_all();
+}
+
+void BoardService::Watch(int done, int total) {
+    {
+        const std::lock_guard<std::mutex> state(state_);
+        load_.done = done;
+        load_.total = total;
+        ++load_.version;
+    }
+    changed_.notify_all();
+}
+
+Json BoardService::LoadJson() const {
+    if (load_.id == 0) {
+        return nullptr;
+    }
+    return {{"id", load_.id},
+            {"file", load_.file},
+            {"state", load_.running ? "running" : "finished"},
+            {"done", load_.done},
+            {"total", load_.total},
+            {"version", load_.version},
+            {"entry", load_.entry}};
+}
+
+Json BoardService::LoadState(std::uint64_t after, std::chrono::milliseconds wait) {
+    std::unique_lock<std::mutex> state(state_);
+    changed_.wait_for(state, wait, [&] { return load_.version > after; });
+    return LoadJson();
+}
+
+bool BoardService::Loading() const {
+    const std::lock_guard<std::mutex> state(state_);
+    return load_.running;
+}
+
+Answer BoardService::Simulation() {
+    if (!libraries_.simulated) {
+        return Refuse(404, "the board library " + libraries_.boardPath +
+                               " is a board's own: it has no simulated board's controls");
+    }
+    // A back-door call holds the board as a board call does, so it waits
+    // its turn among them; while a load runs, the count is the last one read.
+    // The board's event sink takes the load's state inside a board call, so
+    // the state is never held across one.
+    const std::lock_guard<std::mutex> calls(calls_);
+    bool running = false;
+    {
+        const std::lock_guard<std::mutex> state(state_);
+        running = load_.running;
+    }
+    const cli::BackDoor& door = libraries_.backDoor;
+    if (!running && door.violations != nullptr) {
+        violations_ = door.violations();
+    }
+    const std::lock_guard<std::mutex> state(state_);
+    return {200, Json{{"settings", settings_},
+                      {"violations", violations_ >= 0 ? Json(violations_) : Json(nullptr)},
+                      {"asOfLoad", load_.running}}};
+}
+
+Answer BoardService::Simulate(const Json& settings) {
+    if (!libraries_.simulated) {
+        return Simulation();
+    }
+    if (!settings.is_object()) {
+        return Refuse(400, "the settings are a JSON object, such as {\"failAllOpens\": true}");
+    }
+    for (const auto& [name, value] : settings.items()) {
+        const Setting* setting = nullptr;
+        for (const Setting& known : SETTINGS) {
+            setting = name == known.name ? &known : setting;
+        }
+        if (setting == nullptr) {
+            return Refuse(400, "the simulated board has no setting '" + name +
+                                   "': failAllOpens, failOpen, failWrite, replyAfter, motionMs "
+                                   "and strict are");
+        }
+        if (setting->flag && !value.is_boolean()) {
+            return Refuse(400, name + " is true or false");
+        }
+        if (!setting->flag &&
+            (!value.is_number_integer() || value.get<long long>() < setting->low ||
+             value.get<long long>() > setting->high)) {
+            return Refuse(400, name + " is a whole number from " + std::to_string(setting->low) +
+                                   " to " + std::to_string(setting->high));
+        }
+    }
+    std::unique_lock<std::mutex> calls(calls_);
+    {
+        const std::lock_guard<std::mutex> state(state_);
+        if (load_.running) {
+            return Refuse(409, "a load is running (" + Transfers(load_.done, load_.total) +
+                                   "): the simulated board's settings change between loads");
+        }
+    }
+    const cli::BackDoor& door = libraries_.backDoor;
+    for (const auto& [name, value] : settings.items()) {
+        const int number = value.is_boolean() ? (value.get<bool>() ? 1 : 0) : value.get<int>();
+        if (name == "failAllOpens" && door.failAllOpens != nullptr) {
+            door.failAllOpens(number);
+        } else if (name == "strict" && door.setStrict != nullptr) {
+            door.setStrict(number);
+        } else if (name == "failOpen" && door.failOpen != nullptr) {
+            door.failOpen(number);
+        } else if (name == "failWrite" && door.failWriteExec != nullptr) {
+            door.failWriteExec(number);
+        } else if (name == "replyAfter" && door.setReplyAfter != nullptr) {
+            door.setReplyAfter(number);
+        } else if (name == "motionMs" && door.setMotionDuration != nullptr) {
+            door.setMotionDuration(number);
+        }
+        const std::lock_guard<std::mutex> state(state_);
+        settings_[name] = value;
+    }
+    calls.unlock();
+    return Simulation();
+}
+
+void BoardService::TakeTraceLine(const char* line, void* context) {
+    auto* service = static_cast<BoardService*>(context);
+    const std::lock_guard<std::mutex> trace(service->trace_);
+    service->traceLines_.push_back({++service->traceNumber_, line});
+    if (service->traceLines_.size() > TRACE_LINES_KEPT) {
+        service->traceLines_.pop_front();
+    }
+}
+
+Answer BoardService::Trace(std::uint64_t after) {
+    if (!libraries_.simulated) {
+        return Simulation();
+    }
+    // At most this many lines an answer, so that a page that has been away
+    // catches up in steps.
+    constexpr std::size_t LINES_AN_ANSWER = 1000;
+    const std::lock_guard<std::mutex> trace(trace_);
+    Json lines = Json::array();
+    std::uint64_t next = std::min(after, traceNumber_);
+    for (const TraceLine& line : traceLines_) {
+        if (line.number > after && lines.size() < LINES_AN_ANSWER) {
+            lines.push_back({{"number", line.number}, {"text", line.text}});
+            next = line.number;
+        }
+    }
+    const bool dropped =
+        !traceLines_.empty() && traceLines_.front().number > after + 1 && after < traceNumber_;
+    return {200, Json{{"lines", lines}, {"next", next}, {"dropped", dropped}}};
+}
+
+}  // namespace koltra2::serve

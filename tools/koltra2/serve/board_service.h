@@ -1,0 +1,134 @@
+// The board as the control center drives it: every call through the same
+// board run as the command line's, so a load from the browser is the load
+// from the shell, with the same checker and the same refusals; the calls of
+// every tab and client one at a time; one load at a time, on a thread of
+// its own, its progress followed as the tool follows it; and, on the
+// simulated board, its faults and its live trace.
+#ifndef KOLTRA2_TOOLS_KOLTRA2_SERVE_BOARD_SERVICE_H
+#define KOLTRA2_TOOLS_KOLTRA2_SERVE_BOARD_SERVICE_H
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board_libraries.h"
+#include "board_options.h"
+#include "board_run.h"
+#include "reports.h"
+
+namespace koltra2::serve {
+
+using cli::Json;
+
+// An answer: its HTTP status and its JSON document.
+struct Answer {
+    int status = 200;
+    Json body;
+};
+
+// {"error": MESSAGE}, the body of every refusal.
+Answer Refuse(int status, const std::string& message);
+
+// How many lines of the simulated board's trace are kept for the page.
+inline constexpr std::size_t TRACE_LINES_KEPT = 4000;
+
+class BoardService {
+  public:
+    // Drives `libraries` as `options` ask (the board chosen, --motion-ms);
+    // the simulated board in strict mode when `strict`.
+    BoardService(const cli::BoardLibraries& libraries, const cli::BoardOptions& options,
+                 bool strict);
+    ~BoardService();
+    BoardService(const BoardService&) = delete;
+    BoardService& operator=(const BoardService&) = delete;
+
+    // What the page shows of the board: the tool's `board:` words, the
+    // library's path, whether it is simulated, the SDK's.
+    Json Description() const;
+
+    // A board command by its row's name and its arguments as text, checked
+    // as the command line checks them; its entry as a JSON run gives it,
+    // each result with its meaning. Refused with 409 while a load runs.
+    Answer Call(const std::string& command, const cli::Args& arguments);
+    // Variables by number, each a `get` entry.
+    Answer Variables(const std::vector<int>& numbers);
+    // The status entry; while a load runs, the load's state instead, and no
+    // call is made.
+    Answer Status();
+
+    // Starts loading the motion file `name`, which the library opens as it
+    // stands (relative to the served folder, the current one). 202 with the
+    // load's state; 409 while another load runs.
+    Answer StartLoad(const std::string& name);
+    // The last load's state, once its version is above `after` or `wait`
+    // has passed: {"id", "file", "state" ("running" or "finished"), "done",
+    // "total", "version", "entry"}; null before the first load.
+    Json LoadState(std::uint64_t after, std::chrono::milliseconds wait);
+    // True while a load runs.
+    bool Loading() const;
+
+    // The simulated board's settings and violations (while a load runs, as
+    // last read: "asOfLoad"); 404 on a board's own library.
+    Answer Simulation();
+    // Changes the simulated board's settings: "failAllOpens", "strict"
+    // (true or false), "failOpen", "failWrite" (the K-th from now; 0
+    // clears), "replyAfter" (K polls unanswered; -1 never answers),
+    // "motionMs" (0: motions do not end by themselves). Every field is
+    // checked before any is set; refused with 409 while a load runs.
+    Answer Simulate(const Json& settings);
+    // The trace lines after the one numbered `after`: {"lines": [{"number",
+    // "text"}], "next", "dropped"}.
+    Answer Trace(std::uint64_t after);
+
+  private:
+    struct TraceLine {
+        std::uint64_t number;
+        std::string text;
+    };
+    struct Load {
+        std::uint64_t id = 0;
+        std::string file;
+        bool running = false;
+        int done = 0;
+        int total = 0;
+        std::uint64_t version = 0;
+        Json entry;
+    };
+
+    static void TakeTraceLine(const char* line, void* context);
+    Json LoadJson() const;  // with state_ held
+    Json RunCommand(const cli::Command& command);
+    void RunLoad(std::string name);
+    void Watch(int done, int total);
+
+    const cli::BoardLibraries& libraries_;
+    cli::BoardOptions options_;
+    cli::BoardRun run_;
+    Json settings_;
+    int violations_ = -1;  // as last read; -1 before
+
+    // Held through every call but a load's, the back door's too (a board
+    // call that meets a back-door call of another thread inside the board
+    // is refused): a load starts only between calls, and while it runs
+    // every call is refused.
+    std::mutex calls_;
+    // The load's state, watched from its thread.
+    mutable std::mutex state_;
+    std::condition_variable changed_;
+    Load load_;
+    std::thread loader_;
+
+    mutable std::mutex trace_;
+    std::deque<TraceLine> traceLines_;
+    std::uint64_t traceNumber_ = 0;
+};
+
+}  // namespace koltra2::serve
+
+#endif  // KOLTRA2_TOOLS_KOLTRA2_SERVE_BOARD_SERVICE_H

@@ -1,0 +1,91 @@
+#include "motion_document.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <utility>
+#include <vector>
+
+#include "KOLTRA2_SDK.h"
+#include "cli.h"
+#include "motion_model.h"
+#include "page_parts.h"
+
+namespace koltra2::serve {
+
+namespace {
+
+using cli::Json;
+
+Json FindingOnNode(const std::string& shown, const tools::Diagnostic& finding, int node) {
+    Json json = cli::FindingJson(shown, finding);
+    json["node"] = node >= 0 ? Json(node) : Json(nullptr);
+    return json;
+}
+
+}  // namespace
+
+std::string FileRevision(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return "";
+    }
+    // FNV-1a: a change of any byte changes it.
+    std::uint64_t hash = 14695981039346656037ULL;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        for (std::streamsize i = 0; i < in.gcount(); ++i) {
+            hash = (hash ^ static_cast<unsigned char>(chunk[i])) * 1099511628211ULL;
+        }
+    }
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+Json MotionDocument(const std::string& shown, const std::filesystem::path& path) {
+    const tools::MotionModel model = tools::BuildMotionModel(cli::Utf8ToUtf16(shown));
+    Json result = cli::ResultJson(model.result);
+    result["meaning"] = KOLTRA2_ResultMeaning(model.result);
+    // In line order, as the page of 'koltra2 show' lists them.
+    std::vector<std::pair<const tools::Diagnostic*, int>> placed;
+    for (const tools::Diagnostic& finding : model.fileFindings) {
+        placed.emplace_back(&finding, -1);
+    }
+    for (const tools::ModelNode& node : model.nodes) {
+        for (const tools::Diagnostic& finding : node.findings) {
+            placed.emplace_back(&finding, node.position);
+        }
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first->line < b.first->line; });
+    Json findings = Json::array();
+    for (const auto& [finding, node] : placed) {
+        findings.push_back(FindingOnNode(shown, *finding, node));
+    }
+    const bool loads = model.result == KOLTRA2_OK;
+    return {
+        {"file", shown},
+        {"result", result},
+        {"reason", loads ? Json(nullptr) : Json(model.reason)},
+        {"verdict",
+         cli::ResultName(model.result) +
+             (loads ? ": the library loads it" : ": the library refuses it: " + model.reason)},
+        {"format", cli::FormatJson(model.format)},
+        {"encoding", model.utf16 ? "UTF-16LE" : "8-bit text"},
+        {"summary",
+         {{"nodes", model.nodes.size()},
+          {"enabledAxes", model.enabledAxes},
+          {"imageLength", model.imageLength},
+          {"transfers", model.transfers},
+          {"pauseFloorMs", model.pauseFloorMs}}},
+        {"findings", findings},
+        {"graph", model.nodes.empty() ? Json(nullptr) : Json(tools::render::GraphSvg(model))},
+        {"timeline", tools::render::TimelineSection(model)},
+        {"revision", FileRevision(path)},
+        {"model", nullptr},
+    };
+}
+
+}  // namespace koltra2::serve

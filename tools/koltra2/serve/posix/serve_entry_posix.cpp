@@ -1,0 +1,52 @@
+// The server is a module of its own here (serve.h): found as the tool finds
+// the SDK, in the installed tree beside the tool, else in the build tree,
+// and loaded for this command alone.
+#include <string>
+#include <vector>
+
+#include "dynamic_library.h"
+#include "serve.h"
+#include "system.h"
+
+namespace koltra2::serve {
+
+namespace {
+
+// Set by the build: the module's file name, the installed tree's way from
+// the tool's folder to it, and where the build tree keeps it.
+constexpr const char* MODULE_FILE_NAME = KOLTRA2_SERVE_FILE_NAME;
+constexpr const char* TOOL_TO_MODULE_DIR = KOLTRA2_TOOL_TO_SERVE_DIR;
+constexpr const char* BUILD_MODULE_PATH = KOLTRA2_BUILD_SERVE_PATH;
+
+}  // namespace
+
+int RunServe(const cli::CommandLine& line) {
+    std::vector<std::string> candidates;
+    if (const std::string folder = common::ProgramFolder(); !folder.empty()) {
+        candidates.push_back(
+            common::JoinPath(common::JoinPath(folder, TOOL_TO_MODULE_DIR), MODULE_FILE_NAME));
+    }
+    candidates.emplace_back(BUILD_MODULE_PATH);
+    std::string lookedAt;
+    for (const std::string& candidate : candidates) {
+        if (!common::IsRegularFile(candidate)) {
+            lookedAt += (lookedAt.empty() ? "" : ", ") + candidate;
+            continue;
+        }
+        std::string error;
+        const std::optional<common::DynamicLibrary> module =
+            common::DynamicLibrary::Open(candidate, false, error);
+        if (!module) {
+            return cli::Fail("serve: cannot load the control center " + candidate + ": " + error);
+        }
+        decltype(&koltra2_serve) entry = nullptr;
+        if (!module->Find("koltra2_serve", entry)) {
+            return cli::Fail("serve: the control center " + candidate + " lacks koltra2_serve");
+        }
+        return entry(&line);
+    }
+    return cli::Fail("serve: cannot find the control center's " + std::string(MODULE_FILE_NAME) +
+                     " (looked at " + lookedAt + ")");
+}
+
+}  // namespace koltra2::serve

@@ -1,0 +1,78 @@
+// koltra2 serve: the control center, a web application over the motion
+// files of a folder and the board, for a browser on the same machine. Its
+// row is the tool's, like every command's; its run is the server's
+// (serve_run.cpp), which the tool reaches through RunServe.
+#include <string>
+
+#include "board_options.h"
+#include "cli.h"
+#include "control_center.h"
+#include "serve.h"
+
+namespace koltra2::cli {
+
+namespace {
+
+// A board run's option, as serve takes it too.
+Term BoardOptionTerm(const char* name) {
+    for (const Term& term : BoardOptionTerms()) {
+        if (std::string(term.name) == name) {
+            return term;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+const ToolCommand& ServeCommand() {
+    static const std::string portHelp = "listen on port N (" + std::to_string(serve::DEFAULT_PORT) +
+                                        " unless given); 0 takes any free port";
+    static const ToolCommand row = {
+        "serve",
+        {{.value = "DIR", .kind = ValueKind::File, .optional = true, .noun = "folder"},
+         {.name = "--port",
+          .value = "N",
+          .help = portHelp.c_str(),
+          .kind = ValueKind::Integer,
+          .low = 0,
+          .high = 65535},
+         {.name = "--address",
+          .value = "ADDR",
+          .help = "listen on ADDR rather than 127.0.0.1: any machine that\n"
+                  "reaches it and learns the token drives the board",
+          .kind = ValueKind::Text},
+         BoardOptionTerm("--board"),
+         BoardOptionTerm("--zqlib"),
+         BoardOptionTerm("--motion-ms"),
+         {.name = "--strict-board",
+          .help = "the simulated board in strict mode: it forgives nothing\n"
+                  "that a board's own library would not"}},
+        "the control center in a browser, over the motion files of DIR",
+        WithFacts(R"(Starts the control center: a web application over the motion files of DIR
+(the current folder when left out) and the board, which a browser on this
+machine opens. Prints its address with this run's access token as the first
+line on stdout, and serves until interrupted (Ctrl-C).
+
+The page names the board library it drives, as the 'board:' line does; shows
+the status, kept current; switches servo power; plays, stops and cancels;
+reads and writes the variables; and loads a motion with a progress bar. A
+load is the load of 'koltra2 load': the checker's findings come with it, a
+file the library refuses is refused with them, and one load runs at a time.
+Every call's result is shown by its name and its meaning. The page lists the
+motion files of DIR and its folders (names ending in .txt whose first line
+holds _MOTION_FORMAT:) and draws the one opened as 'koltra2 show' does. On
+the simulated board it also sets its faults and shows its live trace.
+
+It listens on 127.0.0.1 alone, unless --address names another address.
+Every request needs the token; a request from another site's page, by its
+Host or its Origin, is refused; it reads motion files inside DIR alone,
+following no symbolic link out of it; a request's body holds at most
+{body MiB} MiB.
+)",
+                  {{"{body MiB}", std::to_string(serve::LONGEST_BODY >> 20)}}),
+        serve::RunServe};
+    return row;
+}
+
+}  // namespace koltra2::cli

@@ -1,0 +1,42 @@
+// What the control center asks of the system beside the tools' common
+// services: randomness for its token, the signals that end it, and where a
+// path truly leads.
+// serve_platform_posix.cpp and serve_platform_win32.cpp implement it; the
+// build picks one.
+#ifndef KOLTRA2_TOOLS_KOLTRA2_SERVE_SERVE_PLATFORM_H
+#define KOLTRA2_TOOLS_KOLTRA2_SERVE_SERVE_PLATFORM_H
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace koltra2::serve {
+
+// Fills `out` with `count` bytes from the system's source of randomness.
+// False when the system gives none.
+bool RandomBytes(unsigned char* out, std::size_t count);
+
+// Readies the process before it starts a thread: the interruptions that end
+// the server wait for WaitForInterrupt (on POSIX every thread started later
+// leaves SIGINT and SIGTERM to it), and a browser that goes away in the
+// middle of an answer does not end the process.
+void HoldInterruptions();
+
+// Waits until the person ends the server: SIGINT (Ctrl-C) or SIGTERM; on
+// Windows Ctrl-C, Ctrl-Break or the console closing. The interruption's
+// name, for the last line.
+std::string WaitForInterrupt();
+
+// Ends a WaitForInterrupt from another thread, as an interruption would.
+void InterruptSelf();
+
+// The absolute path of what `path` names, every symbolic link followed (on
+// Windows junctions too, which the standard library's canonical does not
+// follow there), as the system itself opens it. Empty, with `error` set,
+// when nothing is there.
+std::filesystem::path ResolvedPath(const std::filesystem::path& path, std::error_code& error);
+
+}  // namespace koltra2::serve
+
+#endif  // KOLTRA2_TOOLS_KOLTRA2_SERVE_SERVE_PLATFORM_H

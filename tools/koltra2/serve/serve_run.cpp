@@ -1,0 +1,186 @@
+// The control center's run: the folder opened, the board library loaded as
+// a board run loads it, the server bound and its address printed, then
+// requests served until an interruption.
+#include <httplib.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "board_libraries.h"
+#include "board_options.h"
+#include "board_run.h"
+#include "board_service.h"
+#include "cli.h"
+#include "control_center.h"
+#include "motion_folder.h"
+#include "output.h"
+#include "request_guard.h"
+#include "serve.h"
+#include "serve_platform.h"
+
+namespace koltra2::serve {
+
+namespace {
+
+using namespace cli;
+
+constexpr const char* LOOPBACK = "127.0.0.1";
+// The token's random bytes: 192 bits.
+constexpr std::size_t TOKEN_BYTES = 24;
+
+bool IsLoopback(const std::string& address) {
+    return address == LOOPBACK || address == "localhost" || address == "::1";
+}
+
+// "http://127.0.0.1:8042/": an address a browser on this machine opens.
+std::string Address(const std::string& listening, int port) {
+    std::string host = listening;
+    if (host == "0.0.0.0" || host == "::") {
+        host = LOOPBACK;
+    } else if (host.find(':') != std::string::npos) {
+        host = "[" + host + "]";
+    }
+    return "http://" + host + ":" + std::to_string(port) + "/";
+}
+
+}  // namespace
+
+int Serve(const CommandLine& line) {
+    const std::string folderName = line.operands.empty() ? "." : line.operands[0];
+    if (folderName == "-") {
+        return UsageError("serve: DIR is a folder; standard input cannot be served", "serve");
+    }
+    BoardOptions options;
+    for (const char* name : {"--board", "--zqlib", "--motion-ms"}) {
+        if (!line.Has(name)) {
+            continue;
+        }
+        const Args given = {name, line.Value(name)};
+        Words words(given);
+        if (const std::optional<int> taken = ParseBoardOption(words, words.Next(), options);
+            taken != EXIT_OK) {
+            return taken.value_or(EXIT_USAGE);
+        }
+    }
+    const bool strictBoard = line.Has("--strict-board");
+    std::optional<long long> port = DEFAULT_PORT;
+    if (line.Has("--port")) {
+        port = ParseInteger(line.Value("--port"), 0, 65535);
+        if (!port) {
+            return UsageError(
+                "serve: --port N: N is a port from 1 to 65535, or 0 for any free "
+                "one, not '" +
+                    line.Value("--port") + "'",
+                "serve");
+        }
+    }
+    const std::string address = line.Has("--address") ? line.Value("--address") : LOOPBACK;
+    if (address.empty()) {
+        return UsageError("serve: --address names no address", "serve");
+    }
+
+    std::string failure;
+    const std::optional<MotionFolder> folder = MotionFolder::Open(folderName, failure);
+    if (!folder) {
+        return Fail("serve: " + failure);
+    }
+    const BoardChoice choice = options.choice.value_or(DefaultChoice());
+    const std::optional<BoardLibraries> libraries = LoadBoardLibraries(choice, failure);
+    if (!libraries) {
+        return Fail("serve: " + failure);
+    }
+    std::fprintf(stderr, "%s\n", BoardLine(*libraries).c_str());
+    std::fflush(stderr);
+    if (const std::string missing = MissingBackDoor(options, *libraries); !missing.empty()) {
+        return UsageError("serve: " + missing, "serve");
+    }
+    if (strictBoard && libraries->backDoor.setStrict == nullptr) {
+        return UsageError(
+            "serve: --strict-board needs the simulated board's zqsimSetStrict, "
+            "which the board library " +
+                libraries->boardPath + " lacks",
+            "serve");
+    }
+    const std::string token = MakeToken(TOKEN_BYTES);
+    if (token.empty()) {
+        return Fail("serve: the system gives no random bytes for the access token");
+    }
+    // The library opens the motion files by their names in the folder.
+    std::error_code error;
+    std::filesystem::current_path(folder->Root(), error);
+    if (error) {
+        return Fail("serve: cannot work in " + folder->Shown() + ": " + error.message());
+    }
+
+    // Before any thread starts, so that every one leaves the interruptions
+    // to this one.
+    HoldInterruptions();
+    httplib::Server server;
+    ControlCenter::Prepare(server);
+    const int bound = *port == 0 ? server.bind_to_any_port(address)
+                                 : (server.bind_to_port(address, static_cast<int>(*port))
+                                        ? static_cast<int>(*port)
+                                        : -1);
+    if (bound <= 0) {
+        return Fail("serve: cannot listen on " + address + ":" + std::to_string(*port) +
+                    " (another program may listen there, or it is no address of this "
+                    "machine); --port N takes another port, --port 0 any free one");
+    }
+    BoardService board(*libraries, options, strictBoard);
+    const RequestGuard guard(token, address, bound);
+    const ControlCenter center(*folder, board, guard);
+    center.Route(server);
+
+    if (!IsLoopback(address)) {
+        std::fprintf(stderr,
+                     "koltra2: serve: warning: listening on %s, not on %s alone: any machine "
+                     "that reaches this address and learns the token drives the board and reads "
+                     "the motion files\n",
+                     address.c_str(), LOOPBACK);
+    }
+    const std::string shown = Address(address, bound);
+    // The address is the one way in: a run that cannot tell it serves no one.
+    // The tool's finish says why (this module's copy of the output state is
+    // its own).
+    common::PrintLine(stdout, shown + "?token=" + token);
+    if (!common::StandardOutputFailure().empty()) {
+        return EXIT_FAILED;
+    }
+    std::fprintf(stderr, "koltra2: serve: the motion files of %s on %s until interrupted\n",
+                 common::TerminalText(folder->Shown()).c_str(), shown.c_str());
+    std::fflush(stderr);
+
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> listenFailed{false};
+    std::thread listener([&] {
+        if (!server.listen_after_bind() && !stopped) {
+            listenFailed = true;
+            InterruptSelf();
+        }
+    });
+    const std::string interruption = WaitForInterrupt();
+    stopped = true;
+    server.stop();
+    listener.join();
+    if (listenFailed) {
+        return Fail("serve: the server stopped listening on " + shown);
+    }
+    if (board.Loading()) {
+        std::fprintf(stderr, "koltra2: serve: a load is under way, which ends first\n");
+        std::fflush(stderr);
+    }
+    std::fprintf(stderr, "koltra2: serve: ended by %s\n", interruption.c_str());
+    return EXIT_OK;
+}
+
+}  // namespace koltra2::serve
+
+// The module's entry, which the tool looks up by name.
+extern "C" int koltra2_serve(const koltra2::cli::CommandLine* line) {
+    return koltra2::serve::Serve(*line);
+}

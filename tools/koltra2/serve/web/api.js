@@ -1,0 +1,102 @@
+// The control center's requests and what the panels share: every request
+// carries this run's token (the page holds it, the server put it there) in
+// the header that only this page sends, and every answer is JSON.
+const token = document.querySelector('meta[name="koltra2-token"]').content;
+
+export class RequestError extends Error {
+  constructor(status, message) {
+    super(message);
+    this.status = status;
+  }
+}
+
+export async function request(method, path, body) {
+  const init = { method, headers: { 'X-Koltra2-Token': token }, cache: 'no-store' };
+  if (body !== undefined) {
+    init.headers['Content-Type'] = 'application/json';
+    init.body = JSON.stringify(body);
+  }
+  let response;
+  try {
+    response = await fetch(path, init);
+  } catch (error) {
+    throw new RequestError(0, 'the control center does not answer: is koltra2 serve still running?');
+  }
+  let answer = null;
+  try {
+    answer = await response.json();
+  } catch (error) {
+    answer = null;
+  }
+  if (!response.ok) {
+    throw new RequestError(response.status, answer && answer.error ? answer.error : 'HTTP ' + response.status);
+  }
+  return answer;
+}
+
+export function get(path) {
+  return request('GET', path);
+}
+
+export function post(path, body) {
+  return request('POST', path, body);
+}
+
+// "KOLTRA2_OK: done", the result by its name and its meaning.
+export function resultText(result) {
+  if (!result) {
+    return 'no call was made';
+  }
+  return result.meaning ? result.name + ': ' + result.meaning : result.name;
+}
+
+// What an entry of a board command says: its result, and its reason or note.
+export function entryText(entry) {
+  let text = resultText(entry.result);
+  if (entry.reason) {
+    text += ' \u2014 ' + entry.reason;
+  }
+  if (entry.note) {
+    text += ' (' + entry.note + ')';
+  }
+  return text;
+}
+
+// An element with its attributes and children (text or elements).
+export function element(tag, attributes, ...children) {
+  const made = document.createElement(tag);
+  for (const [name, value] of Object.entries(attributes || {})) {
+    if (name === 'text') {
+      made.textContent = value;
+    } else if (name.startsWith('on')) {
+      made.addEventListener(name.slice(2), value);
+    } else {
+      made.setAttribute(name, value);
+    }
+  }
+  for (const child of children) {
+    made.append(child);
+  }
+  return made;
+}
+
+export function clock() {
+  return new Date().toLocaleTimeString();
+}
+
+// Results of every call, newest first, for the Results list.
+const results = [];
+const KEPT_RESULTS = 60;
+
+export function logResult(what, text, failed) {
+  const list = document.getElementById('results');
+  const item = element('li', { class: failed ? 'failed' : 'ok' },
+    element('span', { class: 'time', text: clock() }), ' ',
+    element('span', { class: 'what', text: what }), ': ',
+    element('span', { class: 'text', text }));
+  list.prepend(item);
+  results.unshift(item);
+  while (results.length > KEPT_RESULTS) {
+    results.pop().remove();
+  }
+}

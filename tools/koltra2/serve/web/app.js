@@ -1,0 +1,42 @@
+// The control center's page: it asks which board the server drives and
+// which folder it serves, then starts the panels. The Load button loads
+// the motion that the motion panel opened.
+import { get } from './api.js';
+import { chooseMotion, initBoard } from './board.js';
+import { initMotions, onMotionOpened } from './motion.js';
+import { initSimulation } from './sim.js';
+
+// The address keeps no token once the page holds it (its cookie lets the
+// page in again).
+if (new URLSearchParams(location.search).has('token')) {
+  history.replaceState(null, '', '/');
+}
+
+function showBoard(board) {
+  const kind = document.getElementById('board-kind');
+  kind.dataset.kind = board.simulated ? 'simulated' : 'board';
+  kind.textContent = board.simulated
+    ? 'Simulated board: nothing here moves a servo'
+    : 'A board\u2019s own library: calls reach the board';
+  document.getElementById('board-words').textContent = board.words;
+  document.title = (board.simulated ? 'Simulated board' : 'Board') + ' \u2014 KOLTRA2 control center';
+}
+
+async function start() {
+  let session;
+  try {
+    session = await get('/api/session');
+  } catch (error) {
+    const offline = document.getElementById('offline');
+    offline.hidden = false;
+    offline.textContent = error.message;
+    return;
+  }
+  showBoard(session.board);
+  onMotionOpened((motion) => chooseMotion(motion.file));
+  initBoard();
+  initMotions();
+  initSimulation(session);
+}
+
+start();

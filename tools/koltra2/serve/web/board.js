@@ -1,0 +1,303 @@
+// The board panel: the status, kept current; the load of the motion that is
+// open, with its progress; play, stop and cancel; servo power; the
+// variables. Every call goes through the control center, which makes the
+// calls of every tab one at a time, and every result shows by its name and
+// its meaning.
+import { element, entryText, get, logResult, post, resultText } from './api.js';
+
+const STATUS_PAUSE_MS = 1000;
+const PROGRESS_WAIT_MS = 5000;
+const SERVO_VARIABLE = 252;
+
+const byId = (id) => document.getElementById(id);
+
+let motionFile = null;
+let followedLoad = 0;
+let following = false;
+let loggedLoad = 0;
+const watched = new Map([[SERVO_VARIABLE, null]]);
+
+function showStatus(state, text) {
+  const status = byId('status');
+  status.dataset.state = state;
+  status.textContent = text;
+  byId('status-time').textContent = 'as of ' + new Date().toLocaleTimeString();
+}
+
+function showOffline(message) {
+  const offline = byId('offline');
+  offline.hidden = !message;
+  offline.textContent = message || '';
+}
+
+function secondsLeft(load) {
+  // The board's pause after each transfer sets the pace.
+  return ((load.total - load.done) * 0.08).toFixed(1);
+}
+
+function showLoad(load) {
+  if (!load) {
+    return;
+  }
+  const progress = byId('load-progress');
+  progress.max = Math.max(load.total, 1);
+  progress.value = load.done;
+  const text = byId('load-text');
+  if (load.state === 'running') {
+    text.textContent = load.total > 0
+      ? load.file + ': ' + load.done + ' of ' + load.total + ' transfers, ' + secondsLeft(load) + ' s left'
+      : load.file + ': checking and compiling';
+    byId('load-state').dataset.state = 'running';
+    return;
+  }
+  const entry = load.entry;
+  const ok = entry && entry.result && entry.result.code === 0;
+  text.textContent = load.file + ': ' + load.done + ' of ' + load.total + ' transfers';
+  byId('load-state').dataset.state = ok ? 'loaded' : 'refused';
+  byId('load-result').textContent = (ok ? 'Loaded: ' : 'Not loaded: ') + 'load ' + load.file + ': ' +
+    (entry ? entryText(entry) : 'no result');
+  byId('load-result').className = ok ? 'ok' : 'failed';
+  const findings = byId('load-findings');
+  findings.replaceChildren();
+  for (const finding of (entry && entry.findings) || []) {
+    findings.append(element('li', { class: finding.severity },
+      (finding.line ? finding.file + ':' + finding.line : finding.file) + ': ' + finding.severity + ': ' +
+      finding.message));
+  }
+  if (load.id !== loggedLoad) {
+    loggedLoad = load.id;
+    logResult('load ' + load.file, entry ? entryText(entry) : 'no result', !ok);
+  }
+}
+
+// Follows a load to its end, a change at a time.
+async function followLoad(load) {
+  showLoad(load);
+  if (!load || load.state !== 'running' || following || load.id === followedLoad) {
+    return;
+  }
+  following = true;
+  followedLoad = load.id;
+  let after = load.version;
+  try {
+    for (;;) {
+      const answer = await get('/api/board/load?after=' + after + '&wait=' + PROGRESS_WAIT_MS);
+      showLoad(answer.load);
+      if (!answer.load || answer.load.state !== 'running') {
+        break;
+      }
+      after = answer.load.version;
+    }
+  } catch (error) {
+    showOffline(error.message);
+  } finally {
+    following = false;
+  }
+  refresh();
+}
+
+function statusOf(answer) {
+  if (answer.load && answer.load.state === 'running') {
+    followLoad(answer.load);
+    return ['loading', 'Loading ' + answer.load.file + ': ' + answer.load.done + ' of ' + answer.load.total +
+      ' transfers; the board takes no other call until it ends'];
+  }
+  const entry = answer.status;
+  const code = entry.result ? entry.result.code : -1;
+  if (code === 0) {
+    return ['idle', 'Idle: no motion runs (' + resultText(entry.result) + ')'];
+  }
+  if (code === 4) {
+    return ['running', 'Running: a motion runs (' + resultText(entry.result) + ')'];
+  }
+  // A status that cannot be read is not an idle board.
+  return ['unknown', 'Status unknown: ' + entryText(entry)];
+}
+
+// The watched variables' rows, kept across refreshes so that the keyboard's
+// place on an Unwatch button stays.
+const watchedRows = new Map();
+
+function showWatched(entries) {
+  for (const entry of entries) {
+    watched.set(Number(entry.arguments[0]), entry);
+  }
+  const body = byId('watched').tBodies[0];
+  for (const [number, row] of watchedRows) {
+    if (!watched.has(number)) {
+      row.remove();
+      watchedRows.delete(number);
+    }
+  }
+  for (const number of [...watched.keys()].sort((a, b) => a - b)) {
+    let row = watchedRows.get(number);
+    if (!row) {
+      const name = number === SERVO_VARIABLE ? number + ' (servo power)' : String(number);
+      row = element('tr', { 'data-variable': number },
+        element('th', { scope: 'row', text: name }),
+        element('td', { class: 'value' }), element('td', { class: 'hex' }), element('td', { class: 'result' }),
+        element('td', {}, element('button', {
+          type: 'button', 'aria-label': 'Unwatch variable ' + number, text: 'Unwatch',
+          onclick: () => { watched.delete(number); showWatched([]); },
+        })));
+      watchedRows.set(number, row);
+    }
+    body.append(row);
+    const entry = watched.get(number);
+    const value = entry && entry.result && entry.result.code === 0 ? entry.value : null;
+    row.querySelector('.value').textContent = value === null ? '\u2014' : String(value);
+    row.querySelector('.hex').textContent = value === null ? '' : hex(value);
+    row.querySelector('.result').textContent = entry ? entryText(entry) : 'not read yet';
+  }
+}
+
+function hex(value) {
+  return '0x' + (value & 0xFFFF).toString(16).toUpperCase().padStart(4, '0');
+}
+
+let refreshing = false;
+let timer = 0;
+
+// Asks the status, and the watched variables with it; then again a moment later.
+export async function refresh() {
+  clearTimeout(timer);
+  if (!refreshing) {
+    refreshing = true;
+    try {
+      const answer = await get('/api/board/status');
+      showOffline('');
+      const [state, text] = statusOf(answer);
+      showStatus(state, text);
+      if (state !== 'loading' && watched.size > 0) {
+        const variables = await get('/api/board/variables?numbers=' + [...watched.keys()].join(','));
+        showWatched(variables.variables);
+      }
+    } catch (error) {
+      if (error.status === 409) {
+        showStatus('loading', 'A load runs; the board takes no other call until it ends');
+      } else {
+        showStatus('offline', 'Status unknown: ' + error.message);
+        showOffline(error.message);
+      }
+    } finally {
+      refreshing = false;
+    }
+  }
+  timer = setTimeout(refresh, STATUS_PAUSE_MS);
+}
+
+// A board command; its result in the Results list and beside the control.
+async function call(command, args, shownIn) {
+  const what = [command, ...args].join(' ');
+  try {
+    const entry = await post('/api/board/call', { command, arguments: args });
+    const failed = !entry.result || (entry.result.code !== 0 && !(command === 'status' && entry.result.code === 4));
+    logResult(what, entryText(entry), failed);
+    if (shownIn) {
+      shownIn.textContent = what + ': ' + entryText(entry);
+      shownIn.className = failed ? 'failed' : 'ok';
+    }
+    return entry;
+  } catch (error) {
+    logResult(what, 'refused: ' + error.message, true);
+    if (shownIn) {
+      shownIn.textContent = what + ': refused: ' + error.message;
+      shownIn.className = 'failed';
+    }
+    return null;
+  } finally {
+    refresh();
+  }
+}
+
+// Starts a load and follows it: `body` is what POST /api/board/load takes
+// ({"file": NAME} for a motion file of the folder), `shown` its name here.
+export async function startLoad(body, shown) {
+  byId('load-result').textContent = '';
+  byId('load-findings').replaceChildren();
+  try {
+    const answer = await post('/api/board/load', body);
+    followLoad(answer);
+  } catch (error) {
+    byId('load-result').textContent = 'Not loaded: load ' + shown + ': refused: ' + error.message;
+    byId('load-result').className = 'failed';
+    logResult('load ' + shown, 'refused: ' + error.message, true);
+  }
+}
+
+function load() {
+  if (motionFile) {
+    startLoad({ file: motionFile }, motionFile);
+  }
+}
+
+async function readAll() {
+  const target = byId('all-variables');
+  try {
+    const answer = await get('/api/board/variables?numbers=0-255');
+    const rows = [];
+    for (let row = 0; row < 16; ++row) {
+      const cells = [element('th', { scope: 'row', text: String(row * 16) })];
+      for (let column = 0; column < 16; ++column) {
+        const entry = answer.variables[row * 16 + column];
+        const ok = entry.result && entry.result.code === 0;
+        cells.push(element('td', { title: 'variable ' + (row * 16 + column) + ': ' + entryText(entry),
+          class: ok ? '' : 'failed', text: ok ? hex(entry.value) : '?' }));
+      }
+      rows.push(element('tr', {}, ...cells));
+    }
+    const head = [element('td')];
+    for (let column = 0; column < 16; ++column) {
+      head.push(element('th', { scope: 'col', text: '+' + column }));
+    }
+    target.replaceChildren(element('table', { class: 'all-variables' },
+      element('caption', { text: 'All 256 variables, as read at ' + new Date().toLocaleTimeString() }),
+      element('thead', {}, element('tr', {}, ...head)), element('tbody', {}, ...rows)));
+    logResult('get 0 to 255', 'read', false);
+  } catch (error) {
+    target.textContent = 'Not read: ' + error.message;
+    logResult('get 0 to 255', 'refused: ' + error.message, true);
+  }
+}
+
+// The motion the Load button loads: the one open in the motion panel.
+export function chooseMotion(file) {
+  motionFile = file;
+  byId('load-file').textContent = file || 'none open';
+  byId('load').disabled = !file;
+}
+
+export function initBoard() {
+  byId('load').addEventListener('click', load);
+  byId('play').addEventListener('click', () => call('play', [byId('motion-number').value.trim()]));
+  byId('stop').addEventListener('click', () => call('stop', []));
+  byId('cancel').addEventListener('click', () => call('cancel', []));
+  byId('servo-on').addEventListener('click', () => call('servo', ['on']));
+  byId('servo-off').addEventListener('click', () => call('servo', ['off']));
+  const number = () => byId('variable-number').value.trim();
+  const result = byId('variable-result');
+  byId('variable-form').addEventListener('submit', (event) => {
+    event.preventDefault();
+    call('set', [number(), byId('variable-value').value.trim()], result);
+  });
+  byId('variable-get').addEventListener('click', async () => {
+    const entry = await call('get', [number()], result);
+    if (entry && entry.result && entry.result.code === 0) {
+      result.textContent = 'get ' + number() + ': ' + entry.value + ' (' + hex(entry.value) + ')';
+    }
+  });
+  byId('variable-watch').addEventListener('click', () => {
+    const n = Number(number());
+    if (Number.isInteger(n) && n >= 0 && n <= 255) {
+      watched.set(n, watched.get(n) || null);
+      showWatched([]);
+      refresh();
+    } else {
+      result.textContent = 'A watched variable is a number from 0 to 255';
+      result.className = 'failed';
+    }
+  });
+  byId('variables-read-all').addEventListener('click', readAll);
+  showWatched([]);
+  refresh();
+}

@@ -1,0 +1,154 @@
+// The motion panel: the motion files of the served folder, and the one open
+// drawn as 'koltra2 show' draws it (the server renders the node graph and
+// the timeline; this page only adds the legend's buttons and the readout).
+//
+// Whatever works on an open motion beside the drawing comes in as a motion
+// tool: addMotionTool({ name, mount(container, motion, context) }), where
+// `motion` is the document of GET /api/motion (see control_center.h) and
+// `context` offers reopen() and the request helpers; mount may return a
+// function that unmounts it, called before the next motion opens.
+import { element, get, post, request } from './api.js';
+
+const byId = (id) => document.getElementById(id);
+
+const tools = [];
+const listeners = [];
+let unmounts = [];
+let current = null;
+
+export function addMotionTool(tool) {
+  tools.push(tool);
+  if (current) {
+    mountTool(tool, current);
+  }
+}
+
+// `listener(motion)` after a motion opens.
+export function onMotionOpened(listener) {
+  listeners.push(listener);
+}
+
+export function openedMotion() {
+  return current;
+}
+
+function mountTool(tool, motion) {
+  const container = element('div', { class: 'motion-tool', 'data-tool': tool.name });
+  byId('motion-tools').append(container);
+  const unmount = tool.mount(container, motion, {
+    reopen: () => openMotion(motion.file), get, post, request,
+  });
+  unmounts.push(() => {
+    if (typeof unmount === 'function') {
+      unmount();
+    }
+    container.remove();
+  });
+}
+
+function summaryRows(motion) {
+  const s = motion.summary;
+  const rows = [
+    ['format', motion.format || 'unknown'],
+    ['encoding', motion.encoding],
+    ['nodes', String(s.nodes)],
+    ['enabled axes', String(s.enabledAxes)],
+  ];
+  if (s.imageLength > 0) {
+    rows.push(['image', s.imageLength + ' bytes']);
+    rows.push(['transfers', s.transfers + ', the load\u2019s pauses at least ' + s.pauseFloorMs + ' ms']);
+  } else {
+    rows.push(['image', 'none: the library compiles nothing of this file']);
+  }
+  rows.push(['findings', motion.findings.length === 0 ? 'none' : String(motion.findings.length)]);
+  return rows.map(([what, value]) => element('tr', {}, element('th', { scope: 'row', text: what }),
+    element('td', { text: value })));
+}
+
+function findingsTable(motion) {
+  if (motion.findings.length === 0) {
+    return [];
+  }
+  const rows = motion.findings.map((f) => element('tr', { class: 'finding ' + f.severity },
+    element('td', { text: f.line === null ? '' : String(f.line) }),
+    element('td', { text: f.node === null ? '' : String(f.node) }),
+    element('td', { text: f.severity }),
+    element('td', { class: 'code', text: f.code }),
+    element('td', { text: f.message })));
+  return [element('h3', { text: 'Findings' }), element('table', { id: 'motion-findings-table' },
+    element('thead', {}, element('tr', {}, ...['line', 'node', 'severity', 'code', 'what the checker found']
+      .map((t) => element('th', { scope: 'col', text: t })))),
+    element('tbody', {}, ...rows))];
+}
+
+// The legend hides and shows each axis; the readout names the pose under the pointer.
+function wireTimeline(container) {
+  const parts = (axis) => container.querySelectorAll(
+    '.axis-line[data-axis="' + axis + '"], .point[data-axis="' + axis + '"]');
+  for (const button of container.querySelectorAll('.axis-toggle')) {
+    button.addEventListener('click', () => {
+      const shown = button.getAttribute('aria-pressed') !== 'true';
+      button.setAttribute('aria-pressed', shown ? 'true' : 'false');
+      for (const part of parts(button.dataset.axis)) {
+        part.classList.toggle('hidden', !shown);
+      }
+    });
+  }
+  const readout = container.querySelector('#readout');
+  for (const point of container.querySelectorAll('.point')) {
+    point.addEventListener('mouseenter', () => {
+      readout.textContent = point.querySelector('title').textContent;
+    });
+  }
+}
+
+export async function openMotion(file) {
+  const motion = await get('/api/motion?file=' + encodeURIComponent(file));
+  for (const unmount of unmounts) {
+    unmount();
+  }
+  unmounts = [];
+  current = motion;
+  byId('motion-heading').textContent = 'Motion: ' + motion.file;
+  byId('motion-empty').hidden = true;
+  byId('motion-view').hidden = false;
+  const verdict = byId('motion-verdict');
+  verdict.textContent = motion.verdict;
+  verdict.className = motion.result.code === 0 ? 'loads' : 'refused';
+  byId('motion-summary').replaceChildren(...summaryRows(motion));
+  // The drawing is the server's, every text of the file in it escaped.
+  byId('motion-graph').innerHTML = motion.graph || '<p>The library reads no nodes from this file.</p>';
+  const timeline = byId('motion-timeline');
+  timeline.innerHTML = motion.timeline;
+  wireTimeline(timeline);
+  byId('motion-findings').replaceChildren(...findingsTable(motion));
+  for (const button of document.querySelectorAll('#motion-list button')) {
+    button.setAttribute('aria-pressed', button.dataset.file === file ? 'true' : 'false');
+  }
+  for (const tool of tools) {
+    mountTool(tool, motion);
+  }
+  for (const listener of listeners) {
+    listener(motion);
+  }
+  return motion;
+}
+
+export async function initMotions() {
+  const list = byId('motion-list');
+  const note = byId('motion-list-note');
+  try {
+    const answer = await get('/api/motions');
+    byId('folder').textContent = 'In ' + answer.folder;
+    list.replaceChildren(...answer.files.map((f) => element('li', {},
+      element('button', {
+        type: 'button', class: 'motion-file', 'data-file': f.file, 'aria-pressed': 'false',
+        text: f.file,
+        onclick: () => openMotion(f.file).catch((error) => { note.textContent = f.file + ': ' + error.message; }),
+      }))));
+    note.textContent = answer.files.length === 0 ? 'No motion files (names ending in .txt) in this folder.'
+      : answer.complete ? '' : 'The list stops at its limit; not every motion file is in it.';
+  } catch (error) {
+    note.textContent = 'The motion files cannot be listed: ' + error.message;
+  }
+}

@@ -1,0 +1,98 @@
+// The simulated board's own controls, which its back door serves and a
+// board's own library lacks: faults, the motion's end, strict mode, the
+// count of violations, and the live trace of every call of the board
+// library.
+import { get, logResult, post } from './api.js';
+
+const TRACE_PAUSE_MS = 700;
+const SHOWN_TRACE_LINES = 3000;
+
+const byId = (id) => document.getElementById(id);
+let traceNext = 0;
+
+function showSettings(answer) {
+  const s = answer.settings;
+  byId('sim-fail-all-opens').checked = s.failAllOpens;
+  byId('sim-fail-open').value = 0;
+  byId('sim-fail-write').value = 0;
+  byId('sim-never-reply').checked = s.replyAfter === -1;
+  byId('sim-reply-after').value = Math.max(s.replyAfter, 0);
+  byId('sim-motion-ms').value = s.motionMs;
+  byId('sim-strict').checked = s.strict;
+  byId('sim-violations').textContent = answer.violations === null ? 'not told' : String(answer.violations);
+}
+
+function settingsOfForm() {
+  const number = (id) => Number(byId(id).value);
+  return {
+    failAllOpens: byId('sim-fail-all-opens').checked,
+    failOpen: number('sim-fail-open'),
+    failWrite: number('sim-fail-write'),
+    replyAfter: byId('sim-never-reply').checked ? -1 : number('sim-reply-after'),
+    motionMs: number('sim-motion-ms'),
+    strict: byId('sim-strict').checked,
+  };
+}
+
+async function apply(settings, what) {
+  const result = byId('sim-result');
+  try {
+    const answer = await post('/api/sim', settings);
+    showSettings(answer);
+    const armed = [];
+    if (settings.failOpen > 0) {
+      armed.push('link open ' + settings.failOpen + ' from now fails');
+    }
+    if (settings.failWrite > 0) {
+      armed.push('write transfer ' + settings.failWrite + ' from now fails');
+    }
+    result.textContent = what + (armed.length ? ': ' + armed.join('; ') : '');
+    result.className = 'ok';
+    logResult('simulated board', result.textContent, false);
+  } catch (error) {
+    result.textContent = what + ': refused: ' + error.message;
+    result.className = 'failed';
+  }
+}
+
+async function followTrace() {
+  try {
+    const answer = await get('/api/sim/trace?after=' + traceNext);
+    const trace = byId('trace');
+    if (answer.dropped) {
+      trace.append('[lines the page did not see in time]\n');
+    }
+    if (answer.lines.length > 0) {
+      trace.append(answer.lines.map((line) => line.text).join('\n') + '\n');
+      const lines = trace.textContent.split('\n');
+      if (lines.length > SHOWN_TRACE_LINES) {
+        trace.textContent = lines.slice(lines.length - SHOWN_TRACE_LINES).join('\n');
+      }
+      if (byId('trace-follow').checked) {
+        trace.scrollTop = trace.scrollHeight;
+      }
+    }
+    traceNext = answer.next;
+    const state = await get('/api/sim');
+    byId('sim-violations').textContent = state.violations === null ? 'not told' : String(state.violations);
+  } catch (error) {
+    // The board panel tells when the control center is away.
+  }
+  setTimeout(followTrace, TRACE_PAUSE_MS);
+}
+
+export async function initSimulation(session) {
+  if (!session.board.simulated) {
+    return;
+  }
+  byId('sim-panel').hidden = false;
+  showSettings(await get('/api/sim'));
+  byId('sim-form').addEventListener('submit', (event) => {
+    event.preventDefault();
+    apply(settingsOfForm(), 'settings applied');
+  });
+  byId('sim-clear').addEventListener('click', () => apply(
+    { failAllOpens: false, failOpen: 0, failWrite: 0, replyAfter: 0 }, 'faults cleared'));
+  byId('trace-clear').addEventListener('click', () => { byId('trace').textContent = ''; });
+  followTrace();
+}

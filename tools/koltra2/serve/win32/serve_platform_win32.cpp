@@ -1,0 +1,105 @@
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// bcrypt.h needs the types of windows.h first.
+#include <bcrypt.h>
+
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "serve_platform.h"
+
+namespace koltra2::serve {
+
+namespace {
+
+HANDLE interrupted = nullptr;
+std::atomic<DWORD> interruption{CTRL_C_EVENT};
+
+BOOL WINAPI TakeInterruption(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+        return FALSE;
+    }
+    interruption = event;
+    SetEvent(interrupted);
+    // A console that closes ends the process once this returns: give the
+    // server the moment it needs to stop.
+    if (event == CTRL_CLOSE_EVENT) {
+        Sleep(2000);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+bool RandomBytes(unsigned char* out, std::size_t count) {
+    return BCryptGenRandom(nullptr, out, static_cast<ULONG>(count),
+                           BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
+}
+
+void HoldInterruptions() {
+    interrupted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(TakeInterruption, TRUE);
+}
+
+std::string WaitForInterrupt() {
+    WaitForSingleObject(interrupted, INFINITE);
+    switch (interruption.load()) {
+        case CTRL_BREAK_EVENT:
+            return "Ctrl-Break";
+        case CTRL_CLOSE_EVENT:
+            return "the console closing";
+        default:
+            return "Ctrl-C";
+    }
+}
+
+std::filesystem::path ResolvedPath(const std::filesystem::path& path, std::error_code& error) {
+    error.clear();
+    // No access asked: the handle serves to ask its final path alone, and
+    // opens folders too.
+    const HANDLE file = CreateFileW(std::filesystem::absolute(path, error).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (error) {
+        return {};
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        error.assign(static_cast<int>(GetLastError()), std::system_category());
+        return {};
+    }
+    std::wstring final(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) {
+            error.assign(static_cast<int>(GetLastError()), std::system_category());
+            CloseHandle(file);
+            return {};
+        }
+        if (length < final.size()) {
+            final.resize(length);
+            break;
+        }
+        final.resize(length + 1);
+    }
+    CloseHandle(file);
+    // "\\?\C:\motions" and "\\?\UNC\server\share": the names the rest
+    // of the system gives.
+    if (final.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        final = L"\\\\" + final.substr(8);
+    } else if (final.rfind(L"\\\\?\\", 0) == 0) {
+        final = final.substr(4);
+    }
+    return std::filesystem::path(final);
+}
+
+void InterruptSelf() {
+    interruption = CTRL_C_EVENT;
+    SetEvent(interrupted);
+}
+
+}  // namespace koltra2::serve
