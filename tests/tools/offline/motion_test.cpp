@@ -16,17 +16,14 @@
 #include "KOLTRA2_SDK.h"
 #include "motion.h"
 #include "offline.h"
+#include "support/temp_files.h"
 
 namespace koltra2::tools {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using koltra2::testing::Bytes;
+using koltra2::testing::ReadBytes;
 
 // Motion files written as an author might, in all the ways the library
 // reads without a word: several axis counts, a start node anywhere or

@@ -79,6 +79,22 @@ int OpenNonBlocking(const std::string& path, int flags) {
     return descriptor;
 }
 
+// Writes all of `length` bytes; the reason when they could not be.
+std::string WriteAll(int descriptor, const std::uint8_t* bytes, std::size_t length) {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t put = write(descriptor, bytes + done, length - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return put < 0 ? std::strerror(errno) : "nothing more could be written";
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return "";
+}
+
 // A name of our own in `folder` (with its slash) beside `base`: the
 // process, a count and a random number, so that threads and processes
 // making one at once never meet.
@@ -160,19 +176,8 @@ bool NewFile::CreateTemporary(std::string& failure) {
 }
 
 bool NewFile::Write(const std::uint8_t* bytes, std::size_t length, std::string& failure) {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t put = write(Descriptor(handle_), bytes + done, length - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            failure = put < 0 ? std::strerror(errno) : "nothing more could be written";
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
+    failure = WriteAll(Descriptor(handle_), bytes, length);
+    return failure.empty();
 }
 
 bool NewFile::Finish(std::string& failure) {
@@ -313,22 +318,6 @@ std::uint64_t InputFile::NextData(std::uint64_t offset) {
 
 namespace {
 
-// Writes all of `length` bytes; the reason when they could not be.
-std::string WriteAll(int descriptor, const std::uint8_t* bytes, std::size_t length) {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t put = write(descriptor, bytes + done, length - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return put < 0 ? std::strerror(errno) : "nothing more could be written";
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return "";
-}
-
 // What is no regular file (a FIFO, a device such as /dev/null) holds no file
 // to be left half-written: it is written in place.
 std::string WriteInPlace(const std::string& path, const std::uint8_t* bytes, std::size_t length) {
@@ -370,10 +359,7 @@ std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes
             return std::strerror(errno);
         }
         // Through a symbolic link, the file it leads to is replaced.
-        if (char* resolved = realpath(path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
+        target = Followed(path);
         mode = facts.st_mode & 07777;
     }
     const std::size_t slash = target.rfind('/');
