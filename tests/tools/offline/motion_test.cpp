@@ -16,6 +16,7 @@
 #include "KOLTRA2_SDK.h"
 #include "motion.h"
 #include "offline.h"
+#include "project_motion_files.h"
 #include "support/temp_files.h"
 
 namespace koltra2::tools {
@@ -153,16 +154,7 @@ class Generator {
 class MotionModelFiles : public ::testing::Test {
   protected:
     void SetUp() override {
-        const fs::path root(KOLTRA2_SOURCE_DIR);
-        for (const fs::path& dir :
-             {root / "examples", root / "tests/data", root / "fuzz/corpus/motion_load"}) {
-            for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-                if (entry.is_regular_file() &&
-                    (dir.filename() == "motion_load" || entry.path().extension() == ".txt")) {
-                    files_.push_back(entry.path());
-                }
-            }
-        }
+        files_ = ProjectMotionFiles();
         dir_ = fs::path(::testing::TempDir()) /
                ("koltra2_motion_model_" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
