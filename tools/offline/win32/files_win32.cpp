@@ -262,22 +262,36 @@ std::string WriteAndClose(HANDLE file, const std::uint8_t* bytes, std::size_t le
 
 }  // namespace
 
+// What is no file on disk (NUL, a pipe, the console) holds no file to be
+// left half-written.
+bool WrittenInPlace(const std::u16string& name) {
+    if (name.empty()) {
+        return false;
+    }
+    const PathKind kind = StatPath(name).kind;
+    return kind != PathKind::Missing && kind != PathKind::Regular && kind != PathKind::Directory;
+}
+
+std::string WriteInPlace(const std::u16string& name, const std::uint8_t* bytes,
+                         std::size_t length) {
+    if (name.empty()) {
+        return "the system cannot represent the name";
+    }
+    const HANDLE file = CreateFileW(Wide(name), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return common::LastErrorText();
+    }
+    return WriteAndClose(file, bytes, length);
+}
+
 std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes,
                            std::size_t length) {
     if (name.empty()) {
         return "the system cannot represent the name";
     }
-    // What is no file on disk (NUL, a pipe, the console) holds no file to be
-    // left half-written: it is written in place.
-    const PathStatus status = StatPath(name);
-    if (status.kind != PathKind::Missing && status.kind != PathKind::Regular &&
-        status.kind != PathKind::Directory) {
-        const HANDLE file = CreateFileW(Wide(name), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            return common::LastErrorText();
-        }
-        return WriteAndClose(file, bytes, length);
+    if (WrittenInPlace(name)) {
+        return WriteInPlace(name, bytes, length);
     }
     // A file on disk is replaced whole: the bytes go into a new file in its
     // folder, moved over it once they are all written, so that a full disk
