@@ -13,11 +13,16 @@ include(CMakePackageConfigHelpers)
 # the file's name and time, so that a build gives the same bytes.
 function(koltra2_gzip input output)
     find_program(KOLTRA2_GZIP gzip REQUIRED)
-    string(REGEX REPLACE "\\.gz$" "" uncompressed ${output})
     get_filename_component(name ${output} NAME)
+    string(REGEX REPLACE "\\.gz$" "" plain ${name})
+    # gzip replaces the file it compresses: it works on a copy of its own, so
+    # that an input lying where the output goes stays for the next build.
+    set(work ${PROJECT_BINARY_DIR}/gzip_work/${name})
     add_custom_command(OUTPUT ${output}
-                       COMMAND ${CMAKE_COMMAND} -E copy ${input} ${uncompressed}
-                       COMMAND ${KOLTRA2_GZIP} -9nf ${uncompressed}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${input} ${work}/${plain}
+                       COMMAND ${KOLTRA2_GZIP} -9nf ${work}/${plain}
+                       COMMAND ${CMAKE_COMMAND} -E rename ${work}/${plain}.gz ${output}
                        DEPENDS ${input} ${ARGN}
                        COMMENT "Compressing ${name}"
                        VERBATIM)
@@ -69,10 +74,25 @@ if(NOT WIN32 AND NOT APPLE)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/include/KOLTRA2_SDK.h ${PROJECT_SOURCE_DIR}/include/koltra2.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+
+# The offline motion library: a part of its own at run time, its header,
+# link library and package files with the SDK's for developers, and its
+# model's reference with the format's.
+if(TARGET KOLTRA2_MOTION)
+    set_target_properties(KOLTRA2_MOTION PROPERTIES EXPORT_NAME motion)
+    install(TARGETS KOLTRA2_MOTION EXPORT KOLTRA2_SDKTargets
+            RUNTIME DESTINATION ${KOLTRA2_INSTALL_MOTION_DIR} COMPONENT motion
+            LIBRARY DESTINATION ${KOLTRA2_INSTALL_MOTION_DIR} COMPONENT motion
+                    NAMELINK_COMPONENT development
+            ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+    install(FILES ${PROJECT_SOURCE_DIR}/include/koltra2_motion.h
+            DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${KOLTRA2_INSTALL_EXAMPLES_DIR}
         COMPONENT development)
 foreach(component development tool)
     install(FILES ${PROJECT_SOURCE_DIR}/docs/motion-files.md
+                  ${PROJECT_SOURCE_DIR}/docs/motion-model.md
                   ${PROJECT_SOURCE_DIR}/docs/troubleshooting.md
             DESTINATION ${KOLTRA2_INSTALL_DOCS_DIR_${component}} COMPONENT ${component})
 endforeach()
@@ -107,6 +127,22 @@ if(WIN32)
     # that make their own (lib /def:, dlltool -d).
     install(FILES ${KOLTRA2_MSVC_IMPORT_LIBRARY} ${PROJECT_SOURCE_DIR}/src/KOLTRA2_SDK.def
             DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+    # The same for the motion library, whose __cdecl calls need no -k.
+    if(TARGET KOLTRA2_MOTION)
+        set(KOLTRA2_MOTION_DEF ${PROJECT_SOURCE_DIR}/tools/offline/capi/koltra2_motion.def)
+        set(KOLTRA2_MSVC_MOTION_LIBRARY ${PROJECT_BINARY_DIR}/lib/koltra2_motion.lib)
+        add_custom_command(OUTPUT ${KOLTRA2_MSVC_MOTION_LIBRARY}
+                           COMMAND ${KOLTRA2_LLVM_DLLTOOL} -m i386 -d ${KOLTRA2_MOTION_DEF}
+                                   -D $<TARGET_FILE_NAME:KOLTRA2_MOTION>
+                                   -l ${KOLTRA2_MSVC_MOTION_LIBRARY}
+                           DEPENDS ${KOLTRA2_MOTION_DEF}
+                           COMMENT "Making the MSVC import library koltra2_motion.lib"
+                           VERBATIM)
+        add_custom_target(koltra2_msvc_motion_import_library ALL
+                          DEPENDS ${KOLTRA2_MSVC_MOTION_LIBRARY})
+        install(FILES ${KOLTRA2_MSVC_MOTION_LIBRARY} ${KOLTRA2_MOTION_DEF}
+                DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+    endif()
 endif()
 
 if(TARGET koltra2)
@@ -177,7 +213,8 @@ else()
     # Kept whatever the linker's default, as KOLTRA2::zqsim is.
     set(KOLTRA2_PC_SIM_LIBS "-Wl,-rpath,\${libdir} -Wl,--push-state,--no-as-needed -lzqlib -Wl,--pop-state")
 endif()
-foreach(pc_component "koltra2-sdk;development" "koltra2-zqsim;simulator")
+foreach(pc_component "koltra2-sdk;development" "koltra2-zqsim;simulator"
+                     "koltra2-motion;development")
     list(GET pc_component 0 pc)
     list(GET pc_component 1 component)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)

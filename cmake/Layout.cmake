@@ -22,24 +22,28 @@ else()
     set(KOLTRA2_INSTALL_SIM_ARCHIVE_DIR ${KOLTRA2_INSTALL_SIM_DIR})
 endif()
 set(KOLTRA2_INSTALL_SIM_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/koltra2/sim)
+# The offline motion library is a public library like the SDK, beside it.
+set(KOLTRA2_INSTALL_MOTION_DIR ${KOLTRA2_INSTALL_SDK_DIR})
 # Libraries that only the tool uses, when they are shared: out of the
 # loader's way and out of the public lib/.
 set(KOLTRA2_INSTALL_PRIVATE_DIR ${CMAKE_INSTALL_LIBDIR}/koltra2)
 set(KOLTRA2_INSTALL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/KOLTRA2_SDK)
 set(KOLTRA2_INSTALL_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# What is installed falls into five parts, the install components, and each
+# What is installed falls into six parts, the install components, and each
 # part is one Debian package (cmake/Packaging.cmake):
 #   runtime      libkoltra2-sdkN      the SDK's shared library alone
-#   development  libkoltra2-sdk-dev   headers, the link library, CMake and
+#   motion       libkoltra2-motionN   the offline motion library alone
+#   development  libkoltra2-sdk-dev   headers, the link libraries, CMake and
 #                                     pkg-config files, examples, the format
-#                                     reference
+#                                     references
 #   simulator    koltra2-zqsim        the simulated board and its header
 #   tool         koltra2              the command line, its manual page and
 #                                     completion
 #   python       python3-koltra2      the Python package
-set(KOLTRA2_COMPONENTS runtime development simulator tool python)
+set(KOLTRA2_COMPONENTS runtime motion development simulator tool python)
 set(KOLTRA2_PACKAGE_runtime libkoltra2-sdk${PROJECT_VERSION_MAJOR})
+set(KOLTRA2_PACKAGE_motion libkoltra2-motion${PROJECT_VERSION_MAJOR})
 set(KOLTRA2_PACKAGE_development libkoltra2-sdk-dev)
 set(KOLTRA2_PACKAGE_simulator koltra2-zqsim)
 set(KOLTRA2_PACKAGE_tool koltra2)

@@ -130,7 +130,8 @@ set(CPACK_KOLTRA2_SIM_BUILD_DIR ${PROJECT_BINARY_DIR}/zqsim)
 set(CPACK_KOLTRA2_SDK_FILE_SETTING ${KOLTRA2_PACKAGING_BINARY_DIR}/sdk_file.cmake)
 set(CPACK_KOLTRA2_WORK_DIR ${KOLTRA2_PACKAGING_BINARY_DIR}/shlibdeps)
 # The built files whose dependencies a package takes from dpkg-shlibdeps:
-# the SDK's, and the tool's with the control center's module.
+# the SDK's, the motion library's (a build without the tools has none), and
+# the tool's with the control center's module.
 set(koltra2_tool_files "")
 if(TARGET koltra2)
     list(APPEND koltra2_tool_files "$<TARGET_FILE:koltra2>")
@@ -138,28 +139,56 @@ endif()
 if(TARGET koltra2_serve)
     list(APPEND koltra2_tool_files "$<TARGET_FILE:koltra2_serve>")
 endif()
+if(TARGET KOLTRA2_MOTION)
+    set(koltra2_motion_file "$<TARGET_FILE:KOLTRA2_MOTION>")
+else()
+    set(koltra2_motion_file "")
+endif()
 file(GENERATE OUTPUT ${CPACK_KOLTRA2_SDK_FILE_SETTING}
      CONTENT "set(KOLTRA2_SDK_FILE \"$<TARGET_FILE:KOLTRA2_SDK>\")
-set(KOLTRA2_TOOL_FILES \"${koltra2_tool_files}\")\n")
+set(KOLTRA2_MOTION_FILE \"${koltra2_motion_file}\")
+set(KOLTRA2_TOOL_FILES \"${koltra2_tool_files}\")
+")
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "host library for the KOLTRA2 servo controller board
 ${koltra2_about_sdk}
 
 This package holds the shared library. A host drives the board library that
 the system provides, the board's own; none is installed with it.")
 
+# The offline motion library, a run-time library of its own in the same
+# way: what a program that reads or writes motion files depends on, without
+# the SDK or a board library.
+set(CPACK_DEBIAN_MOTION_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_MOTION_PACKAGE_SHLIBDEPS OFF)
+file(MAKE_DIRECTORY ${KOLTRA2_PACKAGING_BINARY_DIR}/motion)
+file(WRITE ${KOLTRA2_PACKAGING_BINARY_DIR}/motion/shlibs
+     "libkoltra2_motion ${PROJECT_VERSION_MAJOR} ${KOLTRA2_PACKAGE_motion} (>= ${PROJECT_VERSION})\n")
+set(CPACK_DEBIAN_MOTION_PACKAGE_CONTROL_EXTRA ${KOLTRA2_PACKAGING_DIR}/debian/triggers
+                                              ${KOLTRA2_PACKAGING_BINARY_DIR}/motion/shlibs)
+set(CPACK_DEBIAN_MOTION_DESCRIPTION "KOLTRA2 motion files as data, offline
+The KOLTRA2 SDK loads motion files into a KOLTRA2 servo controller board.
+This library reads a motion file as the SDK reads it, into a model of every
+node, with the checker's findings and the verdict of a load; gives and takes
+that model as JSON; compiles it into the image the board would receive; and
+writes it back as a motion file of either format and encoding, atomically.
+
+This package holds the shared library, whose C calls koltra2_motion.h
+declares. It needs neither the SDK nor a board library.")
+
 # The linker checks that the board calls the SDK needs exist, and finds them
 # in the simulated board's library when no board library is installed: the
 # development package needs the simulated board for that.
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
-    "${KOLTRA2_PACKAGE_runtime} ${koltra2_this_version}, ${KOLTRA2_PACKAGE_simulator} ${koltra2_this_version}")
+    "${KOLTRA2_PACKAGE_runtime} ${koltra2_this_version}, ${KOLTRA2_PACKAGE_motion} ${koltra2_this_version}, ${KOLTRA2_PACKAGE_simulator} ${koltra2_this_version}")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "development files of the KOLTRA2 SDK
 ${koltra2_about_sdk}
 
-This package holds the C header KOLTRA2_SDK.h and the C++ header koltra2.hpp,
-the link library, the CMake package KOLTRA2_SDK and the pkg-config file
-koltra2-sdk, example hosts and motion files, and the motion-file format
-reference.")
+This package holds the C headers KOLTRA2_SDK.h and koltra2_motion.h (motion
+files as data, offline) and the C++ header koltra2.hpp over both, the link
+libraries, the CMake package KOLTRA2_SDK and the pkg-config files
+koltra2-sdk and koltra2-motion, example hosts and motion files, and the
+references of the motion-file format and of its model.")
 
 set(CPACK_DEBIAN_SIMULATOR_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_SIMULATOR_DESCRIPTION "simulated KOLTRA2 board for testing hosts
@@ -190,12 +219,14 @@ own library, and checks, compiles, lists and draws motion files offline.")
 
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
-set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3, ${KOLTRA2_PACKAGE_runtime} ${koltra2_this_version}")
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+    "python3, ${KOLTRA2_PACKAGE_runtime} ${koltra2_this_version}, ${KOLTRA2_PACKAGE_motion} ${koltra2_this_version}")
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "${KOLTRA2_PACKAGE_simulator} ${koltra2_this_version}")
 set(CPACK_DEBIAN_PYTHON_DESCRIPTION "Python 3 package of the KOLTRA2 SDK
 ${koltra2_about_sdk}
 
 The koltra2 package gives those calls in Python's ways, over ctypes, with a
-pytest fixture on the simulated board.")
+pytest fixture on the simulated board, and koltra2.motion reads, checks,
+compiles and writes motion files through the offline motion library.")
 
 include(CPack)

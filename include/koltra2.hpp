@@ -19,17 +19,33 @@
 //
 //   koltra2::PlayMotion(1);
 //   koltra2::Wait(std::chrono::seconds(30));  // throws koltra2::TimeoutError
+//
+// koltra2::motion reads, checks, compiles and writes motion files offline,
+// over the C calls of koltra2_motion.h (link KOLTRA2::motion, or
+// -lkoltra2_motion; no board library is needed):
+//
+//   auto wave = koltra2::motion::Motion::Read("examples/wave.txt");
+//   std::string json = wave.ToJson();            // docs/motion-model.md
+//   koltra2::motion::Image image = wave.Compile();
+//   koltra2::motion::WriteOptions options;
+//   options.encoding = "utf16";
+//   wave.Write("wave_utf16.txt", options);
 #ifndef KOLTRA2_HPP
 #define KOLTRA2_HPP
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "KOLTRA2_SDK.h"
+#include "koltra2_motion.h"
 
 namespace koltra2 {
 
@@ -54,12 +70,16 @@ inline const char* ResultName(Result result) noexcept {
     return KOLTRA2_ResultName(static_cast<int>(result));
 }
 
-// A call returned another code than Result::Ok. what() names the call and
-// the code: "KOLTRA2_LoadMotion: KOLTRA2_ERR_FILE".
+// A call returned another code than Result::Ok. what() names the call, what
+// it was given where that says which (the motion file), and the code:
+// "KOLTRA2_LoadMotion(examples/wave.txt): KOLTRA2_ERR_FILE".
 class Error : public std::runtime_error {
   public:
     Error(Result code, const char* call)
         : std::runtime_error(std::string(call) + ": " + ResultName(code)), code_(code) {}
+    Error(Result code, const char* call, const std::string& detail)
+        : std::runtime_error(std::string(call) + "(" + detail + "): " + ResultName(code)),
+          code_(code) {}
 
     Result code() const noexcept { return code_; }
     const char* name() const noexcept { return ResultName(code_); }
@@ -104,6 +124,16 @@ inline void Check(Result code, const char* call) {
     }
 }
 
+// A path as the library's messages show it: UTF-8 where it can be had.
+inline std::string Shown(const std::filesystem::path& file) {
+    try {
+        const auto text = file.u8string();
+        return std::string(text.begin(), text.end());
+    } catch (...) {
+        return "?";
+    }
+}
+
 }  // namespace detail
 
 // KOLTRA2_LoadMotion. Result::ErrFile also when the name cannot be given to
@@ -116,7 +146,10 @@ inline Result LoadMotion(const std::filesystem::path& file, std::nothrow_t) noex
     return detail::AsResult(KOLTRA2_LoadMotion(text.c_str()));
 }
 inline void LoadMotion(const std::filesystem::path& file) {
-    detail::Check(LoadMotion(file, std::nothrow), "KOLTRA2_LoadMotion");
+    const Result code = LoadMotion(file, std::nothrow);
+    if (code != Result::Ok) {
+        throw Error(code, "KOLTRA2_LoadMotion", detail::Shown(file));
+    }
 }
 
 // KOLTRA2_PlayMotion: the number's low 16 bits are sent.
@@ -224,6 +257,220 @@ template <typename T>
 Result ServoPower(T, std::nothrow_t) = delete;
 template <typename T>
 void ServoPower(T) = delete;
+
+namespace motion {
+
+// A call of the motion library failed. what() says why; a refusal of the
+// writer begins with the node, "node 3: ...".
+class Error : public std::runtime_error {
+  public:
+    Error(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
+    // KOLTRA2_MOTION_ERR_REFUSED, ...
+    int code() const noexcept { return code_; }
+    const char* name() const noexcept { return koltra2_motion_result_name(code_); }
+
+  private:
+    int code_;
+};
+
+// A compiled motion: the bytes the board receives at 0x201A00, and the
+// listing, one instruction a line.
+struct Image {
+    std::vector<unsigned char> bytes;
+    std::string listing;
+};
+
+// How a motion is written: a format ("POSEDEF_V1R4", "POSEDEF_WORD_N") and
+// an encoding ("utf16", "ansi"), the motion's own when empty; where to keep
+// the file being replaced; and whether to refuse a file changed since the
+// motion was read from it.
+struct WriteOptions {
+    std::string format;
+    std::string encoding;
+    std::filesystem::path backup;
+    bool unchangedSinceRead = false;
+};
+
+namespace detail {
+
+// A path as the library takes it: UTF-8 on Windows, the system's bytes
+// elsewhere.
+inline std::string PathText(const std::filesystem::path& file) {
+#if defined(_WIN32)
+    const auto text = file.u8string();
+    return std::string(text.begin(), text.end());
+#else
+    return file.native();
+#endif
+}
+
+inline std::string Quoted(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            quoted += escaped;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+inline std::string OptionsJson(const WriteOptions& options) {
+    std::string json;
+    const auto add = [&json](const char* name, const std::string& value) {
+        json += (json.empty() ? "{" : ", ") + Quoted(name) + ": " + value;
+    };
+    if (!options.format.empty()) {
+        add("format", Quoted(options.format));
+    }
+    if (!options.encoding.empty()) {
+        add("encoding", Quoted(options.encoding));
+    }
+    if (!options.backup.empty()) {
+        add("backup", Quoted(PathText(options.backup)));
+    }
+    if (options.unchangedSinceRead) {
+        add("unchangedSinceRead", "true");
+    }
+    return json.empty() ? "{}" : json + "}";
+}
+
+// Throws the failure of a call that has returned `code` and set `error`.
+inline void Check(int code, char* error) {
+    if (code == KOLTRA2_MOTION_OK) {
+        return;
+    }
+    const std::string text = error != nullptr ? error : koltra2_motion_result_name(code);
+    koltra2_motion_free_text(error);
+    throw Error(code, text);
+}
+
+inline std::string TakeText(char* text, std::size_t length) {
+    std::string taken(text, length);
+    koltra2_motion_free_text(text);
+    return taken;
+}
+
+inline std::vector<unsigned char> TakeBytes(unsigned char* bytes, std::size_t length) {
+    std::vector<unsigned char> taken(bytes, bytes + length);
+    koltra2_motion_free_bytes(bytes);
+    return taken;
+}
+
+}  // namespace detail
+
+// A motion model: what the library reads from a motion file (its format,
+// its encoding and every node), with the checker's findings and the
+// verdict. Its JSON is the model's document of docs/motion-model.md.
+class Motion {
+  public:
+    // Reads a motion file as KOLTRA2_LoadMotion reads it, and checks it; a
+    // file the library refuses reads too, its verdict saying so. Throws
+    // Error (KOLTRA2_MOTION_ERR_FILE) when it cannot be opened.
+    static Motion Read(const std::filesystem::path& file) {
+        koltra2_motion* motion = nullptr;
+        char* error = nullptr;
+        const int code = koltra2_motion_read(detail::PathText(file).c_str(), &motion, &error);
+        detail::Check(code, error);
+        return Motion(motion);
+    }
+    // The checker's report on a file, as JSON: {"file", "verdict", "findings"}.
+    static std::string CheckFile(const std::filesystem::path& file) {
+        char* report = nullptr;
+        std::size_t length = 0;
+        char* error = nullptr;
+        const int code =
+            koltra2_motion_check_file(detail::PathText(file).c_str(), &report, &length, &error);
+        detail::Check(code, error);
+        return detail::TakeText(report, length);
+    }
+    // A model from its JSON; Error (KOLTRA2_MOTION_ERR_JSON) names the field
+    // of a document that is none.
+    static Motion FromJson(std::string_view json) {
+        koltra2_motion* motion = nullptr;
+        char* error = nullptr;
+        const int code = koltra2_motion_from_json(json.data(), json.size(), &motion, &error);
+        detail::Check(code, error);
+        return Motion(motion);
+    }
+
+    Motion(Motion&& other) noexcept : motion_(std::exchange(other.motion_, nullptr)) {}
+    Motion& operator=(Motion&& other) noexcept {
+        std::swap(motion_, other.motion_);
+        return *this;
+    }
+    Motion(const Motion&) = delete;
+    Motion& operator=(const Motion&) = delete;
+    ~Motion() { koltra2_motion_free(motion_); }
+
+    std::string ToJson() const {
+        char* json = nullptr;
+        std::size_t length = 0;
+        char* error = nullptr;
+        const int code = koltra2_motion_to_json(motion_, &json, &length, &error);
+        detail::Check(code, error);
+        return detail::TakeText(json, length);
+    }
+    // Checks the motion as it stands, in memory: its findings and verdict
+    // are made anew.
+    void Check() {
+        char* error = nullptr;
+        const int code = koltra2_motion_check(motion_, &error);
+        detail::Check(code, error);
+    }
+    // The image the board would receive, and its listing.
+    Image Compile() const {
+        unsigned char* image = nullptr;
+        std::size_t length = 0;
+        char* listing = nullptr;
+        char* error = nullptr;
+        const int code = koltra2_motion_compile(motion_, &image, &length, &listing, &error);
+        detail::Check(code, error);
+        Image compiled;
+        compiled.bytes = detail::TakeBytes(image, length);
+        compiled.listing = detail::TakeText(listing, std::char_traits<char>::length(listing));
+        return compiled;
+    }
+    // The same motion in another format; what it cannot express is refused
+    // (Error, KOLTRA2_MOTION_ERR_REFUSED), naming the node.
+    Motion Convert(const std::string& format) const {
+        koltra2_motion* converted = nullptr;
+        char* error = nullptr;
+        const int code = koltra2_motion_convert(motion_, format.c_str(), &converted, &error);
+        detail::Check(code, error);
+        return Motion(converted);
+    }
+    // The bytes Write would write.
+    std::vector<unsigned char> Text(const WriteOptions& options = {}) const {
+        unsigned char* bytes = nullptr;
+        std::size_t length = 0;
+        char* error = nullptr;
+        const int code = koltra2_motion_text(motion_, detail::OptionsJson(options).c_str(), &bytes,
+                                             &length, &error);
+        detail::Check(code, error);
+        return detail::TakeBytes(bytes, length);
+    }
+    // Writes the motion as the file, in canonical form, atomically: a
+    // refusal or a failure (Error) leaves the file as it was.
+    void Write(const std::filesystem::path& file, const WriteOptions& options = {}) const {
+        char* error = nullptr;
+        const int code = koltra2_motion_write(motion_, detail::PathText(file).c_str(),
+                                              detail::OptionsJson(options).c_str(), &error);
+        detail::Check(code, error);
+    }
+
+  private:
+    explicit Motion(koltra2_motion* motion) : motion_(motion) {}
+    koltra2_motion* motion_;
+};
+
+}  // namespace motion
 
 }  // namespace koltra2
 

@@ -11,7 +11,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CPACK_DEFAULT_PACKAGE_DESCRIPTION_SUMMA
 
 # A package's dependencies as dpkg-shlibdeps reads them from built files. The
 # board library the SDK needs is found in the build's simulated board, which
-# is no package's: nothing depends on one.
+# is no package's: nothing depends on one. So are the motion library's.
 function(koltra2_shlibdeps out)
     file(REMOVE_RECURSE ${CPACK_KOLTRA2_WORK_DIR})
     file(MAKE_DIRECTORY ${CPACK_KOLTRA2_WORK_DIR}/debian)
@@ -30,6 +30,9 @@ endfunction()
 
 include(${CPACK_KOLTRA2_SDK_FILE_SETTING})
 koltra2_shlibdeps(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS ${KOLTRA2_SDK_FILE})
+if(KOLTRA2_MOTION_FILE)
+    koltra2_shlibdeps(CPACK_DEBIAN_MOTION_PACKAGE_DEPENDS ${KOLTRA2_MOTION_FILE})
+endif()
 if(KOLTRA2_TOOL_FILES)
     koltra2_shlibdeps(koltra2_tool_depends ${KOLTRA2_TOOL_FILES})
     string(APPEND CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS ", ${koltra2_tool_depends}")

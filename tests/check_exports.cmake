@@ -1,4 +1,6 @@
-# Compares the dynamic symbols that LIBRARY defines with the names in EXPECTED.
+# Compares the dynamic symbols that LIBRARY defines with the names in EXPECTED
+# (export_names.cmake), and, with NOT_NEEDED, checks that no library LIBRARY
+# needs has a name that matches it.
 execute_process(COMMAND nm -D --defined-only --format=posix ${LIBRARY}
                 OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -12,8 +14,15 @@ foreach(line IN LISTS lines)
     endif()
 endforeach()
 list(SORT names)
-file(STRINGS ${EXPECTED} expected)
-list(SORT expected)
+include(${CMAKE_CURRENT_LIST_DIR}/export_names.cmake)
 if(NOT names STREQUAL expected)
     message(FATAL_ERROR "exported: ${names}\nexpected: ${expected}")
+endif()
+if(NOT_NEEDED)
+    file(READ_ELF ${LIBRARY} NEEDED needed)
+    foreach(library IN LISTS needed)
+        if(library MATCHES "${NOT_NEEDED}")
+            message(FATAL_ERROR "${LIBRARY} needs ${library}")
+        endif()
+    endforeach()
 endif()

@@ -8,7 +8,7 @@ from typing import Optional
 
 from . import raw
 from ._loader import PathArgument
-from ._results import FileError, RangeError, Result, Status, check, error_for
+from ._results import FileError, FormatError, RangeError, Result, Status, check, error_for
 from .raw import _integer
 
 # The board's variables: numbers 0 to 255, values of 16 bits, signed or not.
@@ -41,14 +41,36 @@ def load_motion(path: PathArgument) -> None:
         FileError: the name is empty or the file cannot be opened; it is
             also an :class:`OSError` whose ``filename`` is ``path``.
         FormatError: the first line names no known format, or the motion
-            cannot be compiled; nothing was sent.
+            cannot be compiled; nothing was sent. Its ``filename`` is
+            ``path``.
         CommError: the link did not open, or a transfer failed (the transfers
             before it are on the board).
+
+    A :class:`FileError` or :class:`FormatError` says why: once the library
+    has refused the file, the checker of :mod:`koltra2.motion` reads it, and
+    the message ends with the first error's line and words (``line 3: pose
+    0's nextIndex 5 names no pose``); ``findings`` holds all it found. Where
+    the motion library cannot be loaded, the error is raised without them.
     """
     code = raw.load_motion(path)
-    if code == Result.ERR_FILE:
-        raise FileError(code, "KOLTRA2_LoadMotion", repr(os.fspath(path)), filename=path)
-    check(code, "KOLTRA2_LoadMotion", repr(os.fspath(path)))
+    detail = repr(os.fspath(path))
+    if code in (Result.ERR_FILE, Result.ERR_FORMAT):
+        # The load itself is as the library made it; only its refusal is
+        # read again, to say why.
+        from .motion import _refusal_detail
+
+        found = _refusal_detail(path)
+        explanation, findings = found if found is not None else (None, [])
+        error = FileError if code == Result.ERR_FILE else FormatError
+        raise error(
+            code,
+            "KOLTRA2_LoadMotion",
+            detail,
+            filename=path,
+            explanation=explanation,
+            findings=findings,
+        )
+    check(code, "KOLTRA2_LoadMotion", detail)
 
 
 def play_motion(number: int) -> None:

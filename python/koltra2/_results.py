@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import enum
 import os
-from typing import Any, Dict, Optional, Type, Union
+from typing import Any, Dict, List, Optional, Type, Union
 
 
 class Result(enum.IntEnum):
@@ -71,6 +71,9 @@ class Error(Exception):
         code: the number the call returned.
         name: its C name, such as ``"KOLTRA2_ERR_COMM"``.
         call: the C call that returned it, such as ``"KOLTRA2_LoadMotion"``.
+        findings: for a motion file the library refused, the checker's
+            findings on it (:class:`koltra2.motion.Finding`), read after the
+            refusal; empty otherwise.
     """
 
     __module__ = "koltra2"
@@ -78,15 +81,27 @@ class Error(Exception):
     code: int
     name: str
     call: str
+    findings: List[Any]
 
-    def __init__(self, code: int, call: str, detail: Optional[str] = None) -> None:
+    def __init__(
+        self,
+        code: int,
+        call: str,
+        detail: Optional[str] = None,
+        *,
+        explanation: Optional[str] = None,
+        findings: Optional[List[Any]] = None,
+    ) -> None:
         self.code = int(code)
         self.name = result_name(code)
         self.call = call
+        self.findings = list(findings) if findings else []
         where = call if detail is None else f"{call}({detail})"
         text = f"{where}: {self.name}"
         if code in _MEANINGS:
             text += f" ({_MEANINGS[code]})"
+        if explanation:
+            text += f": {explanation}"
         super().__init__(text)
 
     @property
@@ -98,11 +113,9 @@ class Error(Exception):
             return None
 
 
-class FileError(Error, OSError):
-    """``KOLTRA2_ERR_FILE``: the motion file name is empty, or the file cannot be opened."""
-
-    # Also an OSError: ``filename`` is the name given (None when it is not
-    # known); ``errno`` is None, since the library does not say why.
+class _MotionFileError(Error):
+    """An error about a motion file: ``filename`` is the file as it was named
+    (None when it is not known)."""
 
     __module__ = "koltra2"
 
@@ -112,9 +125,23 @@ class FileError(Error, OSError):
         call: str,
         detail: Optional[str] = None,
         filename: "Union[str, bytes, os.PathLike[Any], None]" = None,
+        *,
+        explanation: Optional[str] = None,
+        findings: Optional[List[Any]] = None,
     ) -> None:
-        super().__init__(code, call, detail)
+        super().__init__(code, call, detail, explanation=explanation, findings=findings)
         self.filename = filename
+
+
+class FileError(_MotionFileError, OSError):
+    """``KOLTRA2_ERR_FILE``: the motion file name is empty, or the file cannot be opened."""
+
+    # Also an OSError: ``errno`` is None, since the library does not say why.
+
+    __module__ = "koltra2"
+
+    def __init__(self, *args: Any, **kwargs: Any) -> None:
+        super().__init__(*args, **kwargs)
         self.strerror = _MEANINGS[Result.ERR_FILE]
 
     def __str__(self) -> str:
@@ -122,7 +149,7 @@ class FileError(Error, OSError):
         return Exception.__str__(self)
 
 
-class FormatError(Error):
+class FormatError(_MotionFileError):
     """``KOLTRA2_ERR_FORMAT``: the motion file names no known format, or cannot be compiled."""
 
     __module__ = "koltra2"

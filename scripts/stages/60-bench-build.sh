@@ -11,5 +11,6 @@ cmake --build --preset bench
 build/bench/bench/koltra2_bench --benchmark_min_time=0.01 --benchmark_filter=-BM_LoadHundredMegabytes
 bench/load_memory.sh --quick
 build/bench/bench/koltra2_check_bench --benchmark_min_time=0.01
+build/bench/bench/koltra2_motion_bench --benchmark_min_time=0.01
 bench/serve_load.py --quick
 build/bench/bench/koltra2_tool_bench --benchmark_min_time=0.01

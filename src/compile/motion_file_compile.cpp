@@ -84,11 +84,7 @@ int CompileMotionFile(const TextUnit* name, CompiledMotion& out) {
     if (parsed != KOLTRA2_OK) {
         return parsed;
     }
-    out.image = out.format == MotionFormat::WordN
-                    ? CompileMotionWordN(link::MOTION_IMAGE_BASE, &out.length, out.nodes,
-                                         WORD_N_POSE_WORDS, TIME_SCALE, &out.error, &out.entries)
-                    : CompileMotionV1R4(link::MOTION_IMAGE_BASE, &out.length, out.nodes,
-                                        V1R4_POSE_WORDS, TIME_SCALE, &out.error, &out.entries);
+    out.image = CompileMotionList(out.format, out.nodes, &out.length, &out.error, &out.entries);
     if (out.image == nullptr) {
         motionfile::FreeMotionNodes(out.nodes);
         out.nodes = nullptr;
@@ -96,6 +92,15 @@ int CompileMotionFile(const TextUnit* name, CompiledMotion& out) {
         return KOLTRA2_ERR_FORMAT;
     }
     return KOLTRA2_OK;
+}
+
+std::uint8_t* CompileMotionList(MotionFormat format, const motionfile::MotionNode* head,
+                                std::int32_t* length, CompileError* error, EntryOffsets* entries) {
+    return format == MotionFormat::WordN
+               ? CompileMotionWordN(link::MOTION_IMAGE_BASE, length, head, WORD_N_POSE_WORDS,
+                                    TIME_SCALE, error, entries)
+               : CompileMotionV1R4(link::MOTION_IMAGE_BASE, length, head, V1R4_POSE_WORDS,
+                                   TIME_SCALE, error, entries);
 }
 
 void ReleaseCompiledMotion(CompiledMotion& motion) {

@@ -87,6 +87,12 @@ int CompileMotionFile(const TextUnit* name, CompiledMotion& out);
 // as CompileMotionFile.
 int ParseMotionFile(const TextUnit* name, CompiledMotion& out,
                     motionfile::ParseObserver* observer = nullptr);
+// Compiles a parsed list of the given format (V1R4 or WordN) as a load
+// compiles it: at MOTION_IMAGE_BASE, with the format's pose words and the
+// time scale. The image, or null with the reason through `error`; as the
+// compilers in compilers.h, which the list is only read by.
+std::uint8_t* CompileMotionList(MotionFormat format, const motionfile::MotionNode* head,
+                                std::int32_t* length, CompileError* error, EntryOffsets* entries);
 // Releases the image and the node list.
 void ReleaseCompiledMotion(CompiledMotion& motion);
 

@@ -90,6 +90,14 @@ int AnsiToUtf16(const char* text, TextUnit* out, int capacity);
 int AnsiBytesToUtf16(const char* bytes, int count, TextUnit* out, int capacity);
 inline constexpr int ANSI_CHARACTER_BYTES_MOST = 4;
 
+// Converts `count` UTF-16 units into 8-bit text in the system's ANSI code
+// page, exactly: each character into the bytes that AnsiBytesToUtf16 turns
+// back into it, never a look-alike or a default character. Returns the bytes
+// written (no terminator is added); -1 when a character has no such bytes in
+// the code page (or a surrogate is unpaired); 0 when `count` or `capacity`
+// is below 1, a pointer is null, or the bytes do not fit.
+int Utf16ToAnsi(const TextUnit* units, int count, char* out, int capacity);
+
 // File names as the bytes POSIX names files by, carried in UTF-16 without
 // loss as Python carries them (its "surrogateescape"): well-formed UTF-8
 // becomes its characters, and each byte that is no part of a well-formed

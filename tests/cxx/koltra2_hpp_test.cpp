@@ -222,4 +222,56 @@ TEST_F(CppHeader, NameWithZeroInsideIsRefusedUnsent) {
     EXPECT_EQ(zqsimTraceCount(), 0u);
 }
 
+// A refused load names the file it was given.
+TEST_F(CppHeader, ALoadsErrorNamesTheFile) {
+    const fs::path missing = Example("missing.txt");
+    try {
+        koltra2::LoadMotion(missing);
+        ADD_FAILURE() << "no exception";
+    } catch (const koltra2::Error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "KOLTRA2_LoadMotion(" + missing.string() + "): KOLTRA2_ERR_FILE");
+    }
+}
+
+// koltra2::motion over the motion library: what it reads it compiles as
+// the load does, writes and reads back, and what it refuses throws with the
+// node.
+TEST_F(CppHeader, MotionsReadCompileAndWriteAsTheLoadReadsThem) {
+    using koltra2::motion::Motion;
+    const Motion wave = Motion::Read(Example("wave.txt"));
+    EXPECT_NE(wave.ToJson().find("\"schema\": 1"), std::string::npos);
+    const koltra2::motion::Image image = wave.Compile();
+    koltra2::LoadMotion(Example("wave.txt"));
+    EXPECT_EQ(Board(0x201A00, image.bytes.size()), image.bytes);
+    EXPECT_NE(image.listing.find("OpVarCon"), std::string::npos);
+
+    const fs::path copy = fs::temp_directory_path() / "koltra2_hpp_motion_copy.txt";
+    koltra2::motion::WriteOptions options;
+    options.encoding = "utf16";
+    wave.Write(copy, options);
+    EXPECT_EQ(Motion::Read(copy).Compile().bytes, image.bytes);
+    const std::vector<unsigned char> text = Motion::Read(copy).Text();
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text[0], 0xFF);
+    EXPECT_EQ(text[1], 0xFE);
+    fs::remove(copy);
+
+    try {
+        wave.Convert("POSEDEF_WORD_N");
+        ADD_FAILURE() << "no exception";
+    } catch (const koltra2::motion::Error& error) {
+        EXPECT_EQ(error.code(), KOLTRA2_MOTION_ERR_REFUSED);
+        EXPECT_EQ(std::string(error.what()).rfind("node 1: ", 0), 0u) << error.what();
+    }
+    try {
+        Motion::FromJson("{\"schema\": 2}");
+        ADD_FAILURE() << "no exception";
+    } catch (const koltra2::motion::Error& error) {
+        EXPECT_EQ(error.code(), KOLTRA2_MOTION_ERR_JSON);
+        EXPECT_STREQ(error.name(), "KOLTRA2_MOTION_ERR_JSON");
+    }
+    EXPECT_NE(Motion::CheckFile(Example("missing.txt")).find("\"cannot-open\""), std::string::npos);
+}
+
 }  // namespace

@@ -23,13 +23,15 @@
 #     of the run alone): the SDK-only hosts drive it (its log shows the
 #     calls), the simulator hosts still drive the simulator;
 #   - beside the bundling host alone: that host drives it.
+# Hosts of the motion library are built and run on the tree as well, with no
+# board library at all (check_motion_hosts).
 # VENDOR_ZQLIB is the stand-in for a vendor's libzqlib.so, which logs every
 # call to the file named by KOLTRA2_VENDOR_ZQLIB_LOG.
 
 # The Debian packages an install is made of, each with its documentation
 # folder.
-set(KOLTRA2_PACKAGES libkoltra2-sdk${VERSION_MAJOR} libkoltra2-sdk-dev koltra2-zqsim koltra2
-    python3-koltra2)
+set(KOLTRA2_PACKAGES libkoltra2-sdk${VERSION_MAJOR} libkoltra2-motion${VERSION_MAJOR}
+    libkoltra2-sdk-dev koltra2-zqsim koltra2 python3-koltra2)
 set(KOLTRA2_DEV_DOC_DIR share/doc/libkoltra2-sdk-dev)
 
 # run(COMMAND...): runs a command that must succeed; its output lands in
@@ -53,6 +55,11 @@ function(check_installed_layout prefix libdir)
                       include/koltra2/sim/zqlib.h ${libdir}/libKOLTRA2_SDK.so
                       ${libdir}/libKOLTRA2_SDK.so.${VERSION_MAJOR}
                       ${libdir}/libKOLTRA2_SDK.so.${VERSION} ${libdir}/koltra2/sim/libzqlib.so
+                      include/koltra2_motion.h ${libdir}/libkoltra2_motion.so
+                      ${libdir}/libkoltra2_motion.so.${VERSION_MAJOR}
+                      ${libdir}/libkoltra2_motion.so.${VERSION} ${libdir}/pkgconfig/koltra2-motion.pc
+                      ${KOLTRA2_DEV_DOC_DIR}/docs/motion-model.md
+                      ${KOLTRA2_DEV_DOC_DIR}/examples/motion/motion.c
                       ${libdir}/koltra2/libkoltra2_serve.so
                       ${libdir}/cmake/KOLTRA2_SDK/KOLTRA2_SDKConfig.cmake
                       ${libdir}/cmake/KOLTRA2_SDK/KOLTRA2_zqsimTargets.cmake
@@ -73,7 +80,7 @@ function(check_installed_layout prefix libdir)
                             "expected only ${libdir}/koltra2/sim/libzqlib.so")
     endif()
     file(GLOB in_libdir LIST_DIRECTORIES false RELATIVE ${prefix}/${libdir} ${prefix}/${libdir}/*)
-    list(FILTER in_libdir EXCLUDE REGEX "^libKOLTRA2_SDK\\.so(\\.[0-9]+)*$")
+    list(FILTER in_libdir EXCLUDE REGEX "^lib(KOLTRA2_SDK|koltra2_motion)\\.so(\\.[0-9]+)*$")
     if(in_libdir)
         message(FATAL_ERROR "in ${libdir}/ beside the SDK: ${in_libdir}")
     endif()
@@ -286,10 +293,45 @@ function(run_hosts_on_boards prefix libdir work)
     unset(ENV{KOLTRA2_VENDOR_ZQLIB_LOG})
 endfunction()
 
+# Hosts of the motion library, built against the tree with the C compiler
+# given, through the CMake package and pkg-config, and run with no board
+# library anywhere: the example, which checks, compiles and writes a motion
+# file, and two threads that read, compile and write different files at once.
+function(check_motion_hosts prefix libdir work)
+    set(example ${prefix}/${KOLTRA2_DEV_DOC_DIR}/examples/motion)
+    run(${CMAKE_COMMAND} -S ${example} -B ${work}/motion_cmake -G ${GENERATOR}
+        -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release)
+    run(${CMAKE_COMMAND} --build ${work}/motion_cmake)
+    set(ENV{PKG_CONFIG_PATH} "")
+    set(ENV{PKG_CONFIG_LIBDIR} "${prefix}/${libdir}/pkgconfig")
+    run(${PKG_CONFIG} --cflags --libs koltra2-motion)
+    separate_arguments(flags UNIX_COMMAND "${run_output}")
+    run(${C_COMPILER} -std=c11 -Wall -Wextra -Werror ${example}/motion.c -o ${work}/motion_pkgconfig
+        ${flags} -Wl,-rpath,${prefix}/${libdir})
+    run(${C_COMPILER} -std=c11 -Wall -Wextra -Werror -pthread
+        ${SOURCE_DIR}/tests/motion_c/motion_threads.c -o ${work}/motion_threads ${flags}
+        -Wl,-rpath,${prefix}/${libdir})
+    unset(ENV{LD_LIBRARY_PATH})
+    foreach(host ${work}/motion_cmake/koltra2_motion_host ${work}/motion_pkgconfig)
+        run(${host} ${MOTION} ${work}/copy.txt)
+        if(NOT run_output MATCHES "\"result\": \"KOLTRA2_OK\"" OR NOT run_output MATCHES "image: ")
+            message(FATAL_ERROR "${host}:\n${run_output}")
+        endif()
+        file(READ ${work}/copy.txt copy HEX)
+        if(NOT copy MATCHES "^fffe5f004d004f00")
+            message(FATAL_ERROR "${host} wrote no UTF-16 motion file: ${copy}")
+        endif()
+    endforeach()
+    file(MAKE_DIRECTORY ${work}/threads)
+    get_filename_component(motions ${MOTION} DIRECTORY)
+    run(${work}/motion_threads ${MOTION} ${motions}/sway_wordn_utf16.txt ${work}/threads)
+endfunction()
+
 # Everything above, on the tree installed at prefix.
 function(check_installed_tree prefix libdir work)
     check_installed_layout(${prefix} ${libdir})
     check_installed_tool(${prefix} ${libdir})
     build_hosts(${prefix} ${libdir} ${work}/hosts)
     run_hosts_on_boards(${prefix} ${libdir} ${work})
+    check_motion_hosts(${prefix} ${libdir} ${work}/motion)
 endfunction()

@@ -30,15 +30,17 @@ endif()
 run(${DPKG} --print-architecture)
 string(STRIP "${run_output}" architecture)
 set(runtime libkoltra2-sdk${VERSION_MAJOR})
+set(motion libkoltra2-motion${VERSION_MAJOR})
 set(this_version "(= ${VERSION})")
 # Each package: its architecture, section, and what its Depends must and
 # must not hold (regular expressions).
 set(package_rows
     "${runtime}|${architecture}|libs|^libc6 \\(>= [^)]+\\)(, [a-z0-9.+-]+ \\([^)]+\\))*$|koltra2|zqlib"
-    "libkoltra2-sdk-dev|${architecture}|libdevel|^${runtime} \\(= ${VERSION}\\), koltra2-zqsim \\(= ${VERSION}\\)$|python"
+    "${motion}|${architecture}|libs|^libc6 \\(>= [^)]+\\)(, [a-z0-9.+-]+ \\([^)]+\\))*$|koltra2|zqlib"
+    "libkoltra2-sdk-dev|${architecture}|libdevel|^${runtime} \\(= ${VERSION}\\), ${motion} \\(= ${VERSION}\\), koltra2-zqsim \\(= ${VERSION}\\)$|python"
     "koltra2-zqsim|${architecture}|devel|^libc6 \\(>= |koltra2|sdk"
     "koltra2|${architecture}|devel|^${runtime} \\(= ${VERSION}\\), libc6 \\(>= |zqsim|zqlib"
-    "python3-koltra2|all|python|^python3, ${runtime} \\(= ${VERSION}\\)$|zqsim|zqlib")
+    "python3-koltra2|all|python|^python3, ${runtime} \\(= ${VERSION}\\), ${motion} \\(= ${VERSION}\\)$|zqsim|zqlib")
 
 set(debs "")
 foreach(row IN LISTS package_rows)
@@ -82,21 +84,26 @@ foreach(row IN LISTS package_rows)
     endif()
 endforeach()
 
-# The run-time package: the shlibs line that hosts' packages depend by, and
+# The run-time packages: the shlibs line that hosts' packages depend by, and
 # the loader's cache renewed by dpkg's ldconfig trigger, with no script.
-set(control ${WORK_DIR}/runtime_control)
-file(MAKE_DIRECTORY ${control})
-run(dpkg-deb --control ${PACKAGES}/${runtime}_${VERSION}_${architecture}.deb ${control})
-file(READ ${control}/shlibs shlibs)
-file(READ ${control}/triggers triggers)
-if(NOT shlibs STREQUAL "libKOLTRA2_SDK ${VERSION_MAJOR} ${runtime} (>= ${VERSION})\n"
-   OR NOT triggers MATCHES "^activate-noawait ldconfig\n$")
-    message(FATAL_ERROR "${runtime}'s shlibs:\n${shlibs}\ntriggers:\n${triggers}")
-endif()
-foreach(script preinst postinst prerm postrm)
-    if(EXISTS ${control}/${script})
-        message(FATAL_ERROR "${runtime} has a ${script} script")
+foreach(library "${runtime}|libKOLTRA2_SDK" "${motion}|libkoltra2_motion")
+    string(REPLACE "|" ";" library "${library}")
+    list(GET library 0 package)
+    list(GET library 1 soname)
+    set(control ${WORK_DIR}/${package}_control)
+    file(MAKE_DIRECTORY ${control})
+    run(dpkg-deb --control ${PACKAGES}/${package}_${VERSION}_${architecture}.deb ${control})
+    file(READ ${control}/shlibs shlibs)
+    file(READ ${control}/triggers triggers)
+    if(NOT shlibs STREQUAL "${soname} ${VERSION_MAJOR} ${package} (>= ${VERSION})\n"
+       OR NOT triggers MATCHES "^activate-noawait ldconfig\n$")
+        message(FATAL_ERROR "${package}'s shlibs:\n${shlibs}\ntriggers:\n${triggers}")
     endif()
+    foreach(script preinst postinst prerm postrm)
+        if(EXISTS ${control}/${script})
+            message(FATAL_ERROR "${package} has a ${script} script")
+        endif()
+    endforeach()
 endforeach()
 
 # dpkg -i into an empty root: the dependencies (libc6, ...) are the running
@@ -142,7 +149,7 @@ endif()
 
 # Removing them leaves none of their files behind.
 run(${dpkg_in_root} --force-depends --purge libkoltra2-sdk-dev koltra2-zqsim koltra2
-    python3-koltra2 ${runtime})
+    python3-koltra2 ${motion} ${runtime})
 file(GLOB_RECURSE left LIST_DIRECTORIES false ${root}/usr/*)
 if(left)
     message(FATAL_ERROR "left after removal: ${left}")

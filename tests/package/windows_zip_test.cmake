@@ -33,6 +33,9 @@ if(NOT top STREQUAL expected_top)
 endif()
 foreach(packed bin/KOLTRA2_SDK.dll bin/koltra2.exe bin/sim/zqlib.dll lib/KOLTRA2_SDK.dll.a
                lib/KOLTRA2_SDK.lib lib/KOLTRA2_SDK.def lib/sim/zqlib.dll.a include/KOLTRA2_SDK.h
+               bin/koltra2_motion.dll lib/koltra2_motion.lib lib/koltra2_motion.dll.a
+               lib/koltra2_motion.def include/koltra2_motion.h docs/motion-model.md
+               examples/motion/motion.c
                include/koltra2.hpp include/koltra2/sim/zqsim.h include/koltra2/sim/zqlib.h
                lib/cmake/KOLTRA2_SDK/KOLTRA2_SDKConfig.cmake
                lib/cmake/KOLTRA2_SDK/KOLTRA2_zqsimTargets.cmake lib/pkgconfig/koltra2-sdk.pc
@@ -76,7 +79,7 @@ endif()
 # Every DLL and program carries the whole version resource.
 file(GLOB_RECURSE binaries RELATIVE ${release} ${release}/*.dll ${release}/*.exe)
 list(SORT binaries)
-if(NOT binaries STREQUAL "bin/KOLTRA2_SDK.dll;bin/koltra2.exe;bin/sim/zqlib.dll")
+if(NOT binaries STREQUAL "bin/KOLTRA2_SDK.dll;bin/koltra2.exe;bin/koltra2_motion.dll;bin/sim/zqlib.dll")
     message(FATAL_ERROR "binaries in the ZIP: ${binaries}")
 endif()
 foreach(binary IN LISTS binaries)
@@ -116,6 +119,48 @@ foreach(host ${sdk_only} ${simulated} ${mingw})
                                 "which exports only: ${exported}")
         endif()
     endforeach()
+endforeach()
+
+# Hosts of the motion library, through either import library, with its DLL
+# beside them and no board library anywhere: the example checks, compiles
+# and writes a motion file, and two threads read, compile and write
+# different files at once. Their import tables name the calls the .def lists.
+set(EXPECTED ${release}/lib/koltra2_motion.def)
+include(${SOURCE_DIR}/tests/export_names.cmake)
+set(motion_exports ${expected})
+set(motion_compile ${C_COMPILER} -std=c11 -Wall -Wextra -Werror -static-libgcc -I${release}/include)
+foreach(library koltra2_motion.lib koltra2_motion.dll.a)
+    set(folder ${WORK_DIR}/motion_${library})
+    file(MAKE_DIRECTORY ${folder} ${folder}/threads)
+    run(${motion_compile} ${examples}/motion/motion.c -o ${folder}/motion.exe
+        ${release}/lib/${library})
+    run(${motion_compile} -static -pthread ${SOURCE_DIR}/tests/motion_c/motion_threads.c
+        -o ${folder}/motion_threads.exe ${release}/lib/${library})
+    run(${OBJDUMP} -p ${folder}/motion.exe)
+    string(REGEX MATCH "DLL Name: koltra2_motion\\.dll\n[^\n]*\n(([ \t]+[0-9a-f]+[ \t]+[0-9]+[ \t]+[^\n]+\n)+)"
+           table "${run_output}")
+    string(REGEX MATCHALL "[^ \t\n]+\n" imported "${CMAKE_MATCH_1}")
+    string(REPLACE "\n" "" imported "${imported}")
+    if(NOT imported)
+        message(FATAL_ERROR "${folder}/motion.exe imports nothing from koltra2_motion.dll:\n${run_output}")
+    endif()
+    foreach(name IN LISTS imported)
+        if(NOT name IN_LIST motion_exports)
+            message(FATAL_ERROR "${folder}/motion.exe imports '${name}', which the DLL does not export")
+        endif()
+    endforeach()
+    file(COPY ${release}/bin/koltra2_motion.dll DESTINATION ${folder})
+    run(${CMAKE_COMMAND} -E chdir ${examples} ${EMULATOR} ${folder}/motion.exe wave.txt
+        ${folder}/copy.txt)
+    if(NOT run_output MATCHES "\"result\": \"KOLTRA2_OK\"" OR NOT run_output MATCHES "image: 562 bytes")
+        message(FATAL_ERROR "${folder}/motion.exe:\n${run_output}")
+    endif()
+    file(READ ${folder}/copy.txt copy HEX)
+    if(NOT copy MATCHES "^fffe5f004d004f00")
+        message(FATAL_ERROR "${folder}/motion.exe wrote no UTF-16 motion file: ${copy}")
+    endif()
+    run(${CMAKE_COMMAND} -E chdir ${examples} ${EMULATOR} ${folder}/motion_threads.exe wave.txt
+        sway_wordn_utf16.txt ${folder}/threads)
 endforeach()
 
 # The developer puts the DLLs beside the program: KOLTRA2_SDK.dll, and the

@@ -59,6 +59,36 @@ TEST(AnsiText, IsWindows1252) {
     }
 }
 
+// Back to 8-bit text: every character that a byte reads as goes back to
+// that byte, and every other is refused, never given a byte that reads as
+// something else; a result that does not fit is none.
+TEST(AnsiText, TurnsBackIntoTheBytesThatReadAsIt) {
+    using platform::Utf16ToAnsi;
+    int bytes = 0;
+    for (int value = 1; value < 0x10000; ++value) {
+        SCOPED_TRACE(value);
+        const auto unit = static_cast<TextUnit>(value);
+        char out[4] = {};
+        const int written = Utf16ToAnsi(&unit, 1, out, 4);
+        if (written < 0) {
+            continue;
+        }
+        ASSERT_EQ(written, 1);
+        const char text[2] = {out[0], 0};
+        TextUnit back[2] = {};
+        ASSERT_EQ(AnsiToUtf16(text, back, 2), 2);
+        EXPECT_EQ(back[0], unit);
+        ++bytes;
+    }
+    // Each of the 255 bytes other than 0 stands for one character.
+    EXPECT_EQ(bytes, 255);
+    const TextUnit text[3] = {u'a', 0x00E9, 0x20AC};
+    char out[3] = {};
+    EXPECT_EQ(Utf16ToAnsi(text, 3, out, 2), 0);
+    EXPECT_EQ(Utf16ToAnsi(text, 3, out, 3), 3);
+    EXPECT_EQ(std::string(out, 3), "a\xE9\x80");
+}
+
 // The conversion works in passes over the bytes; it must report and write
 // what converting one byte after the other does, wherever the terminator and
 // the bytes 0x80 to 0x9F fall and whatever the capacity.

@@ -33,7 +33,20 @@ def test_the_next_test_gets_a_fresh_board(koltra2_sim):
     assert koltra2_sim.read(0x201A00, 4) == bytes(4)
 """
 
-WITHOUT_THE_TREE = dict(PYTHONPATH=None, KOLTRA2_SDK_LIBRARY=None, KOLTRA2_ZQSIM_LIBRARY=None)
+WITHOUT_THE_TREE = dict(
+    PYTHONPATH=None,
+    KOLTRA2_SDK_LIBRARY=None,
+    KOLTRA2_ZQSIM_LIBRARY=None,
+    KOLTRA2_MOTION_LIBRARY=None,
+)
+
+# The motion library, from wherever the package finds it: a file read and
+# compiled, and its model through JSON.
+MOTION_USE = f"""
+from koltra2 import motion
+wave = motion.read({str(WAVE)!r})
+print(wave.verdict.result, len(wave.compile().data), motion.from_json(wave.to_json()) == wave)
+"""
 
 
 def run(command, **kwargs) -> subprocess.CompletedProcess:
@@ -115,6 +128,9 @@ def test_pip_installs_the_source_tree_offline(tmp_path):
         )
     )
     assert lines == ["True True", "True IDLE"]
+    assert output_lines(run_python(MOTION_USE, env, python=python, cwd=tmp_path)) == [
+        "KOLTRA2_OK 562 True"
+    ]
     # Installed with pip, the plugin is pytest's without being named; named
     # as well, it is registered once.
     run_user_tests(python, tmp_path, env, name_the_plugin=False)
@@ -163,6 +179,18 @@ def test_cmake_installs_the_package_beside_the_sdk(installed, tmp_path):
     assert lines[2] == f"{os.path.join(sim_dir, 'libzqlib.so')} True"
     assert lines[3] == "BUSY"
     run_user_tests(sys.executable, tmp_path, env)
+    # The motion library installed beside the package, found by itself.
+    assert output_lines(run_python(MOTION_USE, env, cwd=tmp_path)) == ["KOLTRA2_OK 562 True"]
+    lines = output_lines(
+        run_python(
+            "from koltra2 import motion, _motion_library\n"
+            "motion.read(" + repr(str(WAVE)) + ")\n"
+            "print(_motion_library.load_motion_library()._path)",
+            env,
+            cwd=tmp_path,
+        )
+    )
+    assert lines == [os.path.realpath(os.path.join(prefix, "lib", "libkoltra2_motion.so.1"))]
 
 
 def test_the_variable_comes_before_the_installed_sdk(installed, tmp_path):

@@ -205,8 +205,8 @@ const std::string& CommandLine::Value(const char* name) const {
 // The commands that take the whole command line; a new one is one more row.
 const std::vector<const ToolCommand*>& ToolCommands() {
     static const std::vector<const ToolCommand*> rows = {
-        &CompileCommand(), &CheckCommand(), &DumpCommand(),  &ShowCommand(),
-        &GraphCommand(),   &PlotCommand(),  &ServeCommand(),
+        &CompileCommand(), &CheckCommand(), &DumpCommand(), &ConvertCommand(),
+        &ShowCommand(),    &GraphCommand(), &PlotCommand(), &ServeCommand(),
     };
     return rows;
 }

@@ -197,6 +197,8 @@ std::string ToolCommandSynopsis(const ToolCommand& command);
 const ToolCommand& CompileCommand();
 const ToolCommand& CheckCommand();
 const ToolCommand& DumpCommand();
+// A motion file or its model written in another form (convert_command.cpp).
+const ToolCommand& ConvertCommand();
 // The commands that draw a motion: a page, a DOT graph, CSV (show_commands.cpp).
 const ToolCommand& ShowCommand();
 const ToolCommand& GraphCommand();

@@ -22,9 +22,9 @@ const char* const OVERVIEW_USAGE =
 
 const char* const OVERVIEW_HEAD = R"(
 Drives the KOLTRA2 board through the SDK's calls, on the simulated board
-unless asked for a board's own library, and compiles, checks and lists
-motion files offline. Every board run says on stderr which board library
-it drives: 'board: simulated (PATH)' or 'board: zqlib (PATH)'.
+unless asked for a board's own library, and compiles, checks, lists and
+converts motion files offline. Every board run says on stderr which board
+library it drives: 'board: simulated (PATH)' or 'board: zqlib (PATH)'.
 
 Board commands run in one process, in the order given, on one board; each
 prints its result code by name (and a value where it has one):

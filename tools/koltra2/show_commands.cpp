@@ -59,20 +59,6 @@ std::string Deliver(const std::string& output, const std::string& text) {
     return failure.empty() ? "" : "cannot write " + common::TerminalText(output) + ": " + failure;
 }
 
-const char* OriginName(tools::NodeOrigin origin) {
-    switch (origin) {
-        case tools::NodeOrigin::AddedStart:
-            return "added";
-        case tools::NodeOrigin::MovedToHead:
-            return "movedToHead";
-        case tools::NodeOrigin::MovedFromHead:
-            return "movedFromHead";
-        case tools::NodeOrigin::File:
-            break;
-    }
-    return "file";
-}
-
 // What every command's document begins with.
 Json Heading(const std::string& shown, const MotionModel& model) {
     return {{"file", shown},
@@ -92,7 +78,7 @@ Json GraphJson(const std::string& shown, const MotionModel& model) {
         nodes.push_back({{"position", node.position},
                          {"keyword", node.keyword},
                          {"name", node.name},
-                         {"origin", OriginName(node.origin)},
+                         {"origin", tools::OriginName(node.origin)},
                          {"line", node.line > 0 ? Json(node.line) : Json(nullptr)},
                          {"poseTime", node.kind == tools::ShownKind::Pose ? Json(node.poseTime)
                                                                           : Json(nullptr)},

@@ -70,6 +70,51 @@ class InputFile {
     std::uint64_t dataTo_ = 0;
 };
 
+// A file of our own, new: made beside a file it is to replace (in the same
+// folder, so that a rename puts it in that file's place at once, or not at
+// all), or among the system's temporary files. Nothing else is touched, and
+// it is removed when this goes, unless it was put in place.
+class NewFile {
+  public:
+    NewFile() = default;
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    // A name no other file has, beside `target`, which may not exist yet.
+    bool CreateBeside(const std::u16string& target, std::string& failure);
+    bool CreateTemporary(std::string& failure);
+    // Every byte, or false with the system's reason (a full disk: "No space
+    // left on device").
+    bool Write(const std::uint8_t* bytes, std::size_t length, std::string& failure);
+    // On the disk, and closed.
+    bool Finish(std::string& failure);
+    // Renamed over `target`, which keeps its access rights; a symbolic link
+    // there has the file it names replaced.
+    bool Replace(const std::u16string& target, std::string& failure);
+    const std::u16string& Name() const { return name_; }
+
+  private:
+    void Close();
+    std::intptr_t handle_ = -1;
+    std::u16string name_;
+    bool placed_ = false;
+};
+
+// A file name as a C caller of the offline library gives it, zero-terminated:
+// on POSIX the bytes the system names the file by, carried without loss as
+// the library carries them (Utf16ToFileNameBytes turns them back); on
+// Windows UTF-8 text.
+std::u16string FileNameFromC(const char* name);
+
+// True when the name stands for something that holds no file to be left
+// half-written, a FIFO or a device (on Windows NUL, a pipe, the console),
+// which is written in place rather than replaced by a rename.
+bool WrittenInPlace(const std::u16string& name);
+// Writes `length` bytes into it as it stands. The open does not wait: a FIFO
+// that no one reads is refused. Empty on success, else the reason.
+std::string WriteInPlace(const std::u16string& name, const std::uint8_t* bytes, std::size_t length);
+
 // Writes `length` bytes as the whole content of the named file, created or
 // emptied. The open does not wait: a FIFO that no one reads is refused.
 // Empty on success, else the reason in a few words.

@@ -1,7 +1,6 @@
-// The model of a motion for display: the library's own node list, parsed
-// from the file as a load parses it, with the lines each node came from (as
-// the parser's observer tells them) so that the checker's findings land on
-// their nodes.
+// The model of a motion for display: the motion as ReadMotion reads it (or
+// as it is held in memory), with its links as the compiler of its format
+// follows them and the checker's findings on their nodes.
 #include "motion_model.h"
 
 #include <algorithm>
@@ -12,16 +11,15 @@
 #include "compile/motion_image.h"
 #include "findings.h"
 #include "link/register_map.h"
+#include "motion_internal.h"
 #include "motionfile/line_meaning.h"
-#include "parsed_file.h"
 #include "utf.h"
 
 namespace koltra2::tools {
 
-namespace {
+using offline::LibraryKind;
 
-using motionfile::MotionNode;
-using motionfile::NodeKind;
+namespace {
 
 ShownKind Shown(NodeKind kind) {
     switch (kind) {
@@ -45,18 +43,18 @@ ShownKind Shown(NodeKind kind) {
 
 // The file's keyword for a kind: "_POSE" from "_POSE:".
 std::string KeywordText(NodeKind kind) {
-    return offline::KeywordName(motionfile::KeywordText(motionfile::KeywordOf(kind)));
+    return offline::KeywordName(motionfile::KeywordText(motionfile::KeywordOf(LibraryKind(kind))));
 }
 
-std::string Fields(std::initializer_list<long> values) {
+std::string Fields(std::initializer_list<std::int64_t> values) {
     std::string text;
-    for (const long value : values) {
+    for (const std::int64_t value : values) {
         text += (text.empty() ? "" : ", ") + std::to_string(value);
     }
     return text;
 }
 
-std::string StepFields(const MotionNode& node) {
+std::string StepFields(const Motion::Node& node) {
     switch (node.kind) {
         case NodeKind::Mif:
             return Fields({node.mifArg1, node.mifArg2, node.mifArg3});
@@ -69,39 +67,32 @@ std::string StepFields(const MotionNode& node) {
     }
 }
 
-void AddNodes(const offline::ParsedFile& parsed, MotionModel& model) {
-    const motionfile::StartPlacement& placement = parsed.placement;
+void AddNodes(const Motion& motion, MotionModel& model) {
     int position = 0;
-    for (const MotionNode* record = parsed.head; record != nullptr; record = record->listNext) {
+    for (const Motion::Node& from : motion.nodes) {
         ModelNode node;
-        node.position = position;
-        node.kind = model.format == ImageFormat::WordN ? ShownKind::Pose : Shown(record->kind);
-        node.keyword =
-            KeywordText(model.format == ImageFormat::WordN ? NodeKind::Pose : record->kind);
-        node.name = common::Utf16ToUtf8(record->name);
-        const std::int64_t filePosition = placement.FilePosition(position);
-        if (placement.added && position == 0) {
-            node.origin = NodeOrigin::AddedStart;
-        } else if (placement.moved > 0 && position == 0) {
-            node.origin = NodeOrigin::MovedToHead;
-        } else if (placement.moved > 0 && position == placement.moved) {
-            node.origin = NodeOrigin::MovedFromHead;
-        }
-        if (filePosition >= 0 && static_cast<std::size_t>(filePosition) < parsed.nodeLines.size()) {
-            node.filePosition = static_cast<int>(filePosition);
-            node.line = parsed.nodeLines[static_cast<std::size_t>(filePosition)];
-        }
+        node.position = position++;
+        node.kind = Shown(from.kind);
+        node.keyword = KeywordText(from.kind);
+        node.name = from.name;
+        node.origin = from.origin;
+        node.filePosition = static_cast<int>(from.filePosition);
+        node.line = from.line;
         if (node.kind == ShownKind::Pose) {
-            node.poseTime = record->poseTime;
-            node.timeByte = compile::TimeByte(record->poseTime, compile::TIME_SCALE);
-            node.axisValues.assign(record->axisValues, record->axisValues + model.enabledAxes);
-            node.flags = record->flags;
+            node.poseTime = static_cast<std::uint16_t>(from.poseTime);
+            node.timeByte = compile::TimeByte(node.poseTime, compile::TIME_SCALE);
+            // The axes after those the pose enables are 0.
+            node.axisValues.assign(static_cast<std::size_t>(model.enabledAxes), 0);
+            for (std::size_t axis = 0;
+                 axis < from.axisValues.size() && axis < node.axisValues.size(); ++axis) {
+                node.axisValues[axis] = static_cast<std::uint16_t>(from.axisValues[axis]);
+            }
+            node.flags = static_cast<std::uint32_t>(from.flags);
         }
-        node.step = StepFields(*record);
-        node.nextIndex = record->nextIndex;
-        node.jumpIndex = record->jumpIndex;
+        node.step = StepFields(from);
+        node.nextIndex = static_cast<std::int32_t>(from.nextIndex);
+        node.jumpIndex = static_cast<std::int32_t>(from.jumpIndex);
         model.nodes.push_back(std::move(node));
-        ++position;
     }
 }
 
@@ -114,31 +105,44 @@ void AddLink(MotionModel& model, LinkKind kind, int from, compile::LinkEnd end, 
     }
 }
 
-void AddLinks(const offline::ParsedFile& parsed, MotionModel& model) {
+// Where a V1R4 link leads, as compile::V1R4NextEnd and V1R4JumpEnd tell it
+// of the records: to its node, or, with none, to an end mark where the file
+// wrote no position and unresolved where it wrote one.
+compile::LinkEnd V1R4End(const std::optional<std::int64_t>& link, std::int64_t index) {
+    if (link) {
+        return compile::LinkEnd::Node;
+    }
+    return index == motionfile::NO_NODE ? compile::LinkEnd::EndMark : compile::LinkEnd::Unresolved;
+}
+
+void AddLinks(const Motion& motion, MotionModel& model) {
     const int count = static_cast<int>(model.nodes.size());
-    int position = 0;
-    for (const MotionNode* record = parsed.head; record != nullptr; record = record->listNext) {
+    for (int position = 0; position < count; ++position) {
+        const Motion::Node& from = motion.nodes[static_cast<std::size_t>(position)];
         const ModelNode& node = model.nodes[static_cast<std::size_t>(position)];
-        if (parsed.format == compile::MotionFormat::V1R4) {
-            const compile::LinkEnd next = compile::V1R4NextEnd(*record);
+        if (motion.format == ImageFormat::V1R4) {
+            const compile::LinkEnd next = from.kind == NodeKind::EndMot
+                                              ? compile::LinkEnd::EndMark
+                                              : V1R4End(from.next, from.nextIndex);
             // The next of the start node the library adds is no position of
             // the file's.
             if (next == compile::LinkEnd::Node || node.origin != NodeOrigin::AddedStart) {
                 AddLink(model, LinkKind::Next, position, next,
-                        motionfile::NodeIndexOf(record->next, parsed.head), record->nextIndex);
+                        static_cast<int>(from.next.value_or(-1)), node.nextIndex);
             }
+            const compile::LinkEnd jump = compile::V1R4KindJumps(LibraryKind(from.kind))
+                                              ? V1R4End(from.jump, from.jumpIndex)
+                                              : compile::LinkEnd::None;
             AddLink(model, node.kind == ShownKind::Condition ? LinkKind::Condition : LinkKind::Loop,
-                    position, compile::V1R4JumpEnd(*record),
-                    motionfile::NodeIndexOf(record->jump, parsed.head), record->jumpIndex);
+                    position, jump, static_cast<int>(from.jump.value_or(-1)), node.jumpIndex);
         } else {
+            const auto nextIndex = static_cast<std::int16_t>(node.nextIndex);
+            const auto jumpIndex = static_cast<std::int16_t>(node.jumpIndex);
             AddLink(model, LinkKind::Next, position,
-                    compile::WordNNextEnd(record->nextIndex, position, count), record->nextIndex,
-                    record->nextIndex);
-            AddLink(model, LinkKind::Loop, position,
-                    compile::WordNJumpEnd(record->jumpIndex, count), record->jumpIndex,
-                    record->jumpIndex);
+                    compile::WordNNextEnd(nextIndex, position, count), nextIndex, nextIndex);
+            AddLink(model, LinkKind::Loop, position, compile::WordNJumpEnd(jumpIndex, count),
+                    jumpIndex, jumpIndex);
         }
-        ++position;
     }
 }
 
@@ -190,14 +194,11 @@ void FollowNextLinks(MotionModel& model) {
     }
 }
 
-void PlaceFindings(const std::vector<Diagnostic>& diagnostics, const offline::ParsedFile& parsed,
-                   MotionModel& model) {
-    for (const Diagnostic& diagnostic : diagnostics) {
-        const auto found = parsed.nodeOfLine.find(diagnostic.line);
-        const std::int64_t position =
-            found == parsed.nodeOfLine.end() ? -1 : parsed.placement.ListPosition(found->second);
-        if (position >= 0 && static_cast<std::size_t>(position) < model.nodes.size()) {
-            model.nodes[static_cast<std::size_t>(position)].findings.push_back(diagnostic);
+void PlaceFindings(const Motion& motion, MotionModel& model) {
+    for (const Finding& finding : motion.findings) {
+        const Diagnostic diagnostic{finding.line, finding.severity, finding.code, finding.message};
+        if (finding.node >= 0 && static_cast<std::size_t>(finding.node) < model.nodes.size()) {
+            model.nodes[static_cast<std::size_t>(finding.node)].findings.push_back(diagnostic);
         } else {
             model.fileFindings.push_back(diagnostic);
         }
@@ -227,33 +228,34 @@ std::string KindName(ShownKind kind) {
 }
 
 MotionModel BuildMotionModel(const std::u16string& fileName) {
-    MotionModel model;
-    const CheckedMotion checked = CompileAndCheckMotion(fileName);
-    const OfflineMotion& compiled = checked.motion;
-    model.result = compiled.result;
-    model.reason = compiled.reason;
-    // A file the library cannot open is not opened again.
-    if (compiled.result == KOLTRA2_ERR_FILE) {
+    const MotionRead read = ReadMotion(fileName);
+    if (read.result == KOLTRA2_ERR_FILE) {
+        // A file the library cannot open is not opened again.
+        MotionModel model;
+        model.result = read.result;
+        model.reason = read.reason;
         return model;
     }
-    model.imageLength = compiled.image.size();
-    model.transfers = compiled.transfers;
-    model.pauseFloorMs =
-        static_cast<std::uint32_t>(compiled.transfers) * link::MOTION_CHUNK_DELAY_MS;
+    return ViewOfMotion(read.motion);
+}
 
-    offline::ParsedFile parsed;
-    offline::ParseFile(fileName, parsed);
-    model.format = parsed.format == compile::MotionFormat::WordN  ? ImageFormat::WordN
-                   : parsed.format == compile::MotionFormat::V1R4 ? ImageFormat::V1R4
-                                                                  : ImageFormat::Unknown;
-    model.utf16 = parsed.utf16;
-    model.enabledAxes = parsed.enabledAxes;
-    model.readingStopped = parsed.stopped;
-    AddNodes(parsed, model);
-    AddLinks(parsed, model);
+MotionModel ViewOfMotion(const Motion& motion) {
+    MotionModel model;
+    model.result = motion.verdict.result;
+    model.reason = motion.verdict.reason;
+    model.imageLength = static_cast<std::size_t>(motion.verdict.imageLength);
+    model.transfers = static_cast<int>(motion.verdict.transfers);
+    model.pauseFloorMs =
+        static_cast<std::uint32_t>(motion.verdict.transfers) * link::MOTION_CHUNK_DELAY_MS;
+    model.format = motion.format;
+    model.utf16 = motion.encoding == TextEncoding::Utf16;
+    model.enabledAxes = static_cast<int>(motion.enabledAxes);
+    model.readingStopped = motion.readingStopped;
+    AddNodes(motion, model);
+    AddLinks(motion, model);
     MarkReachable(model);
     FollowNextLinks(model);
-    PlaceFindings(checked.check.diagnostics, parsed, model);
+    PlaceFindings(motion, model);
     return model;
 }
 

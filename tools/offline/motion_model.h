@@ -1,5 +1,5 @@
-// A motion as a person looks at it: the node list the library builds from a
-// motion file, with its links, the start node, the nodes that no link
+// A motion as a person looks at it: the motion (motion.h) the library reads
+// from a motion file, with its links, the start node, the nodes that no link
 // reaches, the checker's findings placed on the nodes they concern, and the
 // timeline of poses met by following next links from the start node. It is
 // built with the library's own reading, parsing and compiling, so every
@@ -14,20 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "motion.h"
 #include "offline.h"
 
 namespace koltra2::tools {
 
 // What a node does, as the file's keyword says it.
 enum class ShownKind { Pose, Condition, VarCon, VarVar, Loop, Start, End };
-
-// Where a node's contents came from.
-enum class NodeOrigin {
-    File,          // its own place in the file
-    AddedStart,    // the start node the library puts in front of a file without one
-    MovedToHead,   // the file's start node, whose contents the library moved to the head
-    MovedFromHead  // the file's first node, whose contents went to the start node's place
-};
 
 // How a link leaves a node, by what the board does with it.
 enum class LinkKind {
@@ -95,9 +88,14 @@ struct MotionModel {
     std::vector<Diagnostic> fileFindings;  // findings that concern no single node
 };
 
-// The model of the named motion file. A file the library cannot open gives
-// KOLTRA2_ERR_FILE with the reason, and it is not opened again.
+// The model of the named motion file, its motion read as ReadMotion reads
+// it. A file the library cannot open gives KOLTRA2_ERR_FILE with the
+// reason, and it is not opened again.
 MotionModel BuildMotionModel(const std::u16string& fileName);
+// The view of a motion, read from a file or held in memory: its nodes and
+// findings as the motion has them, its links as the compiler of its format
+// follows them.
+MotionModel ViewOfMotion(const Motion& motion);
 
 // "pose", "condition", ...: the kind in a word or two.
 std::string KindName(ShownKind kind);

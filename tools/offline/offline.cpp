@@ -9,44 +9,21 @@
 #include "compile/motion_file_compile.h"
 #include "image_decoder.h"
 #include "link/register_map.h"
+#include "motion.h"
 #include "motionfile/motion_graph.h"
 #include "parsed_file.h"
 #include "utf.h"
 
-namespace koltra2::tools {
-
-namespace {
+namespace koltra2::offline {
 
 using compile::CompileError;
-using compile::MotionFormat;
-using decoder::DecodedImage;
-using decoder::DecodedInstruction;
-using decoder::DecodeImage;
-using decoder::RenderListing;
+using tools::FormatName;
+using tools::ImageFormat;
 
-using link::MOTION_IMAGE_BASE;
-
-ImageFormat FromLibrary(MotionFormat format) {
-    switch (format) {
-        case MotionFormat::V1R4:
-            return ImageFormat::V1R4;
-        case MotionFormat::WordN:
-            return ImageFormat::WordN;
-        default:
-            return ImageFormat::Unknown;
-    }
-}
-
-int PoseWords(ImageFormat format) {
-    return format == ImageFormat::WordN ? compile::WORD_N_POSE_WORDS : compile::V1R4_POSE_WORDS;
-}
-
-// Why CompileMotionFile refused a file, in the words of someone who wrote it,
-// and the file's line where the checker can tell.
-void ExplainRefusal(OfflineMotion& motion, CompileError error, const std::u16string& fileName,
-                    const offline::CheckRun& check) {
+void ExplainRefusal(tools::OfflineMotion& motion, compile::CompileError error,
+                    const std::u16string& fileName, const CheckRun& check) {
     if (motion.result == KOLTRA2_ERR_FILE) {
-        motion.reason = offline::CannotOpenReason(fileName);
+        motion.reason = CannotOpenReason(fileName);
         return;
     }
     switch (error) {
@@ -103,6 +80,36 @@ void ExplainRefusal(OfflineMotion& motion, CompileError error, const std::u16str
     if (!check.encodingHint.empty()) {
         motion.reason += "; " + check.encodingHint;
     }
+}
+
+}  // namespace koltra2::offline
+
+namespace koltra2::tools {
+
+namespace {
+
+using compile::CompileError;
+using compile::MotionFormat;
+using decoder::DecodedImage;
+using decoder::DecodedInstruction;
+using decoder::DecodeImage;
+using decoder::RenderListing;
+
+using link::MOTION_IMAGE_BASE;
+
+ImageFormat FromLibrary(MotionFormat format) {
+    switch (format) {
+        case MotionFormat::V1R4:
+            return ImageFormat::V1R4;
+        case MotionFormat::WordN:
+            return ImageFormat::WordN;
+        default:
+            return ImageFormat::Unknown;
+    }
+}
+
+int PoseWords(ImageFormat format) {
+    return format == ImageFormat::WordN ? compile::WORD_N_POSE_WORDS : compile::V1R4_POSE_WORDS;
 }
 
 OfflineMotion FromCompiled(int result, compile::CompiledMotion& compiled,
@@ -269,7 +276,7 @@ OfflineMotion CompileMotion(const std::u16string& fileName) {
         // file that cannot be opened is not opened again.
         const offline::CheckRun check =
             result == KOLTRA2_ERR_FILE ? offline::CheckRun{} : offline::CheckFile(fileName, result);
-        ExplainRefusal(motion, compiled.error, fileName, check);
+        offline::ExplainRefusal(motion, compiled.error, fileName, check);
     }
     return motion;
 }
@@ -281,7 +288,7 @@ CheckedMotion CompileAndCheckMotion(const std::u16string& fileName) {
     checked.motion = FromCompiled(result, compiled, fileName);
     offline::CheckRun check = offline::CheckFile(fileName, result);
     if (result != KOLTRA2_OK) {
-        ExplainRefusal(checked.motion, compiled.error, fileName, check);
+        offline::ExplainRefusal(checked.motion, compiled.error, fileName, check);
     }
     checked.check = std::move(check.report);
     return checked;
@@ -314,6 +321,20 @@ ImageReport ListMotion(const OfflineMotion& motion, const ListingOptions& option
     return Report(motion.image, motion.format,
                   placed ? motion.nodeEntryOffsets : std::vector<std::uint32_t>{}, nodeAxes,
                   options);
+}
+
+ImageReport ListModel(const Motion& model, const OfflineMotion& compiled,
+                      const ListingOptions& options) {
+    // The axes each pose enables are the model's own.
+    std::vector<int> nodeAxes;
+    for (const Motion::Node& node : model.nodes) {
+        nodeAxes.push_back(node.kind == NodeKind::Pose ? static_cast<int>(node.axisValues.size())
+                                                       : 0);
+    }
+    if (nodeAxes.size() != compiled.nodeEntryOffsets.size()) {
+        nodeAxes.clear();
+    }
+    return Report(compiled.image, compiled.format, compiled.nodeEntryOffsets, nodeAxes, options);
 }
 
 ImageReport ListImage(const std::vector<std::uint8_t>& image, ImageFormat format,

@@ -64,4 +64,33 @@ int AnsiBytesToUtf16(const char* bytes, int count, TextUnit* out, int capacity) 
     return count;
 }
 
+int Utf16ToAnsi(const TextUnit* units, int count, char* out, int capacity) {
+    if (units == nullptr || out == nullptr || count < 1 || capacity < 1) {
+        return 0;
+    }
+    if (count > capacity) {
+        return 0;
+    }
+    for (int i = 0; i < count; ++i) {
+        const TextUnit unit = units[i];
+        int byte = -1;
+        if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
+            byte = unit;
+        } else {
+            // Bytes 0x80 to 0x9F, the five undefined ones among them standing
+            // for themselves.
+            for (int k = 0; k < 32; ++k) {
+                if (WINDOWS_1252_HIGH[k] == unit) {
+                    byte = 0x80 + k;
+                }
+            }
+        }
+        if (byte < 0) {
+            return -1;
+        }
+        out[i] = static_cast<char>(byte);
+    }
+    return count;
+}
+
 }  // namespace koltra2::platform

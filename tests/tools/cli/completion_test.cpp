@@ -76,7 +76,7 @@ TEST(Completion, OffersEveryCommandFirst) {
     Words expected = AllCommands();
     expected.insert({"help", "--version"});
     EXPECT_EQ(Completions({"koltra2", ""}), expected);
-    EXPECT_EQ(Completions({"koltra2", "c"}), Words({"cancel", "check", "compile"}));
+    EXPECT_EQ(Completions({"koltra2", "c"}), Words({"cancel", "check", "compile", "convert"}));
 }
 
 TEST(Completion, OffersEveryOptionOfTheRows) {

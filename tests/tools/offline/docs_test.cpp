@@ -1,15 +1,20 @@
 // The format reference for motion authors, held to what it describes: every
 // code of the checker's table with its meaning, every keyword of the
 // parsers' tables in the order the parsers test them, and the worked
-// examples as the example files hold them.
+// examples as the example files hold them; and the model's reference, held
+// to the model's JSON and its writer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "KOLTRA2_SDK.h"
 #include "compile/motion_file_compile.h"
+#include "motion.h"
 #include "motionfile/parsers.h"
 #include "offline.h"
 
@@ -96,6 +101,54 @@ TEST(FormatReference, WorkedExamplesAreTheExampleFiles) {
         EXPECT_EQ(MotionFiles().compare(open + 8, text.size() + 4, text + "```\n"), 0)
             << "the block to write:\n"
             << text;
+    }
+}
+
+// The model's reference, held to the model: the motion made by hand is
+// written as the text shown, and every field of a document is named.
+const std::string& MotionModelDoc() {
+    static const std::string doc = ReadSource("docs/motion-model.md");
+    return doc;
+}
+
+std::string Block(const std::string& doc, const std::string& fence) {
+    const std::size_t open = doc.find("```" + fence + "\n");
+    const std::size_t close = doc.find("```", open + 4);
+    return open == std::string::npos || close == std::string::npos
+               ? ""
+               : doc.substr(open + 4 + fence.size(), close - open - 4 - fence.size());
+}
+
+TEST(ModelReference, TheMotionMadeByHandWritesTheTextShown) {
+    Motion motion;
+    std::string error;
+    ASSERT_TRUE(MotionFromJson(Block(MotionModelDoc(), "json"), motion, error)) << error;
+    const MotionText text = RenderMotionText(motion, TextEncoding::Ansi);
+    ASSERT_FALSE(text.refusal.Refused()) << RefusalText(text.refusal);
+    std::string written(text.bytes.begin(), text.bytes.end());
+    std::erase(written, '\r');
+    EXPECT_EQ(written, Block(MotionModelDoc(), "text"));
+}
+
+TEST(ModelReference, NamesEveryFieldOfTheDocument) {
+    // The examples hold a node of every kind, in both formats.
+    std::vector<std::string> fields;
+    for (const char* example : {"examples/wave.txt", "examples/steps_wordn.txt"}) {
+        const MotionRead read =
+            ReadMotion((std::filesystem::path(KOLTRA2_SOURCE_DIR) / example).u16string());
+        ASSERT_EQ(read.result, KOLTRA2_OK);
+        const std::string json = MotionToJson(read.motion);
+        for (std::size_t at = json.find('"'); at != std::string::npos;
+             at = json.find('"', json.find('"', at + 1) + 1)) {
+            const std::size_t end = json.find('"', at + 1);
+            if (json.compare(end, 2, "\":") == 0) {
+                fields.push_back(json.substr(at + 1, end - at - 1));
+            }
+        }
+    }
+    ASSERT_FALSE(fields.empty());
+    for (const std::string& field : fields) {
+        EXPECT_NE(MotionModelDoc().find("`" + field + "`"), std::string::npos) << field;
     }
 }
 

@@ -4,7 +4,8 @@
 // the lines that the parser's observer says made them, agree with it on where
 // the start node goes, and give each pose the axes it says the pose enables.
 // A mend of a parser rule (the most axes a pose line gives, set through a
-// seam) then shows up in all of them with nothing in the tools changed.
+// seam) then shows up in all of them, and in the writer's rules, with
+// nothing in the tools changed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,10 +20,12 @@
 #include "KOLTRA2_SDK.h"
 #include "check_run.h"
 #include "compile/motion_file_compile.h"
+#include "motion.h"
 #include "motion_model.h"
 #include "motionfile/axis_seam.h"
 #include "motionfile/parsers.h"
 #include "offline.h"
+#include "project_motion_files.h"
 
 namespace koltra2::tools {
 namespace {
@@ -192,17 +195,7 @@ void ExpectAgreement(const fs::path& path) {
 class OneReading : public ::testing::Test {
   protected:
     void SetUp() override {
-        const fs::path root(KOLTRA2_SOURCE_DIR);
-        for (const fs::path& dir :
-             {root / "examples", root / "tests/data", root / "fuzz/corpus/motion_load"}) {
-            for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-                const fs::path file = entry.path();
-                if (entry.is_regular_file() &&
-                    (dir.filename() == "motion_load" || file.extension() == ".txt")) {
-                    files_.push_back(file);
-                }
-            }
-        }
+        files_ = ProjectMotionFiles();
         ASSERT_FALSE(files_.empty());
         // A folder of the test's own: the tests of the suite may run at once.
         dir_ = fs::path(::testing::TempDir()) /
@@ -285,6 +278,19 @@ TEST_F(OneReading, AMendOfAParserRuleShowsInEveryView) {
         for (const ImagePoseBlock& block : listing.blocks) {
             EXPECT_EQ(block.enabledAxes, c.most) << block.offset;
         }
+
+        // The writer holds a pose to the same most.
+        Motion motion = ReadMotion(name).motion;
+        for (Motion::Node& node : motion.nodes) {
+            if (node.kind == NodeKind::Pose) {
+                EXPECT_EQ(node.axisValues.size(), static_cast<std::size_t>(c.most));
+                node.axisValues.push_back(0x0800);
+                break;
+            }
+        }
+        EXPECT_NE(RenderMotionText(motion, TextEncoding::Ansi)
+                      .refusal.reason.find("takes at most " + std::to_string(c.most)),
+                  std::string::npos);
     }
 }
 

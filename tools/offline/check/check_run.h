@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "compile/compilers.h"
 #include "findings.h"
 #include "motionfile/line_meaning.h"
 #include "offline.h"
@@ -29,6 +30,13 @@ struct CheckRun {
 
 // Checks the named file, which the library's compile gave `libraryResult`.
 CheckRun CheckFile(const std::u16string& fileName, int libraryResult);
+
+// Why the library refuses a file whose compile gave motion.result (not
+// KOLTRA2_OK), in the words of someone who wrote it: motion.reason, and
+// motion.refusalLine where the checker can tell the line. `error` is why
+// compiling refused the list, None when the parse refused the file.
+void ExplainRefusal(tools::OfflineMotion& motion, compile::CompileError error,
+                    const std::u16string& fileName, const CheckRun& check);
 
 // Why the library cannot open the named file, told from its status: "the
 // file name is empty", or "the file cannot be opened" and, where the status

@@ -25,6 +25,7 @@ class Recorder final : public motionfile::ParseObserver {
         if (meaning.makesNode) {
             out_.nodeLines.push_back(line);
             out_.nodeAxes.push_back(0);
+            out_.nodeAxisText.emplace_back();
         }
         if (meaning.node < 0) {
             return;
@@ -34,6 +35,15 @@ class Recorder final : public motionfile::ParseObserver {
             int& axes = out_.nodeAxes[static_cast<std::size_t>(meaning.node)];
             axes = std::max(axes, meaning.pose.enabledAxes);
             out_.enabledAxes = std::max(out_.enabledAxes, meaning.pose.enabledAxes);
+            std::vector<std::u16string>& text =
+                out_.nodeAxisText[static_cast<std::size_t>(meaning.node)];
+            const int stored = meaning.pose.stored;
+            if (text.size() < static_cast<std::size_t>(stored)) {
+                text.resize(static_cast<std::size_t>(stored));
+            }
+            for (int axis = 0; axis < stored; ++axis) {
+                text[static_cast<std::size_t>(axis)] = meaning.pose.itemText[axis];
+            }
         }
     }
 
@@ -71,9 +81,11 @@ void ParseFile(const std::u16string& fileName, ParsedFile& out) {
     raw.Open(fileName);
     Recorder recorder(raw, out);
     compile::CompiledMotion parsed;
-    if (compile::ParseMotionFile(fileName.c_str(), parsed, &recorder) == KOLTRA2_ERR_FILE) {
+    out.result = compile::ParseMotionFile(fileName.c_str(), parsed, &recorder);
+    if (out.result == KOLTRA2_ERR_FILE) {
         return;
     }
+    out.outOfMemory = parsed.error == compile::CompileError::OutOfMemory;
     out.utf16 = raw.IsOpen() && raw.Utf16();
     out.format = parsed.format;
     out.head = parsed.nodes;

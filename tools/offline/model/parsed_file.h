@@ -19,14 +19,23 @@
 namespace koltra2::offline {
 
 struct ParsedFile {
+    // What the parse gave: KOLTRA2_OK, KOLTRA2_ERR_FILE (the file cannot be
+    // opened) or KOLTRA2_ERR_FORMAT (no known format, or memory for a node
+    // could not be obtained).
+    int result = 0;
     compile::MotionFormat format = compile::MotionFormat::None;
-    bool utf16 = false;   // UTF-16LE, or 8-bit text in the system's code page
-    bool parsed = false;  // the parser finished: a known format, and memory for every node
+    bool outOfMemory = false;  // a node record could not be obtained
+    bool utf16 = false;        // UTF-16LE, or 8-bit text in the system's code page
+    bool parsed = false;       // the parser finished: a known format, and memory for every node
     motionfile::MotionNode* head = nullptr;  // the list, freed with this
     // By the node's place in the file: the physical line that makes it, and
     // the most axes its pose lines enable (0 when no _POSE line reached it).
     std::vector<std::int64_t> nodeLines;
     std::vector<int> nodeAxes;
+    // By the node's place in the file, for each axis the item of the last
+    // pose line that stored its value, as the line holds it; empty where no
+    // item did.
+    std::vector<std::vector<std::u16string>> nodeAxisText;
     // Each physical line that belongs to a node, to that node's place in the
     // file; a line several reads long belongs where its first read does.
     std::map<std::int64_t, std::int64_t> nodeOfLine;

@@ -6,11 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "files.h"
+#include "platform/platform.h"
 #include "system.h"
 #include "utf.h"
 
@@ -75,7 +79,156 @@ int OpenNonBlocking(const std::string& path, int flags) {
     return descriptor;
 }
 
+// Writes all of `length` bytes; the reason when they could not be.
+std::string WriteAll(int descriptor, const std::uint8_t* bytes, std::size_t length) {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t put = write(descriptor, bytes + done, length - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return put < 0 ? std::strerror(errno) : "nothing more could be written";
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return "";
+}
+
+// A name of our own in `folder` (with its slash) beside `base`: the
+// process, a count and a random number, so that threads and processes
+// making one at once never meet.
+std::string UniqueName(const std::string& folder, const std::string& base) {
+    static std::atomic<unsigned> made{0};
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    return folder + "." + base + "." + std::to_string(getpid()) + "-" +
+           std::to_string(made.fetch_add(1)) + "-" + std::to_string(random() % 1000000007u) +
+           ".tmp";
+}
+
+// The file a name leads to when it is a symbolic link, so that a write
+// replaces that file rather than the link.
+std::string Followed(const std::string& path) {
+    struct stat facts;
+    if (lstat(path.c_str(), &facts) != 0 || !S_ISLNK(facts.st_mode)) {
+        return path;
+    }
+    char real[PATH_MAX];
+    return realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
+}
+
 }  // namespace
+
+NewFile::~NewFile() {
+    Close();
+    if (!placed_ && !name_.empty()) {
+        std::string path;
+        if (common::FileNameFromUtf16(name_, path)) {
+            unlink(path.c_str());
+        }
+    }
+}
+
+void NewFile::Close() {
+    if (handle_ >= 0) {
+        close(Descriptor(handle_));
+        handle_ = -1;
+    }
+}
+
+bool NewFile::CreateBeside(const std::u16string& target, std::string& failure) {
+    std::string path;
+    if (target.empty() || !common::FileNameFromUtf16(target, path)) {
+        failure = "the system cannot represent the name";
+        return false;
+    }
+    path = Followed(path);
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = UniqueName(folder, base);
+        int descriptor;
+        do {
+            descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (descriptor < 0 && errno == EINTR);
+        if (descriptor >= 0) {
+            handle_ = descriptor;
+            name_ = common::FileNameToUtf16(name);
+            return true;
+        }
+        if (errno != EEXIST) {
+            failure = std::strerror(errno);
+            return false;
+        }
+    }
+    failure = "no new name could be found for it";
+    return false;
+}
+
+bool NewFile::CreateTemporary(std::string& failure) {
+    const char* folder = std::getenv("TMPDIR");
+    std::string where = folder != nullptr && folder[0] != 0 ? folder : "/tmp";
+    if (where.back() != '/') {
+        where += '/';
+    }
+    return CreateBeside(common::FileNameToUtf16(where + "koltra2-motion"), failure);
+}
+
+bool NewFile::Write(const std::uint8_t* bytes, std::size_t length, std::string& failure) {
+    failure = WriteAll(Descriptor(handle_), bytes, length);
+    return failure.empty();
+}
+
+bool NewFile::Finish(std::string& failure) {
+    const int descriptor = Descriptor(handle_);
+    handle_ = -1;
+    // A full disk may show only when the data goes to it.
+    const bool synced = fsync(descriptor) == 0;
+    const int syncError = errno;
+    const bool closed = close(descriptor) == 0 || errno == EINTR;
+    if (!synced || !closed) {
+        failure = std::strerror(synced ? errno : syncError);
+        return false;
+    }
+    return true;
+}
+
+bool NewFile::Replace(const std::u16string& target, std::string& failure) {
+    std::string from;
+    std::string to;
+    if (!common::FileNameFromUtf16(name_, from) || !common::FileNameFromUtf16(target, to)) {
+        failure = "the system cannot represent the name";
+        return false;
+    }
+    to = Followed(to);
+    struct stat facts;
+    if (stat(to.c_str(), &facts) == 0 && S_ISREG(facts.st_mode)) {
+        chmod(from.c_str(), facts.st_mode & 07777);
+    }
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        failure = std::strerror(errno);
+        return false;
+    }
+    placed_ = true;
+    // The rename itself on the disk: the folder's entry.
+    const std::size_t slash = to.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : to.substr(0, slash + 1);
+    const int directory = open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+    if (directory >= 0) {
+        fsync(directory);
+        close(directory);
+    }
+    return true;
+}
+
+std::u16string FileNameFromC(const char* name) {
+    std::u16string units(std::strlen(name) + 1, u'\0');
+    const int written =
+        platform::FileNameBytesToUtf16(name, units.data(), static_cast<int>(units.size()));
+    units.resize(written > 0 ? static_cast<std::size_t>(written) - 1 : 0);
+    return units;
+}
 
 PathStatus StatPath(const std::u16string& name) {
     PathStatus status;
@@ -165,25 +318,8 @@ std::uint64_t InputFile::NextData(std::uint64_t offset) {
 
 namespace {
 
-// Writes all of `length` bytes; the reason when they could not be.
-std::string WriteAll(int descriptor, const std::uint8_t* bytes, std::size_t length) {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t put = write(descriptor, bytes + done, length - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return put < 0 ? std::strerror(errno) : "nothing more could be written";
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return "";
-}
-
-// What is no regular file (a FIFO, a device such as /dev/null) holds no file
-// to be left half-written: it is written in place.
-std::string WriteInPlace(const std::string& path, const std::uint8_t* bytes, std::size_t length) {
+std::string WriteInPlacePath(const std::string& path, const std::uint8_t* bytes,
+                             std::size_t length) {
     const int descriptor = OpenNonBlocking(path, O_WRONLY | O_TRUNC);
     if (descriptor < 0) {
         return errno == ENXIO ? "it is a FIFO that no one reads" : std::strerror(errno);
@@ -197,6 +333,24 @@ std::string WriteInPlace(const std::string& path, const std::uint8_t* bytes, std
 }
 
 }  // namespace
+
+// What is no regular file (a FIFO, a device such as /dev/null) holds no file
+// to be left half-written.
+bool WrittenInPlace(const std::u16string& name) {
+    std::string path;
+    struct stat facts;
+    return !name.empty() && common::FileNameFromUtf16(name, path) &&
+           stat(path.c_str(), &facts) == 0 && !S_ISREG(facts.st_mode);
+}
+
+std::string WriteInPlace(const std::u16string& name, const std::uint8_t* bytes,
+                         std::size_t length) {
+    std::string path;
+    if (name.empty() || !common::FileNameFromUtf16(name, path)) {
+        return "the system cannot represent the name";
+    }
+    return WriteInPlacePath(path, bytes, length);
+}
 
 std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes,
                            std::size_t length) {
@@ -216,16 +370,13 @@ std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes
     mode_t mode = 0666 & ~mask;
     if (stat(path.c_str(), &facts) == 0) {
         if (!S_ISREG(facts.st_mode)) {
-            return WriteInPlace(path, bytes, length);
+            return WriteInPlacePath(path, bytes, length);
         }
         if (access(path.c_str(), W_OK) != 0) {
             return std::strerror(errno);
         }
         // Through a symbolic link, the file it leads to is replaced.
-        if (char* resolved = realpath(path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
+        target = Followed(path);
         mode = facts.st_mode & 07777;
     }
     const std::size_t slash = target.rfind('/');

@@ -4,10 +4,14 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
+#include <random>
 #include <string>
 
 #include "files.h"
 #include "system.h"
+#include "utf.h"
 #include "win32/system_win32.h"
 
 namespace koltra2::offline {
@@ -37,7 +41,118 @@ PathKind KindOfError(DWORD error) {
     }
 }
 
+std::u16string FromWide(const std::wstring& text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+std::u16string UniqueName(const std::u16string& folder, const std::u16string& base) {
+    static std::atomic<unsigned> made{0};
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    const std::wstring unique = std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                std::to_wstring(made.fetch_add(1)) + L"-" +
+                                std::to_wstring(random() % 1000000007u);
+    return folder + u"." + base + u"." + FromWide(unique) + u".tmp";
+}
+
+// Writes all of `length` bytes, a megabyte at a time; the reason when they
+// could not be.
+std::string WriteAll(HANDLE file, const std::uint8_t* bytes, std::size_t length) {
+    std::size_t done = 0;
+    while (done < length) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(length - done, 1u << 20));
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes + done, chunk, &written, nullptr) || written == 0) {
+            return common::LastErrorText();
+        }
+        done += written;
+    }
+    return "";
+}
+
 }  // namespace
+
+NewFile::~NewFile() {
+    Close();
+    if (!placed_ && !name_.empty()) {
+        DeleteFileW(Wide(name_));
+    }
+}
+
+void NewFile::Close() {
+    if (handle_ != -1) {
+        CloseHandle(Handle(handle_));
+        handle_ = -1;
+    }
+}
+
+bool NewFile::CreateBeside(const std::u16string& target, std::string& failure) {
+    if (target.empty()) {
+        failure = "the system cannot represent the name";
+        return false;
+    }
+    const std::size_t slash = target.find_last_of(u"/\\");
+    const std::u16string folder = slash == std::u16string::npos ? u"" : target.substr(0, slash + 1);
+    const std::u16string base = slash == std::u16string::npos ? target : target.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::u16string name = UniqueName(folder, base);
+        const HANDLE file = CreateFileW(Wide(name), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            handle_ = reinterpret_cast<std::intptr_t>(file);
+            name_ = name;
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) {
+            failure = common::LastErrorText();
+            return false;
+        }
+    }
+    failure = "no new name could be found for it";
+    return false;
+}
+
+bool NewFile::CreateTemporary(std::string& failure) {
+    wchar_t folder[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH) {
+        failure = common::LastErrorText();
+        return false;
+    }
+    return CreateBeside(FromWide(folder) + u"koltra2-motion", failure);
+}
+
+bool NewFile::Write(const std::uint8_t* bytes, std::size_t length, std::string& failure) {
+    failure = WriteAll(Handle(handle_), bytes, length);
+    return failure.empty();
+}
+
+bool NewFile::Finish(std::string& failure) {
+    const HANDLE file = Handle(handle_);
+    handle_ = -1;
+    const bool flushed = FlushFileBuffers(file) != 0;
+    if (!flushed) {
+        failure = common::LastErrorText();
+    }
+    if (!CloseHandle(file) && flushed) {
+        failure = common::LastErrorText();
+        return false;
+    }
+    return flushed;
+}
+
+bool NewFile::Replace(const std::u16string& target, std::string& failure) {
+    if (!MoveFileExW(Wide(name_), Wide(target),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        failure = common::LastErrorText();
+        return false;
+    }
+    placed_ = true;
+    return true;
+}
+
+std::u16string FileNameFromC(const char* name) {
+    return common::Utf8ToUtf16(name);
+}
 
 PathStatus StatPath(const std::u16string& name) {
     PathStatus status;
@@ -138,12 +253,7 @@ namespace {
 
 // Writes the bytes to an open file and closes it; the reason when that fails.
 std::string WriteAndClose(HANDLE file, const std::uint8_t* bytes, std::size_t length) {
-    std::string error;
-    DWORD written = 0;
-    if (!::WriteFile(file, bytes, static_cast<DWORD>(length), &written, nullptr) ||
-        written != length) {
-        error = common::LastErrorText();
-    }
+    std::string error = WriteAll(file, bytes, length);
     if (!CloseHandle(file) && error.empty()) {
         error = common::LastErrorText();
     }
@@ -152,22 +262,36 @@ std::string WriteAndClose(HANDLE file, const std::uint8_t* bytes, std::size_t le
 
 }  // namespace
 
+// What is no file on disk (NUL, a pipe, the console) holds no file to be
+// left half-written.
+bool WrittenInPlace(const std::u16string& name) {
+    if (name.empty()) {
+        return false;
+    }
+    const PathKind kind = StatPath(name).kind;
+    return kind != PathKind::Missing && kind != PathKind::Regular && kind != PathKind::Directory;
+}
+
+std::string WriteInPlace(const std::u16string& name, const std::uint8_t* bytes,
+                         std::size_t length) {
+    if (name.empty()) {
+        return "the system cannot represent the name";
+    }
+    const HANDLE file = CreateFileW(Wide(name), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return common::LastErrorText();
+    }
+    return WriteAndClose(file, bytes, length);
+}
+
 std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes,
                            std::size_t length) {
     if (name.empty()) {
         return "the system cannot represent the name";
     }
-    // What is no file on disk (NUL, a pipe, the console) holds no file to be
-    // left half-written: it is written in place.
-    const PathStatus status = StatPath(name);
-    if (status.kind != PathKind::Missing && status.kind != PathKind::Regular &&
-        status.kind != PathKind::Directory) {
-        const HANDLE file = CreateFileW(Wide(name), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            return common::LastErrorText();
-        }
-        return WriteAndClose(file, bytes, length);
+    if (WrittenInPlace(name)) {
+        return WriteInPlace(name, bytes, length);
     }
     // A file on disk is replaced whole: the bytes go into a new file in its
     // folder, moved over it once they are all written, so that a full disk

@@ -1,0 +1,165 @@
+"""koltra2.motion as a robot developer uses it: a motion generated, written,
+checked, compiled and loaded without the tool; a file read, changed and
+written back; why a load failed; what the writer refuses."""
+
+from __future__ import annotations
+
+import os
+import pathlib
+import textwrap
+
+import pytest
+
+import koltra2
+from koltra2 import motion
+from support import SOURCE_DIR, WAVE, environment, output_lines, run_python
+
+EXAMPLES = sorted((SOURCE_DIR / "examples").glob("*.txt"))
+
+
+def generated() -> motion.Motion:
+    """A wave made by a program: a start node, eight poses of a sine on axis
+    2, a loop back to the second pose, and an end."""
+    nodes: list[motion.Node] = [motion.StartMot(name="start", next=1)]
+    for step in range(8):
+        values = [0x0800] * 6
+        values[2] = 0x0800 + [0, 300, 420, 300, 0, -300, -420, -300][step]
+        nodes.append(motion.Pose(name=f"step {step}", pose_time=20, axis_values=values, next=len(nodes) + 1))
+    nodes.append(motion.OldLoop(name="again", jump=2, next=len(nodes) + 1))
+    nodes.append(motion.EndMot(name="end"))
+    return motion.Motion(format="POSEDEF_V1R4", nodes=nodes)
+
+
+def test_a_generated_motion_is_written_checked_compiled_and_loaded(koltra2_sim, tmp_path):
+    wave = generated()
+    path = tmp_path / "sine.txt"
+    wave.write(path, encoding="utf16")
+    assert path.read_bytes()[:2] == b"\xff\xfe"
+
+    report = motion.check(path)
+    assert report.verdict.ok and report.findings == []
+    image = motion.read(path).compile()
+    assert image.data == wave.compile().data
+    assert "OpLoop" in image.listing
+
+    # The board receives what compile() said it would.
+    koltra2.load_motion(path)
+    assert koltra2_sim.read(0x201A00, len(image.data)) == bytes(image)
+
+
+def test_a_load_failure_says_why_after_the_library_refused(koltra2_sim, tmp_path, monkeypatch):
+    bad = tmp_path / "bad.txt"
+    bad.write_text("_MOTION_FORMAT:[POSEDEF_WORD_N]\n_ENABLE_AXIS:[1]\n_POSE:[30][0x0800][5][-1]\n")
+    with pytest.raises(koltra2.FormatError) as refused:
+        koltra2.load_motion(bad)
+    assert refused.value.filename == bad
+    assert str(bad) in str(refused.value)
+    assert "line 3: _POSE: pose 0's nextIndex 5 names no pose" in str(refused.value)
+    assert [(f.line, f.node, f.code) for f in refused.value.findings] == [(3, 0, "link-no-node")]
+
+    missing = tmp_path / "missing.txt"
+    with pytest.raises(koltra2.FileError) as unopened:
+        koltra2.load_motion(missing)
+    assert isinstance(unopened.value, OSError) and unopened.value.filename == missing
+    assert "there is no such file" in str(unopened.value)
+    assert [f.code for f in unopened.value.findings] == ["cannot-open"]
+
+    # The detail is read only once the library has refused: a load that
+    # works never asks for it.
+    def no_detail(path: object) -> None:
+        raise AssertionError(f"the detail of {path} was read")
+
+    monkeypatch.setattr(motion, "_refusal_detail", no_detail)
+    koltra2.load_motion(WAVE)
+
+
+def test_a_load_failure_without_the_motion_library_is_raised_without_detail(tmp_path):
+    bad = tmp_path / "bad.txt"
+    bad.write_text("no format here\n")
+    code = textwrap.dedent(
+        f"""
+        import koltra2.sim, koltra2
+        try:
+            koltra2.load_motion({str(bad)!r})
+        except koltra2.FormatError as error:
+            print(str(error).endswith("cannot be compiled)"), error.findings)
+        """
+    )
+    env = environment(KOLTRA2_MOTION_LIBRARY=str(tmp_path / "nowhere.so"))
+    assert output_lines(run_python(code, env)) == ["True []"]
+
+
+@pytest.mark.parametrize("example", EXAMPLES, ids=lambda path: path.name)
+def test_every_example_goes_through_json_and_back_into_its_image(example, tmp_path):
+    read = motion.read(example)
+    assert motion.from_json(read.to_json()) == read
+    for encoding in ("utf16", "ansi"):
+        copy = tmp_path / f"copy_{encoding}.txt"
+        read.write(copy, encoding=encoding)
+        assert motion.read(copy).compile().data == read.compile().data
+        # The writer's own file writes back to its own bytes.
+        assert motion.read(copy).text() == copy.read_bytes()
+
+
+def test_a_changed_motion_writes_back_what_was_changed_alone(tmp_path):
+    path = tmp_path / "wave.txt"
+    motion.read(WAVE).write(path)
+    before = path.read_bytes()
+    wave = motion.read(path)
+    pose = wave.nodes[2]
+    assert isinstance(pose, motion.Pose) and pose.axis_values[2] == 0x0C00
+    pose.axis_values[2] = 0x0D00
+    wave.write(path, backup=tmp_path / "wave.txt.bak", unchanged_since_read=True)
+    assert (tmp_path / "wave.txt.bak").read_bytes() == before
+    changed = [line for line in path.read_bytes().split(b"\r\n") if line not in before.split(b"\r\n")]
+    assert changed == [b"_POSE:[40][0x0800,0x0800,0x0D00,0x0800,0x0800,0x0800,0x0800,0x0800][[arm up]][00000000]"]
+
+    # The file changed since `wave` was read from it.
+    with pytest.raises(motion.ChangedError):
+        wave.write(path, unchanged_since_read=True)
+
+
+def test_what_the_writer_refuses_names_the_node_and_leaves_the_file(tmp_path):
+    path = tmp_path / "wave.txt"
+    motion.read(WAVE).write(path)
+    before = path.read_bytes()
+    wave = motion.read(path)
+    cases = [
+        ("POSEDEF_WORD_N", None, lambda m: None, 1, "holds poses only"),
+        (None, None, lambda m: setattr(m.nodes[2], "pose_time", 70000), 2, "poseTime 70000"),
+        (None, None, lambda m: setattr(m.nodes[3], "name", "\u0100"), 3, "8-bit text"),
+        (None, "utf16", lambda m: setattr(m.nodes[3], "name", "a]]"), 3, "']]'"),
+        (None, None, lambda m: setattr(m.nodes[4], "next", 40), 4, "names node 40"),
+    ]
+    for format, encoding, change, node, reason in cases:
+        changed = motion.from_json(wave.to_json())
+        change(changed)
+        with pytest.raises(motion.RefusedError) as refused:
+            changed.write(path, format=format, encoding=encoding)
+        assert refused.value.node == node and reason in str(refused.value), str(refused.value)
+        assert path.read_bytes() == before
+    assert sorted(os.listdir(tmp_path)) == ["wave.txt"]
+
+    with pytest.raises(motion.JsonError, match=r"nodes\[0\]: 'nmae' is no field of it"):
+        motion.from_json('{"schema": 1, "format": "POSEDEF_V1R4", "nodes": [{"kind": "StartMot", "nmae": "x"}]}')
+    with pytest.raises(motion.FileError):
+        wave.write(tmp_path / "no folder" / "wave.txt")
+
+
+def test_a_motion_converts_to_the_other_format_and_back(tmp_path):
+    steps = motion.read(SOURCE_DIR / "examples" / "steps_wordn.txt")
+    as_v1r4 = steps.convert("v1r4")
+    assert [type(node).__name__ for node in as_v1r4.nodes] == [
+        "StartMot", "Pose", "Pose", "Pose", "OldLoop", "Pose"]
+    back = as_v1r4.convert("POSEDEF_WORD_N")
+    assert [(p.pose_time, p.axis_values, p.next_index, p.jump_index) for p in back.nodes] == [
+        (p.pose_time, p.axis_values, p.next_index, p.jump_index) for p in steps.nodes]
+
+
+def test_a_motion_held_in_memory_is_checked_where_its_nodes_are():
+    wave = generated()
+    wave.nodes[3].pose_time = 300
+    checked = wave.check()
+    assert checked.verdict.ok
+    assert [(f.node, f.code) for f in checked.findings] == [(3, "wide-pose-time")]
+    assert wave.findings == checked.findings

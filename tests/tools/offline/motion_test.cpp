@@ -1,0 +1,244 @@
+// The motion model over every motion file the project holds and a few
+// hundred generated ones: what the library compiles from a file, it compiles
+// from the file's model, from the file the writer makes of the model in
+// either encoding, and the writer's file reads and writes back to the same
+// bytes; the model goes through its JSON unchanged.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "KOLTRA2_SDK.h"
+#include "motion.h"
+#include "offline.h"
+#include "project_motion_files.h"
+#include "support/temp_files.h"
+
+namespace koltra2::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using koltra2::testing::Bytes;
+using koltra2::testing::ReadBytes;
+
+// Motion files written as an author might, in all the ways the library
+// reads without a word: several axis counts, a start node anywhere or
+// turned into another kind, links that name no node, kind lines that
+// overwrite each other, names of 8-bit text, values and numbers wider than
+// their fields.
+class Generator {
+  public:
+    explicit Generator(unsigned seed) : random_(seed) {}
+
+    std::string V1R4() {
+        std::string text = "_MOTION_FORMAT:[POSEDEF_V1R4]\n";
+        MaybeAxes(text, 4);
+        const int nodes = Pick(0, 12);
+        for (int k = 0; k < nodes; ++k) {
+            MaybeAxes(text, 6);
+            const char* names[] = {"", "arm up", "r\xE9v\xE9rence", "[x", "a]b", "n"};
+            text += "_MOTION_INFO:[[" + std::string(names[Pick(0, 5)]) + "]][" + Number() + "][" +
+                    Number() + "][" + Number() + "][" + Number() + "][" + Link(nodes) + "][" +
+                    Link(nodes) + "]\n";
+            const int lines = Pick(0, 3);
+            for (int line = 0; line < lines; ++line) {
+                KindLine(text);
+            }
+        }
+        return text;
+    }
+
+    std::string WordN() {
+        std::string text = "_MOTION_FORMAT:[POSEDEF_WORD_N]\n";
+        MaybeAxes(text, 2);
+        const int poses = Pick(0, 10);
+        for (int k = 0; k < poses; ++k) {
+            MaybeAxes(text, 6);
+            // Mostly links the library takes: it refuses a list with others.
+            const int next = Pick(0, 9) == 0   ? Pick(-3, poses + 3)
+                             : Pick(0, 2) == 0 ? -1
+                                               : Pick(0, poses);
+            const int jump = Pick(0, 2) == 0 ? Pick(0, poses - 1) : -1;
+            text += "_POSE:[" + std::to_string(Pick(0, 300)) + "][" + Values() + "][" +
+                    std::to_string(next) + "][" + std::to_string(jump) + "]\n";
+        }
+        return text;
+    }
+
+    // The text as the file holds it: 8-bit, or UTF-16LE with its mark, in
+    // LF or CR LF lines.
+    Bytes Encode(const std::string& text) {
+        std::string lines;
+        const bool crlf = Pick(0, 1) == 1;
+        for (const char c : text) {
+            lines += c == '\n' && crlf ? std::string("\r\n") : std::string(1, c);
+        }
+        if (Pick(0, 1) == 0) {
+            return Bytes(lines.begin(), lines.end());
+        }
+        Bytes bytes = {0xFF, 0xFE};
+        for (const char c : lines) {
+            bytes.push_back(static_cast<std::uint8_t>(c));  // the names are Latin-1
+            bytes.push_back(0);
+        }
+        return bytes;
+    }
+
+  private:
+    int Pick(int low, int high) {
+        return high < low ? low : std::uniform_int_distribution<int>(low, high)(random_);
+    }
+    std::string Number() {
+        const int numbers[] = {0, 40, -7, 300, 70000, -2147483647};
+        return std::to_string(numbers[Pick(0, 5)]);
+    }
+    std::string Link(int nodes) {
+        return std::to_string(Pick(0, 4) == 0 ? -1 : Pick(0, 6) == 0 ? nodes + 2 : Pick(0, nodes));
+    }
+    void MaybeAxes(std::string& text, int oneIn) {
+        if (Pick(1, oneIn) == 1) {
+            const int counts[] = {-3, 0, 1, 3, 8, 61, 62, 100};
+            text += "_ENABLE_AXIS:[" + std::to_string(counts[Pick(0, 7)]) + "]\n";
+        }
+    }
+    std::string Values() {
+        std::string list;
+        const int items = Pick(0, 9);
+        for (int k = 0; k < items; ++k) {
+            char item[16];
+            std::snprintf(item, sizeof item, Pick(0, 8) == 0 ? "%04d" : "0x%04X", Pick(0, 65535));
+            list += (k == 0 ? "" : ",") + std::string(item);
+        }
+        return list;
+    }
+    void KindLine(std::string& text) {
+        switch (Pick(0, 7)) {
+            case 0:
+            case 1:
+            case 2: {
+                std::string flags;
+                const int length = Pick(0, 34);
+                for (int k = 0; k < length; ++k) {
+                    flags += Pick(0, 3) == 0 ? '1' : '0';
+                }
+                text += "_POSE:[" + std::to_string(Pick(0, 300)) + "][" + Values() + "][[p]][" +
+                        flags + "]\n";
+                break;
+            }
+            case 3:
+                text += "_MIF:[" + Number() + "][" + Number() + "][" + Number() + "]\n";
+                break;
+            case 4:
+                text += "_VARCON:[" + Number() + "][" + Number() + "][" + Number() + "]\n";
+                break;
+            case 5:
+                text += "_VARVAR:[" + Number() + "][" + Number() + "][" + Number() + "]\n";
+                break;
+            case 6:
+                text += Pick(0, 1) == 0 ? "_OLDLOOP:\n" : "_ENDMOT:\n";
+                break;
+            default:
+                text += "_STARTMOT:\n";
+                break;
+        }
+    }
+
+    std::mt19937 random_;
+};
+
+class MotionModelFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        files_ = ProjectMotionFiles();
+        dir_ = fs::path(::testing::TempDir()) /
+               ("koltra2_motion_model_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(std::random_device{}()));
+        fs::create_directories(dir_);
+        Generator generator(20261225);
+        for (int k = 0; k < 300; ++k) {
+            const fs::path file = dir_ / ("generated_" + std::to_string(k) + ".txt");
+            const Bytes bytes = generator.Encode(k % 3 == 0 ? generator.WordN() : generator.V1R4());
+            std::ofstream(file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            files_.push_back(file);
+        }
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    std::vector<fs::path> files_;
+    fs::path dir_;
+};
+
+TEST_F(MotionModelFiles, EveryLoadableFileCompilesAlikeThroughItsModelAndItsWrittenFile) {
+    int loadable = 0;
+    int unwritable = 0;
+    for (const fs::path& file : files_) {
+        SCOPED_TRACE(file.string());
+        const OfflineMotion original = CompileMotion(file.u16string());
+        const MotionRead read = ReadMotion(file.u16string());
+        ASSERT_EQ(read.result, KOLTRA2_OK) << read.reason;
+        const Motion& motion = read.motion;
+        EXPECT_EQ(motion.verdict.result, original.result) << motion.verdict.reason;
+        if (original.result != KOLTRA2_OK) {
+            continue;
+        }
+        ++loadable;
+        EXPECT_EQ(motion.verdict.imageLength, static_cast<std::int64_t>(original.image.size()));
+        const CompiledModel compiled = CompileModel(motion);
+        ASSERT_FALSE(compiled.refusal.Refused()) << RefusalText(compiled.refusal);
+        EXPECT_EQ(compiled.motion.image, original.image);
+        for (const TextEncoding encoding : {TextEncoding::Ansi, TextEncoding::Utf16}) {
+            SCOPED_TRACE(EncodingName(encoding));
+            const fs::path written = dir_ / ("written_" + EncodingName(encoding) + ".txt");
+            WriteOptions options;
+            options.encoding = encoding;
+            const WriteResult result = WriteMotion(motion, written.u16string(), options);
+            // A name 8-bit text cannot carry stops only that encoding (a
+            // file of the test data has one in Japanese).
+            if (encoding == TextEncoding::Ansi && !result.written &&
+                result.refusal.reason.find("8-bit text") != std::string::npos) {
+                ++unwritable;
+                continue;
+            }
+            ASSERT_TRUE(result.written) << result.Text();
+            EXPECT_EQ(CompileMotion(written.u16string()).image, original.image);
+            // What the writer writes is canonical: it reads and writes back
+            // to the same bytes.
+            const Bytes first = ReadBytes(written);
+            const MotionRead again = ReadMotion(written.u16string());
+            ASSERT_EQ(again.result, KOLTRA2_OK);
+            EXPECT_EQ(again.motion.encoding, encoding);
+            ASSERT_TRUE(WriteMotion(again.motion, written.u16string()).written);
+            EXPECT_EQ(ReadBytes(written), first);
+            EXPECT_EQ(result.stamp, StampFile(written.u16string()));
+        }
+    }
+    // The sample reaches far enough to mean something, in both encodings.
+    EXPECT_GT(loadable, 200);
+    EXPECT_LT(unwritable, 3);
+}
+
+TEST_F(MotionModelFiles, EveryModelGoesThroughItsJsonUnchanged) {
+    for (const fs::path& file : files_) {
+        SCOPED_TRACE(file.string());
+        const MotionRead read = ReadMotion(file.u16string());
+        ASSERT_EQ(read.result, KOLTRA2_OK) << read.reason;
+        Motion back;
+        std::string error;
+        ASSERT_TRUE(MotionFromJson(MotionToJson(read.motion), back, error)) << error;
+        EXPECT_TRUE(back == read.motion) << MotionToJson(read.motion) << MotionToJson(back);
+    }
+}
+
+}  // namespace
+}  // namespace koltra2::tools

@@ -1,0 +1,598 @@
+// The model of a motion from what the library reads of a file, and the
+// records the library would make of a model, for its compilers.
+#include <algorithm>
+#include <memory>
+
+#include "KOLTRA2_SDK.h"
+#include "check/check_run.h"
+#include "compile/compilers.h"
+#include "compile/motion_file_compile.h"
+#include "files.h"
+#include "link/register_map.h"
+#include "motion.h"
+#include "motion_internal.h"
+#include "motionfile/line_meaning.h"
+#include "parsed_file.h"
+#include "utf.h"
+
+namespace koltra2::offline {
+
+using tools::Motion;
+using tools::NodeKind;
+using tools::NodeOrigin;
+using tools::Refusal;
+
+motionfile::NodeKind LibraryKind(NodeKind kind) {
+    switch (kind) {
+        case NodeKind::Pose:
+            return motionfile::NodeKind::Pose;
+        case NodeKind::Mif:
+            return motionfile::NodeKind::Mif;
+        case NodeKind::VarCon:
+            return motionfile::NodeKind::VarCon;
+        case NodeKind::VarVar:
+            return motionfile::NodeKind::VarVar;
+        case NodeKind::OldLoop:
+            return motionfile::NodeKind::OldLoop;
+        case NodeKind::StartMot:
+            return motionfile::NodeKind::StartMot;
+        case NodeKind::EndMot:
+            return motionfile::NodeKind::EndMot;
+    }
+    return motionfile::NodeKind::Pose;
+}
+
+namespace {
+
+NodeKind KindOf(motionfile::NodeKind kind) {
+    switch (kind) {
+        case motionfile::NodeKind::Pose:
+            return NodeKind::Pose;
+        case motionfile::NodeKind::Mif:
+            return NodeKind::Mif;
+        case motionfile::NodeKind::VarCon:
+            return NodeKind::VarCon;
+        case motionfile::NodeKind::VarVar:
+            return NodeKind::VarVar;
+        case motionfile::NodeKind::OldLoop:
+            return NodeKind::OldLoop;
+        case motionfile::NodeKind::StartMot:
+            return NodeKind::StartMot;
+        case motionfile::NodeKind::EndMot:
+            return NodeKind::EndMot;
+    }
+    return NodeKind::Pose;
+}
+
+bool Jumps(NodeKind kind) {
+    return kind == NodeKind::Mif || kind == NodeKind::OldLoop;
+}
+
+// The record's layout values that a _MOTION_INFO line gives.
+constexpr int LAYOUT_FIELDS[4] = {0, 1, 6, 7};
+
+NodeOrigin OriginOf(const motionfile::StartPlacement& placement, std::int64_t position) {
+    if (placement.added && position == 0) {
+        return NodeOrigin::AddedStart;
+    }
+    if (placement.moved > 0 && position == 0) {
+        return NodeOrigin::MovedToHead;
+    }
+    if (placement.moved > 0 && position == placement.moved) {
+        return NodeOrigin::MovedFromHead;
+    }
+    return NodeOrigin::File;
+}
+
+Motion::Node NodeOf(const motionfile::MotionNode& record, const ParsedFile& parsed,
+                    std::int64_t position) {
+    const bool wordN = parsed.format == compile::MotionFormat::WordN;
+    Motion::Node node;
+    node.kind = wordN ? NodeKind::Pose : KindOf(record.kind);
+    node.origin = OriginOf(parsed.placement, position);
+    const std::int64_t filePosition = parsed.placement.FilePosition(position);
+    int axes = 0;
+    const std::vector<std::u16string>* texts = nullptr;
+    if (filePosition >= 0 && static_cast<std::size_t>(filePosition) < parsed.nodeLines.size()) {
+        const auto at = static_cast<std::size_t>(filePosition);
+        node.filePosition = filePosition;
+        node.line = parsed.nodeLines[at];
+        axes = parsed.nodeAxes[at];
+        texts = &parsed.nodeAxisText[at];
+    }
+    if (!wordN) {
+        node.name = common::Utf16ToUtf8(record.name);
+        for (int k = 0; k < 4; ++k) {
+            node.layout[static_cast<std::size_t>(k)] = record.layout[LAYOUT_FIELDS[k]];
+        }
+    }
+    switch (node.kind) {
+        case NodeKind::Pose:
+            node.poseTime = record.poseTime;
+            for (int axis = 0; axis < axes; ++axis) {
+                node.axisValues.push_back(record.axisValues[axis]);
+                const bool given =
+                    texts != nullptr && static_cast<std::size_t>(axis) < texts->size();
+                node.axisText.push_back(
+                    given ? common::Utf16ToUtf8((*texts)[static_cast<std::size_t>(axis)]) : "");
+            }
+            node.flags = wordN ? 0 : record.flags;
+            break;
+        case NodeKind::Mif:
+            node.mifArg1 = record.mifArg1;
+            node.mifArg2 = record.mifArg2;
+            node.mifArg3 = record.mifArg3;
+            break;
+        case NodeKind::VarCon:
+            node.leftVar = record.leftVar;
+            node.operation = record.operation;
+            node.rightConst = record.rightConst;
+            break;
+        case NodeKind::VarVar:
+            node.leftVar = record.leftVar;
+            node.operation = record.operation;
+            node.rightVar = record.rightVar;
+            break;
+        default:
+            break;
+    }
+    node.nextIndex = record.nextIndex;
+    node.jumpIndex = record.jumpIndex;
+    if (!wordN) {
+        if (node.kind != NodeKind::EndMot && record.next != nullptr) {
+            node.next = motionfile::NodeIndexOf(record.next, parsed.head);
+        }
+        if (Jumps(node.kind) && record.jump != nullptr) {
+            node.jump = motionfile::NodeIndexOf(record.jump, parsed.head);
+        }
+    }
+    return node;
+}
+
+// The 62 values a pose block holds for the node.
+std::array<std::int64_t, motionfile::AXIS_COUNT> AllAxes(const Motion::Node& node) {
+    std::array<std::int64_t, motionfile::AXIS_COUNT> values = {};
+    for (std::size_t axis = 0; axis < node.axisValues.size() && axis < values.size(); ++axis) {
+        values[axis] = node.axisValues[axis];
+    }
+    return values;
+}
+
+std::string Shown(const std::optional<std::int64_t>& link) {
+    return link ? "node " + std::to_string(*link) : "none";
+}
+
+// The first field in which what the library read of a node differs from
+// the model's node; empty when none does.
+std::string Difference(const Motion::Node& model, const Motion::Node& read, bool wordN) {
+    const auto number = [](const char* field, std::int64_t want, std::int64_t got) {
+        return want == got ? std::string()
+                           : std::string(field) + " as " + std::to_string(got) + ", not " +
+                                 std::to_string(want);
+    };
+    if (model.kind != read.kind) {
+        return "kind as " + tools::NodeKindName(read.kind) + ", not " +
+               tools::NodeKindName(model.kind);
+    }
+    std::string found;
+    const auto first = [&found](const std::string& difference) {
+        if (found.empty()) {
+            found = difference;
+        }
+    };
+    if (!wordN) {
+        if (model.name != read.name) {
+            first("name as '" + read.name + "', not '" + model.name + "'");
+        }
+        for (std::size_t k = 0; k < 4; ++k) {
+            first(number(k == 0   ? "layout[0]"
+                         : k == 1 ? "layout[1]"
+                         : k == 2 ? "layout[6]"
+                                  : "layout[7]",
+                         model.layout[k], read.layout[k]));
+        }
+    }
+    switch (model.kind) {
+        case NodeKind::Pose: {
+            first(number("poseTime", model.poseTime, read.poseTime));
+            const auto want = AllAxes(model);
+            const auto got = AllAxes(read);
+            for (std::size_t axis = 0; axis < want.size(); ++axis) {
+                first(number(("axis " + std::to_string(axis) + "'s value").c_str(), want[axis],
+                             got[axis]));
+            }
+            if (!wordN) {
+                first(number("flags", model.flags, read.flags));
+            }
+            break;
+        }
+        case NodeKind::Mif:
+            first(number("mifArg1", model.mifArg1, read.mifArg1));
+            first(number("mifArg2", model.mifArg2, read.mifArg2));
+            first(number("mifArg3", model.mifArg3, read.mifArg3));
+            break;
+        case NodeKind::VarCon:
+            first(number("leftVar", model.leftVar, read.leftVar));
+            first(number("operation", model.operation, read.operation));
+            first(number("rightConst", model.rightConst, read.rightConst));
+            break;
+        case NodeKind::VarVar:
+            first(number("leftVar", model.leftVar, read.leftVar));
+            first(number("operation", model.operation, read.operation));
+            first(number("rightVar", model.rightVar, read.rightVar));
+            break;
+        default:
+            break;
+    }
+    if (wordN) {
+        first(number("nextIndex", model.nextIndex, read.nextIndex));
+        first(number("jumpIndex", model.jumpIndex, read.jumpIndex));
+    } else {
+        if (model.kind != NodeKind::EndMot && model.next != read.next) {
+            first("next as " + Shown(read.next) + ", not " + Shown(model.next));
+        }
+        if (Jumps(model.kind) && model.jump != read.jump) {
+            first("jump as " + Shown(read.jump) + ", not " + Shown(model.jump));
+        }
+    }
+    return found;
+}
+
+// Why a node may read otherwise: a keyword in its name, which acts on the
+// lines that carry the name.
+std::string KeywordNote(const Motion::Node& node) {
+    const std::u16string name = common::Utf8ToUtf16(node.name);
+    for (const std::u16string_view keyword : motionfile::V1R4_KEYWORDS) {
+        if (name.find(keyword) != std::u16string::npos) {
+            return " (its name holds the keyword " + common::Utf16ToUtf8(keyword) +
+                   ", which the library carries out on the lines that hold the name)";
+        }
+    }
+    return "";
+}
+
+// FNV-1a over the file's bytes, read in blocks.
+tools::FileStamp Stamp(InputFile& input) {
+    tools::FileStamp stamp;
+    std::uint64_t digest = EMPTY_DIGEST;
+    std::vector<std::uint8_t> block(65536);
+    std::uint64_t offset = 0;
+    for (;;) {
+        const std::size_t got = input.ReadAt(offset, block.data(), block.size());
+        digest = Digest(block.data(), got, digest);
+        offset += got;
+        if (got < block.size()) {
+            break;
+        }
+    }
+    stamp.known = true;
+    stamp.bytes = offset;
+    stamp.digest = digest;
+    return stamp;
+}
+
+}  // namespace
+
+std::uint64_t Digest(const std::uint8_t* bytes, std::size_t length, std::uint64_t digest) {
+    for (std::size_t k = 0; k < length; ++k) {
+        digest = (digest ^ bytes[k]) * 0x100000001b3u;
+    }
+    return digest;
+}
+
+tools::ImageFormat FromLibraryFormat(compile::MotionFormat format) {
+    switch (format) {
+        case compile::MotionFormat::V1R4:
+            return tools::ImageFormat::V1R4;
+        case compile::MotionFormat::WordN:
+            return tools::ImageFormat::WordN;
+        default:
+            return tools::ImageFormat::Unknown;
+    }
+}
+
+compile::MotionFormat ToLibraryFormat(tools::ImageFormat format) {
+    switch (format) {
+        case tools::ImageFormat::V1R4:
+            return compile::MotionFormat::V1R4;
+        case tools::ImageFormat::WordN:
+            return compile::MotionFormat::WordN;
+        default:
+            return compile::MotionFormat::None;
+    }
+}
+
+void MotionFromParse(const ParsedFile& parsed, Motion& motion) {
+    motion.format = FromLibraryFormat(parsed.format);
+    motion.encoding = parsed.utf16 ? tools::TextEncoding::Utf16 : tools::TextEncoding::Ansi;
+    motion.enabledAxes = parsed.enabledAxes;
+    motion.readingStopped = parsed.stopped;
+    motion.nodes.clear();
+    std::int64_t position = 0;
+    for (const motionfile::MotionNode* record = parsed.head; record != nullptr;
+         record = record->listNext) {
+        motion.nodes.push_back(NodeOf(*record, parsed, position++));
+    }
+}
+
+bool BuildNodeList(const Motion& motion, OwnedList& list, Refusal& refusal) {
+    refusal = CheckFormatRules(motion);
+    if (refusal.Refused()) {
+        return false;
+    }
+    const bool wordN = motion.format == tools::ImageFormat::WordN;
+    motionfile::NodeList nodes;
+    std::vector<motionfile::MotionNode*> records;
+    for (std::size_t k = 0; k < motion.nodes.size(); ++k) {
+        motionfile::MotionNode* record = motionfile::AllocateMotionNode();
+        if (record == nullptr) {
+            refusal = {-1, "memory for the nodes could not be obtained"};
+            return false;
+        }
+        motionfile::AppendMotionNode(nodes, record);
+        list.head = nodes.head;
+        records.push_back(record);
+    }
+    for (std::size_t k = 0; k < motion.nodes.size(); ++k) {
+        const Motion::Node& node = motion.nodes[k];
+        motionfile::MotionNode& record = *records[k];
+        record.kind = LibraryKind(node.kind);
+        const std::u16string name = common::Utf8ToUtf16(node.name);
+        std::copy(name.begin(), name.end(), record.name);
+        for (std::size_t f = 0; f < 4; ++f) {
+            record.layout[LAYOUT_FIELDS[f]] = static_cast<std::int32_t>(node.layout[f]);
+        }
+        if (node.kind == NodeKind::Pose) {
+            record.poseTime = static_cast<std::uint16_t>(node.poseTime);
+            for (std::size_t axis = 0; axis < node.axisValues.size(); ++axis) {
+                record.axisValues[axis] = static_cast<std::uint16_t>(node.axisValues[axis]);
+            }
+            record.flags = static_cast<std::uint32_t>(node.flags);
+        }
+        record.mifArg1 = static_cast<std::uint8_t>(node.mifArg1);
+        record.mifArg2 = static_cast<std::uint8_t>(node.mifArg2);
+        record.mifArg3 = static_cast<std::uint16_t>(node.mifArg3);
+        record.leftVar = static_cast<std::uint8_t>(node.leftVar);
+        record.operation = static_cast<std::uint8_t>(node.operation);
+        record.rightConst = static_cast<std::int16_t>(node.rightConst);
+        record.rightVar = static_cast<std::uint8_t>(node.rightVar);
+        if (wordN) {
+            record.nextIndex = static_cast<std::int16_t>(node.nextIndex);
+            record.jumpIndex = static_cast<std::int16_t>(node.jumpIndex);
+            continue;
+        }
+        // As the writer writes them: the positions of the nodes named, -1
+        // for none and where the kind has no such link.
+        const bool hasNext = node.kind != NodeKind::EndMot && node.next.has_value();
+        const bool hasJump = Jumps(node.kind) && node.jump.has_value();
+        record.nextIndex = static_cast<std::int16_t>(hasNext ? *node.next : -1);
+        record.jumpIndex = static_cast<std::int16_t>(hasJump ? *node.jump : -1);
+        record.next = hasNext ? records[static_cast<std::size_t>(*node.next)] : nullptr;
+        record.jump = hasJump ? records[static_cast<std::size_t>(*node.jump)] : nullptr;
+    }
+    return true;
+}
+
+Refusal CompareWithReading(const Motion& model, const Motion& read) {
+    if (read.format != model.format) {
+        return {-1, "the library would read it as " + tools::FormatName(read.format) + ", not " +
+                        tools::FormatName(model.format)};
+    }
+    const bool wordN = model.format == tools::ImageFormat::WordN;
+    const std::size_t common = std::min(model.nodes.size(), read.nodes.size());
+    for (std::size_t k = 0; k < common; ++k) {
+        const std::string difference = Difference(model.nodes[k], read.nodes[k], wordN);
+        if (!difference.empty()) {
+            return {static_cast<std::int64_t>(k),
+                    "the library would read its " + difference + KeywordNote(model.nodes[k])};
+        }
+    }
+    if (model.nodes.size() != read.nodes.size()) {
+        return {static_cast<std::int64_t>(common),
+                "the library would read " + std::to_string(read.nodes.size()) + " nodes, not " +
+                    std::to_string(model.nodes.size())};
+    }
+    return {};
+}
+
+bool ReadBack(const std::u16string& fileName, Motion& read, std::string& failure) {
+    ParsedFile parsed;
+    ParseFile(fileName, parsed);
+    if (parsed.result != KOLTRA2_OK) {
+        failure = parsed.result == KOLTRA2_ERR_FILE ? "the file written cannot be read back"
+                  : parsed.outOfMemory ? "memory for the nodes read back could not be obtained"
+                                       : "the library reads no format in the file written";
+        return false;
+    }
+    MotionFromParse(parsed, read);
+    return true;
+}
+
+}  // namespace koltra2::offline
+
+namespace koltra2::tools {
+
+namespace {
+
+using offline::CheckRun;
+
+// The finding's node: the list position of the node whose lines it is on.
+std::int64_t NodeOfLine(const offline::ParsedFile& parsed, std::int64_t line, std::size_t count) {
+    const auto found = parsed.nodeOfLine.find(line);
+    if (found == parsed.nodeOfLine.end()) {
+        return -1;
+    }
+    const std::int64_t position = parsed.placement.ListPosition(found->second);
+    return position >= 0 && static_cast<std::size_t>(position) < count ? position : -1;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> StartNode(const Motion& motion) {
+    if (!motion.nodes.empty() && motion.format == ImageFormat::V1R4 &&
+        motion.nodes.front().kind == NodeKind::StartMot) {
+        return 0;
+    }
+    return std::nullopt;
+}
+
+std::string RefusalText(const Refusal& refusal) {
+    return refusal.node >= 0 ? "node " + std::to_string(refusal.node) + ": " + refusal.reason
+                             : refusal.reason;
+}
+
+std::string EncodingName(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf16 ? "utf16" : "ansi";
+}
+
+std::optional<TextEncoding> EncodingNamed(std::string_view name) {
+    if (name == "utf16") {
+        return TextEncoding::Utf16;
+    }
+    if (name == "ansi") {
+        return TextEncoding::Ansi;
+    }
+    return std::nullopt;
+}
+
+std::optional<ImageFormat> FormatNamed(std::string_view name) {
+    if (name == "POSEDEF_V1R4" || name == "V1R4" || name == "v1r4") {
+        return ImageFormat::V1R4;
+    }
+    if (name == "POSEDEF_WORD_N" || name == "WORD_N" || name == "word_n") {
+        return ImageFormat::WordN;
+    }
+    return std::nullopt;
+}
+
+std::string NodeKindName(NodeKind kind) {
+    switch (kind) {
+        case NodeKind::Pose:
+            return "Pose";
+        case NodeKind::Mif:
+            return "Mif";
+        case NodeKind::VarCon:
+            return "VarCon";
+        case NodeKind::VarVar:
+            return "VarVar";
+        case NodeKind::OldLoop:
+            return "OldLoop";
+        case NodeKind::StartMot:
+            return "StartMot";
+        case NodeKind::EndMot:
+            return "EndMot";
+    }
+    return "Pose";
+}
+
+std::string OriginName(NodeOrigin origin) {
+    switch (origin) {
+        case NodeOrigin::AddedStart:
+            return "added";
+        case NodeOrigin::MovedToHead:
+            return "movedToHead";
+        case NodeOrigin::MovedFromHead:
+            return "movedFromHead";
+        case NodeOrigin::File:
+            break;
+    }
+    return "file";
+}
+
+FileStamp StampFile(const std::u16string& fileName) {
+    offline::InputFile input;
+    if (!input.Open(fileName)) {
+        return {};
+    }
+    return offline::Stamp(input);
+}
+
+MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown) {
+    MotionRead read;
+    // What the file holds is taken before it is parsed: should it change
+    // between the two, the stamp is the older, and a write that asks for the
+    // file unchanged is refused rather than put over a change unseen.
+    const FileStamp stamp = StampFile(fileName);
+    offline::ParsedFile parsed;
+    offline::ParseFile(fileName, parsed);
+    Motion& motion = read.motion;
+    motion.file = shown.empty() ? common::Utf16ToWtf8(fileName) : shown;
+    if (parsed.result == KOLTRA2_ERR_FILE) {
+        // The file is not opened again: its status tells why.
+        read.result = KOLTRA2_ERR_FILE;
+        read.reason = offline::CannotOpenReason(fileName);
+        motion.verdict.result = KOLTRA2_ERR_FILE;
+        motion.verdict.reason = read.reason;
+        for (const Diagnostic& diagnostic :
+             offline::CheckFile(fileName, KOLTRA2_ERR_FILE).report.diagnostics) {
+            motion.findings.push_back({motion.file, diagnostic.line, -1, diagnostic.severity,
+                                       diagnostic.code, diagnostic.message});
+        }
+        return read;
+    }
+    motion.stamp = stamp;
+    offline::MotionFromParse(parsed, motion);
+
+    // The verdict: the list compiled as a load compiles it, and the
+    // checker's reading of the file, which names the line of a refusal.
+    OfflineMotion compiled;
+    compiled.result = parsed.result;
+    compile::CompileError error =
+        parsed.outOfMemory ? compile::CompileError::OutOfMemory : compile::CompileError::None;
+    if (parsed.result == KOLTRA2_OK) {
+        std::int32_t length = 0;
+        std::uint8_t* image =
+            compile::CompileMotionList(parsed.format, parsed.head, &length, &error, nullptr);
+        if (image == nullptr) {
+            compiled.result = KOLTRA2_ERR_FORMAT;
+        } else {
+            motion.verdict.imageLength = length;
+            motion.verdict.transfers =
+                (length + link::MOTION_CHUNK_SIZE - 1) / link::MOTION_CHUNK_SIZE;
+            compile::FreeMotionImage(image);
+        }
+    }
+    const CheckRun check = offline::CheckFile(fileName, compiled.result);
+    if (compiled.result != KOLTRA2_OK) {
+        offline::ExplainRefusal(compiled, error, fileName, check);
+    }
+    motion.verdict.result = compiled.result;
+    motion.verdict.reason = compiled.reason;
+    motion.verdict.line = compiled.refusalLine;
+    for (const Diagnostic& diagnostic : check.report.diagnostics) {
+        motion.findings.push_back(
+            {motion.file, diagnostic.line,
+             diagnostic.line > 0 ? NodeOfLine(parsed, diagnostic.line, motion.nodes.size()) : -1,
+             diagnostic.severity, diagnostic.code, diagnostic.message});
+    }
+    return read;
+}
+
+CompiledModel CompileModel(const Motion& motion) {
+    CompiledModel compiled;
+    compiled.motion.format = motion.format;
+    offline::OwnedList list;
+    if (!offline::BuildNodeList(motion, list, compiled.refusal)) {
+        compiled.motion.result = KOLTRA2_ERR_FORMAT;
+        compiled.motion.reason = RefusalText(compiled.refusal);
+        return compiled;
+    }
+    std::int32_t length = 0;
+    compile::CompileError error = compile::CompileError::None;
+    auto entries = std::make_unique<compile::EntryOffsets>();
+    std::uint8_t* image = compile::CompileMotionList(offline::ToLibraryFormat(motion.format),
+                                                     list.head, &length, &error, entries.get());
+    if (image == nullptr) {
+        compiled.motion.result = KOLTRA2_ERR_FORMAT;
+        offline::ExplainRefusal(compiled.motion, error, u"", offline::CheckRun{});
+        return compiled;
+    }
+    compiled.motion.image.assign(image, image + length);
+    compile::FreeMotionImage(image);
+    compiled.motion.nodeEntryOffsets.assign(entries->offsets, entries->offsets + entries->count);
+    compiled.motion.nodeCount = entries->count;
+    compiled.motion.transfers = (length + link::MOTION_CHUNK_SIZE - 1) / link::MOTION_CHUNK_SIZE;
+    return compiled;
+}
+
+}  // namespace koltra2::tools

@@ -1,0 +1,260 @@
+// A motion as data: what the library reads from a motion file, node by node
+// in list order, with the checker's findings and the load's verdict; its
+// JSON (schema 1, docs/motion-model.md); and the writer, which puts a motion
+// back into a file of either format and either encoding in one canonical
+// form, refusing what the chosen format or encoding cannot hold, and never
+// writing a file that the library would read otherwise.
+//
+// The model is read with the library's own parser, watched line by line, and
+// a model is compiled with the library's own compilers; a written file is
+// read back through the parser before it takes the old file's place.
+//
+// Like offline.h, this header shows only standard types.
+#ifndef KOLTRA2_TOOLS_OFFLINE_MOTION_H
+#define KOLTRA2_TOOLS_OFFLINE_MOTION_H
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "offline.h"
+
+namespace koltra2::tools {
+
+// The version of the model's JSON, its "schema" field.
+inline constexpr int MOTION_SCHEMA = 1;
+
+// How a motion file's text is stored: 8-bit text in the system's ANSI code
+// page, or UTF-16LE beginning with the mark FF FE.
+enum class TextEncoding { Ansi, Utf16 };
+
+// What a node is, as the library's list holds it.
+enum class NodeKind { Pose, Mif, VarCon, VarVar, OldLoop, StartMot, EndMot };
+
+// Where a node's contents came from.
+enum class NodeOrigin {
+    File,          // its own place in the file
+    AddedStart,    // the start node the library puts in front of a file without one
+    MovedToHead,   // the file's start node, whose contents the library moved to the head
+    MovedFromHead  // the file's first node, whose contents went to the start node's place
+};
+
+// A finding of the checker, placed on its node.
+struct Finding {
+    std::string file;        // as the file was named, UTF-8
+    std::int64_t line = 0;   // 1 first; 0 for the file as a whole
+    std::int64_t node = -1;  // the node whose lines it concerns; -1 for none
+    Severity severity = Severity::Warning;
+    std::string code;  // a code of FindingCodes()
+    std::string message;
+    bool operator==(const Finding&) const = default;
+};
+
+// What KOLTRA2_LoadMotion would return for the motion, the board aside.
+struct Verdict {
+    int result = 0;                // KOLTRA2_OK, KOLTRA2_ERR_FILE or KOLTRA2_ERR_FORMAT
+    std::string reason;            // why it refuses; empty on KOLTRA2_OK
+    std::int64_t line = 0;         // the line of the refusal where the checker tells it; 0 for none
+    std::int64_t imageLength = 0;  // the image's bytes on KOLTRA2_OK
+    std::int64_t transfers = 0;    // the write transfers that put it on the board
+    bool operator==(const Verdict&) const = default;
+};
+
+// What a file held when it was read, to tell later whether it changed.
+struct FileStamp {
+    bool known = false;
+    std::uint64_t bytes = 0;
+    std::uint64_t digest = 0;  // FNV-1a, 64 bits, of its bytes
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct Motion {
+    struct Node {
+        NodeKind kind = NodeKind::Pose;
+        // POSEDEF_V1R4: the name (UTF-8) and the four layout values of the
+        // _MOTION_INFO line (layout[0], [1], [6] and [7] of the library's
+        // record), which are the editor's and never sent to the board.
+        std::string name;
+        std::array<std::int64_t, 4> layout = {};
+        // Pose: the pose time as stored (16 bits) and the axis values, axis 0
+        // first, as many as the node's pose lines enable (the axes after them
+        // are 0); POSEDEF_V1R4 also the flags (bits 0 to 29).
+        std::int64_t poseTime = 0;
+        std::vector<std::int64_t> axisValues;
+        std::int64_t flags = 0;
+        // The control steps' fields, each kind its own: Mif mifArg1 to 3,
+        // VarCon leftVar, operation, rightConst, VarVar leftVar, operation,
+        // rightVar.
+        std::int64_t mifArg1 = 0;
+        std::int64_t mifArg2 = 0;
+        std::int64_t mifArg3 = 0;
+        std::int64_t leftVar = 0;
+        std::int64_t operation = 0;
+        std::int64_t rightConst = 0;
+        std::int64_t rightVar = 0;
+        // POSEDEF_V1R4 links by node number, as the library follows them:
+        // next (every kind but EndMot), jump (Mif and OldLoop); none for an
+        // end. POSEDEF_WORD_N links are nextIndex and jumpIndex; in a V1R4
+        // node they are the numbers the file gave, kept for display.
+        std::optional<std::int64_t> next;
+        std::optional<std::int64_t> jump;
+        std::int64_t nextIndex = -1;
+        std::int64_t jumpIndex = -1;
+        // Where it came from, for display; the writer does not read these.
+        std::int64_t line = 0;  // the line that makes it; 0 for none
+        NodeOrigin origin = NodeOrigin::File;
+        std::int64_t filePosition = -1;  // its place among the file's nodes; -1 for none
+        // The item each axis value was read from, as the file wrote it
+        // ("0x0800"); empty where no item gave one.
+        std::vector<std::string> axisText;
+
+        bool operator==(const Node&) const = default;
+    };
+
+    ImageFormat format = ImageFormat::Unknown;
+    TextEncoding encoding = TextEncoding::Ansi;
+    // The most axes any _POSE line enables, as views show it.
+    std::int64_t enabledAxes = 0;
+    std::vector<Node> nodes;  // list order, which is image order
+    // Read from a file: its name as given (UTF-8), what it held, the
+    // checker's findings, the verdict, and whether reading stopped at the
+    // node past the most an image holds.
+    std::string file;
+    FileStamp stamp;
+    std::vector<Finding> findings;
+    Verdict verdict;
+    bool readingStopped = false;
+
+    bool operator==(const Motion&) const = default;
+};
+
+// The start node of a motion: node 0 when it is a StartMot node; none
+// otherwise (POSEDEF_WORD_N, or a V1R4 file whose start mark was turned into
+// another kind).
+std::optional<std::int64_t> StartNode(const Motion& motion);
+
+// Why a motion cannot be written, compiled or converted: the node (-1 for
+// the motion as a whole) and the reason.
+struct Refusal {
+    std::int64_t node = -1;
+    std::string reason;
+    bool Refused() const { return !reason.empty(); }
+};
+// "node 3: its poseTime 70000 ..." or the reason alone.
+std::string RefusalText(const Refusal& refusal);
+
+// A read: KOLTRA2_ERR_FILE with the reason when the file cannot be opened
+// (the motion then holds the file's name, that verdict and the checker's
+// finding alone); else KOLTRA2_OK and the motion, whose verdict says whether
+// the library loads it (a file it refuses still gives what the library read
+// of it).
+struct MotionRead {
+    int result = 0;
+    std::string reason;
+    Motion motion;
+};
+// `shown` names the file in findings; the name itself when empty.
+MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown = "");
+
+// The model as JSON (schema 1), and a model from JSON: false, with the reason
+// naming the field, for text that is not a model of schema 1.
+std::string MotionToJson(const Motion& motion);
+// The checker's report alone: {"file", "verdict", "findings"}.
+std::string CheckReportToJson(const Motion& motion);
+bool MotionFromJson(std::string_view json, Motion& motion, std::string& error);
+
+// The same motion in the other format: what that format cannot express is
+// refused, naming the node. POSEDEF_V1R4 to POSEDEF_WORD_N drops the start
+// node (which must lead to node 1) and the end nodes (links to them end the
+// motion), merges each pose and the _OLDLOOP that follows it into one pose
+// with a jump; conditions, variable steps, flags, a loop not right after its
+// pose and 62 axes are refused. POSEDEF_WORD_N to POSEDEF_V1R4 gives a start
+// node, and an _OLDLOOP after each pose that jumps. Names and layout values,
+// which POSEDEF_WORD_N has not and the board never sees, are left behind;
+// `namesLeft` counts the names that were not empty.
+struct Conversion {
+    Motion motion;
+    Refusal refusal;
+    int namesLeft = 0;
+};
+Conversion ConvertMotion(const Motion& motion, ImageFormat format);
+
+// The motion's file in canonical form, in its own format and the given
+// encoding: CR LF lines; an _ENABLE_AXIS line wherever the next pose enables
+// another count; POSEDEF_V1R4 with its start node first and each node's
+// _MOTION_INFO line followed by its kind line. Refused, naming the node,
+// when the format or the encoding cannot hold the motion as it is.
+struct MotionText {
+    std::vector<std::uint8_t> bytes;
+    Refusal refusal;
+    std::vector<std::int64_t> nodeLines;  // the line that makes each node
+};
+MotionText RenderMotionText(const Motion& motion, TextEncoding encoding);
+
+// The motion compiled by the library's compiler, as a load would compile the
+// file the writer makes of it: the image, or the refusal (the writer's, or
+// the compiler's with result KOLTRA2_ERR_FORMAT and its reason).
+struct CompiledModel {
+    OfflineMotion motion;  // result, reason, image, node entry offsets, transfers
+    Refusal refusal;       // the model cannot be put into a list of its format
+};
+CompiledModel CompileModel(const Motion& motion);
+// Its listing, each pose block showing the axes its node enables.
+ImageReport ListModel(const Motion& motion, const OfflineMotion& compiled,
+                      const ListingOptions& options = {});
+
+// Checks the motion as it stands, written nowhere the caller sees: its
+// canonical text in a private temporary file, read and checked as a file,
+// then removed. Sets the findings (their file is the motion's own name) and
+// the verdict. False, with the refusal, when the motion cannot be written.
+bool CheckMotion(Motion& motion, Refusal& refusal);
+
+struct WriteOptions {
+    std::optional<ImageFormat> format;     // the motion's own when none
+    std::optional<TextEncoding> encoding;  // the motion's own when none
+    // Where to keep the file being replaced, when there is one; none when empty.
+    std::u16string backup;
+    // Refuse when the file no longer holds what motion.stamp says it held.
+    bool unchangedSinceRead = false;
+};
+
+struct WriteResult {
+    bool written = false;
+    Refusal refusal;           // the motion cannot be written so
+    bool changed = false;      // refused: the file changed on disk since the motion was read
+    std::string failure;       // the file could not be written; the old one is as it was
+    int namesLeft = 0;         // names a conversion left behind
+    FileStamp stamp;           // what the file now holds
+    std::string Text() const;  // the refusal or the failure, in words
+};
+// Writes the motion as the named file: converted first when the format
+// differs, its canonical text into a temporary file in the same folder, read
+// back through the library's parser and held to the motion (a difference is
+// refused, naming the node), flushed, then renamed over the file; a FIFO or
+// a device is written in place once the text has been read back from a
+// temporary file. Nothing else is touched on a refusal or a failure.
+WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
+                        const WriteOptions& options = {});
+
+// A model from the named JSON file, of at most MOST_MODEL_BYTES: false, with
+// the reason, when it cannot be read or holds no model of schema 1.
+inline constexpr std::uint64_t MOST_MODEL_BYTES = std::uint64_t{64} << 20;
+bool ReadMotionJson(const std::u16string& fileName, Motion& motion, std::string& error);
+
+// What the named file holds now; `known` false when it cannot be read.
+FileStamp StampFile(const std::u16string& fileName);
+
+// "POSEDEF_V1R4", "POSEDEF_WORD_N"; "ansi", "utf16"; "Pose", "Mif", ...;
+// "file", "added", "movedToHead", "movedFromHead": the names the JSON uses.
+std::string EncodingName(TextEncoding encoding);
+std::optional<TextEncoding> EncodingNamed(std::string_view name);
+std::optional<ImageFormat> FormatNamed(std::string_view name);
+std::string NodeKindName(NodeKind kind);
+std::string OriginName(NodeOrigin origin);
+
+}  // namespace koltra2::tools
+
+#endif  // KOLTRA2_TOOLS_OFFLINE_MOTION_H

@@ -1,0 +1,177 @@
+// The writer's half that touches files: a motion's text into a new file
+// beside the old one, read back through the library's parser and held to the
+// motion, then put in the old one's place by a rename (a FIFO or a device
+// written in place instead); and the check of a
+// motion held in memory, through a private temporary file.
+#include "KOLTRA2_SDK.h"
+#include "files.h"
+#include "motion.h"
+#include "motion_internal.h"
+
+namespace koltra2::tools {
+
+namespace {
+
+// Copies a file's bytes into a new file beside `to`, which then takes the
+// place of `to`.
+bool CopyInPlace(const std::u16string& from, const std::u16string& to, std::string& failure) {
+    offline::InputFile input;
+    if (!input.Open(from)) {
+        failure = "it cannot be read";
+        return false;
+    }
+    offline::NewFile copy;
+    if (!copy.CreateBeside(to, failure)) {
+        return false;
+    }
+    std::vector<std::uint8_t> block(65536);
+    std::uint64_t offset = 0;
+    for (;;) {
+        const std::size_t got = input.ReadAt(offset, block.data(), block.size());
+        if (!copy.Write(block.data(), got, failure)) {
+            return false;
+        }
+        offset += got;
+        if (got < block.size()) {
+            break;
+        }
+    }
+    if (offset != input.Size()) {
+        failure = "it could not be read whole";
+        return false;
+    }
+    return copy.Finish(failure) && copy.Replace(to, failure);
+}
+
+// The text in a new file, read back and held to the motion: a refusal
+// when the library would read it otherwise.
+bool WriteAndReadBack(offline::NewFile& file, const Motion& motion, const MotionText& text,
+                      WriteResult& result) {
+    std::string failure;
+    if (!file.Write(text.bytes.data(), text.bytes.size(), failure) || !file.Finish(failure)) {
+        result.failure = "cannot write it: " + failure;
+        return false;
+    }
+    Motion read;
+    if (!offline::ReadBack(file.Name(), read, failure)) {
+        result.failure = failure;
+        return false;
+    }
+    result.refusal = offline::CompareWithReading(motion, read);
+    return !result.refusal.Refused();
+}
+
+}  // namespace
+
+std::string WriteResult::Text() const {
+    return refusal.Refused() ? RefusalText(refusal) : failure;
+}
+
+WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
+                        const WriteOptions& options) {
+    WriteResult result;
+    Conversion converted;
+    const Motion* written = &motion;
+    if (options.format && *options.format != motion.format) {
+        converted = ConvertMotion(motion, *options.format);
+        if (converted.refusal.Refused()) {
+            result.refusal = converted.refusal;
+            return result;
+        }
+        result.namesLeft = converted.namesLeft;
+        written = &converted.motion;
+    }
+    const MotionText text = RenderMotionText(*written, options.encoding.value_or(motion.encoding));
+    if (text.refusal.Refused()) {
+        result.refusal = text.refusal;
+        return result;
+    }
+    if (options.unchangedSinceRead && StampFile(fileName) != motion.stamp) {
+        result.changed = true;
+        result.refusal = {-1, motion.stamp.known
+                                  ? "the file changed on disk since the motion was read from it"
+                                  : "the file exists, and the motion was not read from it"};
+        return result;
+    }
+    // A FIFO or a device is written in place, never replaced: the text is
+    // read back from a temporary file of its own first.
+    const bool inPlace = offline::WrittenInPlace(fileName);
+    offline::NewFile file;
+    std::string failure;
+    if (inPlace ? !file.CreateTemporary(failure) : !file.CreateBeside(fileName, failure)) {
+        result.failure = std::string(inPlace ? "cannot make a temporary file to read it back: "
+                                             : "cannot make a new file beside it: ") +
+                         failure;
+        return result;
+    }
+    if (!WriteAndReadBack(file, *written, text, result)) {
+        return result;
+    }
+    if (!options.backup.empty() && offline::StatPath(fileName).kind == offline::PathKind::Regular &&
+        !CopyInPlace(fileName, options.backup, failure)) {
+        result.failure = "cannot keep the old file as the backup: " + failure;
+        return result;
+    }
+    if (inPlace) {
+        result.failure = offline::WriteInPlace(fileName, text.bytes.data(), text.bytes.size());
+        if (!result.failure.empty()) {
+            return result;
+        }
+    } else if (!file.Replace(fileName, failure)) {
+        result.failure = "cannot put the new file in its place: " + failure;
+        return result;
+    }
+    result.written = true;
+    result.stamp = {true, text.bytes.size(), offline::Digest(text.bytes.data(), text.bytes.size())};
+    return result;
+}
+
+bool ReadMotionJson(const std::u16string& fileName, Motion& motion, std::string& error) {
+    const offline::PathStatus status = offline::StatPath(fileName);
+    offline::InputFile input;
+    if (status.kind != offline::PathKind::Regular || !input.Open(fileName)) {
+        error = "it cannot be read as a regular file";
+        return false;
+    }
+    if (input.Size() > MOST_MODEL_BYTES) {
+        error = "it has " + std::to_string(input.Size()) + " bytes, more than the " +
+                std::to_string(MOST_MODEL_BYTES >> 20) + " MiB a model is read to";
+        return false;
+    }
+    std::string text(static_cast<std::size_t>(input.Size()), '\0');
+    text.resize(input.ReadAt(0, text.data(), text.size()));
+    return MotionFromJson(text, motion, error);
+}
+
+bool CheckMotion(Motion& motion, Refusal& refusal) {
+    const MotionText text = RenderMotionText(motion, motion.encoding);
+    refusal = text.refusal;
+    if (refusal.Refused()) {
+        return false;
+    }
+    offline::NewFile file;
+    std::string failure;
+    WriteResult written;
+    if (!file.CreateTemporary(failure)) {
+        refusal = {-1, "cannot make a temporary file to check it in: " + failure};
+        return false;
+    }
+    if (!WriteAndReadBack(file, motion, text, written)) {
+        refusal = written.refusal.Refused() ? written.refusal : Refusal{-1, written.failure};
+        return false;
+    }
+    MotionRead read = ReadMotion(file.Name(), motion.file);
+    if (read.result != KOLTRA2_OK) {
+        refusal = {-1, read.reason};
+        return false;
+    }
+    // The findings are the motion's, whatever file held its text.
+    for (Finding& finding : read.motion.findings) {
+        finding.file = motion.file;
+    }
+    motion.findings = std::move(read.motion.findings);
+    motion.verdict = read.motion.verdict;
+    return true;
+}
+
+}  // namespace koltra2::tools
