@@ -55,11 +55,12 @@ def browser(server):
     driver.get(server.url)
     yield driver
     # No error on the console: no script failed, the content security
-    # policy refused nothing, every request but the refused play was
-    # answered.
+    # policy refused nothing, every request was answered but those a
+    # running load refuses (the refused play, a poll of the watched
+    # variables that met the load), which the page shows as such.
     errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE" and
-              not (e["source"] == "network" and "/api/board/call" in e["message"] and
-                   "status of 409" in e["message"])]
+              not (e["source"] == "network" and "status of 409" in e["message"] and
+                   ("/api/board/call" in e["message"] or "/api/board/variables" in e["message"]))]
     driver.quit()
     assert errors == []
 
