@@ -13,6 +13,10 @@
 #   <!-- readme-check: as in scripts/stages/NAME.sh -->
 #       not run here: each of its commands must be a line of that stage
 #       script, which runs it.
+#   <!-- readme-check: until interrupted -->
+#       a command that runs until Ctrl-C: it must print an address as its
+#       first line and answer on it within two minutes; then it is
+#       interrupted as a reader would, and must end with status 0.
 # A line that runs scripts/test.sh, which runs this script, is left out.
 #
 #   scripts/readme-commands.sh [--keep]     (--keep: leave the copy behind)
@@ -77,6 +81,39 @@ commands_of() {
         sed -e 's/ && /\n/g'
 }
 
+# Runs a block that serves until interrupted: its first line must be an
+# address that answers; then SIGINT, as Ctrl-C sends, must end it with 0.
+run_until_interrupted() {
+    local line=$1 code=$2 out=$work/until.out pid address status=0
+    (cd "$copy" && exec setsid bash -e -o pipefail -c "$code") >"$out" &
+    pid=$!
+    for _ in $(seq 1 1200); do
+        address=$(head -n 1 "$out" 2>/dev/null || true)
+        case "$address" in http://*) [ "$(wc -l <"$out")" -ge 1 ] && break ;; esac
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    case "$address" in
+        http://*) ;;
+        *)
+            kill -KILL -- "-$pid" 2>/dev/null || true
+            echo "error: README line $line printed no address as its first line" >&2
+            exit 1
+            ;;
+    esac
+    if ! python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1], timeout=30).read()' "$address"; then
+        kill -KILL -- "-$pid" 2>/dev/null || true
+        echo "error: README line $line: nothing answered on $address" >&2
+        exit 1
+    fi
+    kill -INT -- "-$pid"
+    wait "$pid" || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "error: README line $line ended with status $status when interrupted" >&2
+        exit 1
+    fi
+}
+
 export HOME=$work/home
 export ZQLIB_DIR=$copy/build/dev/tests/vendor_zqlib/vendor
 ran=0
@@ -99,6 +136,15 @@ for block in "$work"/blocks/*.sh; do
                 fi
             done < <(commands_of "$block")
             echo "== README line $line: as $stage runs it"
+            continue
+            ;;
+        "until interrupted")
+            code=$(cat "$block")
+            echo "== README line $line (until interrupted):"
+            sed 's/^/   /' <<<"$code"
+            run_until_interrupted "$line" "$code"
+            echo "== README line $line: answered on its address and ended when interrupted"
+            ran=$((ran + 1))
             continue
             ;;
         "") ;;

@@ -13,7 +13,7 @@ stage "Windows DLL (i686, MinGW-w64) and its tests under Wine"
 require_packages cmake ninja-build g++-mingw-w64-i686 wine wine32:i386 googletest llvm \
     nlohmann-json3-dev libcpp-httplib-dev dpkg-dev python3 python3-pytest
 started=$(date +%s)
-bash scripts/httplib-source.sh
+scripts/httplib-source.sh
 cmake --preset mingw
 cmake --build --preset mingw
 ctest --preset mingw
