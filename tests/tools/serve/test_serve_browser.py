@@ -500,6 +500,7 @@ def test_nodes_are_added_moved_and_removed_with_their_links_and_saved_as_utf16(
     Select(by_id(browser, "editor-add-kind")).select_by_value("VarCon")
     button(browser, "Add after node 1").click()
     until(browser, lambda: by_id(browser, "editor-node-heading").text == "Node 2", "the new node")
+    assert unnamed_controls(browser) == []
     for field, value in (("leftVar", "12"), ("operation", "1"), ("rightConst", "-3"),
                          ("name", "step")):
         retype(browser, 2, field, value)

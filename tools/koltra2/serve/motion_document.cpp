@@ -76,7 +76,12 @@ Json MotionDocument(const std::string& shown, const std::filesystem::path& path)
     const bool readWhole = read.result == KOLTRA2_OK && read.motion.stamp.known;
     Json edited = nullptr;
     if (readWhole) {
-        edited = Json::parse(tools::MotionToJson(read.motion));
+        // A name that holds half of a UTF-16 pair has no JSON text: the
+        // motion is drawn, and not edited.
+        edited = Json::parse(tools::MotionToJson(read.motion), nullptr, false);
+        if (edited.is_discarded()) {
+            edited = nullptr;
+        }
     }
     return {
         {"file", shown},
