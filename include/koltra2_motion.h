@@ -181,7 +181,8 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_text(const koltra2_mot
 /* Writes the motion as the file `path`, in canonical form: converted first
  * when "format" asks for another, written into a new file in the same
  * folder, read back through the library's parser and held to the motion,
- * flushed, and renamed over `path`. A refusal or a failure leaves `path` as
+ * flushed, and renamed over `path` (a FIFO or a device is written in place
+ * once the text has been read back). A refusal or a failure leaves `path` as
  * it was. `options` is NULL or a JSON object of any of:
  *   "format":   "POSEDEF_V1R4" or "POSEDEF_WORD_N"; the motion's own if not given
  *   "encoding": "utf16" (UTF-16LE with FF FE) or "ansi" (8-bit text in the

@@ -113,11 +113,9 @@ class Error(Exception):
             return None
 
 
-class FileError(Error, OSError):
-    """``KOLTRA2_ERR_FILE``: the motion file name is empty, or the file cannot be opened."""
-
-    # Also an OSError: ``filename`` is the name given (None when it is not
-    # known); ``errno`` is None, since the library does not say why.
+class _MotionFileError(Error):
+    """An error about a motion file: ``filename`` is the file as it was named
+    (None when it is not known)."""
 
     __module__ = "koltra2"
 
@@ -133,6 +131,17 @@ class FileError(Error, OSError):
     ) -> None:
         super().__init__(code, call, detail, explanation=explanation, findings=findings)
         self.filename = filename
+
+
+class FileError(_MotionFileError, OSError):
+    """``KOLTRA2_ERR_FILE``: the motion file name is empty, or the file cannot be opened."""
+
+    # Also an OSError: ``errno`` is None, since the library does not say why.
+
+    __module__ = "koltra2"
+
+    def __init__(self, *args: Any, **kwargs: Any) -> None:
+        super().__init__(*args, **kwargs)
         self.strerror = _MEANINGS[Result.ERR_FILE]
 
     def __str__(self) -> str:
@@ -140,25 +149,10 @@ class FileError(Error, OSError):
         return Exception.__str__(self)
 
 
-class FormatError(Error):
+class FormatError(_MotionFileError):
     """``KOLTRA2_ERR_FORMAT``: the motion file names no known format, or cannot be compiled."""
 
-    # ``filename`` is the motion file, as it was named (None when not known).
-
     __module__ = "koltra2"
-
-    def __init__(
-        self,
-        code: int,
-        call: str,
-        detail: Optional[str] = None,
-        filename: "Union[str, bytes, os.PathLike[Any], None]" = None,
-        *,
-        explanation: Optional[str] = None,
-        findings: Optional[List[Any]] = None,
-    ) -> None:
-        super().__init__(code, call, detail, explanation=explanation, findings=findings)
-        self.filename = filename
 
 
 class CommError(Error):

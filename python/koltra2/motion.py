@@ -443,8 +443,8 @@ class Motion:
     ) -> None:
         """Writes the motion as the file ``path``, in canonical form: through
         a new file beside it, read back by the library's parser and held to
-        the motion, then renamed over ``path``. A refusal or a failure leaves
-        ``path`` as it was.
+        the motion, then renamed over ``path`` (a FIFO or a device is written
+        in place). A refusal or a failure leaves ``path`` as it was.
 
         Args:
             format: ``"POSEDEF_V1R4"`` or ``"POSEDEF_WORD_N"`` (``"v1r4"``,

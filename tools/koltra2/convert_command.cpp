@@ -8,6 +8,8 @@
 #include "KOLTRA2_SDK.h"
 #include "cli.h"
 #include "motion.h"
+#include "output.h"
+#include "render.h"
 #include "reports.h"
 #include "system.h"
 
@@ -54,6 +56,7 @@ int RunConvert(const CommandLine& line) {
         return UsageError("convert: -o names no file to write", "convert");
     }
     const std::string& output = line.Value("--output");
+    const std::u16string outputName = common::FileNameToUtf16(output);
     std::optional<tools::ImageFormat> format;
     if (line.Has("--format")) {
         format = tools::FormatNamed(line.Value("--format"));
@@ -76,16 +79,16 @@ int RunConvert(const CommandLine& line) {
         return Fail("convert " + shown + ": " + failure);
     }
     if (motion.verdict.result != KOLTRA2_OK) {
-        std::fprintf(stderr, "koltra2: convert %s: note: the library would refuse it (%s): %s\n",
-                     shown.c_str(), ResultName(motion.verdict.result).c_str(),
-                     motion.verdict.reason.c_str());
+        common::PrintLine(stderr,
+                          "koltra2: convert " + shown + ": note: the library would refuse it (" +
+                              ResultName(motion.verdict.result) + "): " + motion.verdict.reason);
     }
     const auto namesLeft = [&](int names) {
         if (names > 0) {
-            std::fprintf(stderr,
-                         "koltra2: convert %s: note: POSEDEF_WORD_N holds no node names: %s "
-                         "left behind\n",
-                         shown.c_str(), Plural(static_cast<std::size_t>(names), "name").c_str());
+            common::PrintLine(stderr, "koltra2: convert " + shown +
+                                          ": note: POSEDEF_WORD_N holds no node names: " +
+                                          Plural(static_cast<std::size_t>(names), "name") +
+                                          " left behind");
         }
     };
     const std::string cannot = "convert " + shown + ": cannot write " + output + ": ";
@@ -101,26 +104,26 @@ int RunConvert(const CommandLine& line) {
         motion.encoding = *encoding;
     }
     if (!IsModel(output)) {
-        const tools::WriteResult written = tools::WriteMotion(motion, Utf8ToUtf16(output));
+        const tools::WriteResult written = tools::WriteMotion(motion, outputName);
         if (!written.written) {
             return Fail(cannot + written.Text());
         }
-        std::printf("%s: %s\n", output.c_str(), Summary(motion, motion.encoding).c_str());
+        common::PrintLine(stdout, output + ": " + Summary(motion, motion.encoding));
         return EXIT_OK;
     }
     const std::string text = tools::MotionToJson(motion);
-    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
     if (output == "-") {
-        if (!common::WriteStandardOutputBytes(bytes.data(), bytes.size(), failure)) {
-            return Fail("convert " + shown + ": cannot write the model to stdout: " + failure);
+        if (!common::WriteStandardOutputBytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                              text.size(), failure)) {
+            return Fail("convert " + shown + ": cannot write to standard output: " + failure);
         }
         return EXIT_OK;
     }
-    failure = tools::ReplaceFile(Utf8ToUtf16(output), bytes);
+    failure = tools::WriteTextFile(outputName, text);
     if (!failure.empty()) {
         return Fail(cannot + failure);
     }
-    std::printf("%s: the model of %s\n", output.c_str(), Summary(motion, motion.encoding).c_str());
+    common::PrintLine(stdout, output + ": the model of " + Summary(motion, motion.encoding));
     return EXIT_OK;
 }
 

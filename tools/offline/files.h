@@ -107,6 +107,14 @@ class NewFile {
 // Windows UTF-8 text.
 std::u16string FileNameFromC(const char* name);
 
+// True when the name stands for something that holds no file to be left
+// half-written, a FIFO or a device (on Windows NUL, a pipe, the console),
+// which is written in place rather than replaced by a rename.
+bool WrittenInPlace(const std::u16string& name);
+// Writes `length` bytes into it as it stands. The open does not wait: a FIFO
+// that no one reads is refused. Empty on success, else the reason.
+std::string WriteInPlace(const std::u16string& name, const std::uint8_t* bytes, std::size_t length);
+
 // Writes `length` bytes as the whole content of the named file, created or
 // emptied. The open does not wait: a FIFO that no one reads is refused.
 // Empty on success, else the reason in a few words.

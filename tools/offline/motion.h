@@ -233,8 +233,9 @@ struct WriteResult {
 // Writes the motion as the named file: converted first when the format
 // differs, its canonical text into a temporary file in the same folder, read
 // back through the library's parser and held to the motion (a difference is
-// refused, naming the node), flushed, then renamed over the file. Nothing
-// else is touched on a refusal or a failure.
+// refused, naming the node), flushed, then renamed over the file; a FIFO or
+// a device is written in place once the text has been read back from a
+// temporary file. Nothing else is touched on a refusal or a failure.
 WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
                         const WriteOptions& options = {});
 
@@ -242,11 +243,6 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
 // the reason, when it cannot be read or holds no model of schema 1.
 inline constexpr std::uint64_t MOST_MODEL_BYTES = std::uint64_t{64} << 20;
 bool ReadMotionJson(const std::u16string& fileName, Motion& motion, std::string& error);
-
-// Writes `bytes` as the whole named file the way the writer does: a new
-// file beside it, renamed into its place. Empty on success, else the reason;
-// the old file is then as it was.
-std::string ReplaceFile(const std::u16string& fileName, const std::vector<std::uint8_t>& bytes);
 
 // What the named file holds now; `known` false when it cannot be read.
 FileStamp StampFile(const std::u16string& fileName);

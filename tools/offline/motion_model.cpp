@@ -11,10 +11,13 @@
 #include "compile/motion_image.h"
 #include "findings.h"
 #include "link/register_map.h"
+#include "motion_internal.h"
 #include "motionfile/line_meaning.h"
 #include "utf.h"
 
 namespace koltra2::tools {
+
+using offline::LibraryKind;
 
 namespace {
 
@@ -36,26 +39,6 @@ ShownKind Shown(NodeKind kind) {
             return ShownKind::End;
     }
     return ShownKind::Pose;
-}
-
-motionfile::NodeKind LibraryKind(NodeKind kind) {
-    switch (kind) {
-        case NodeKind::Pose:
-            return motionfile::NodeKind::Pose;
-        case NodeKind::Mif:
-            return motionfile::NodeKind::Mif;
-        case NodeKind::VarCon:
-            return motionfile::NodeKind::VarCon;
-        case NodeKind::VarVar:
-            return motionfile::NodeKind::VarVar;
-        case NodeKind::OldLoop:
-            return motionfile::NodeKind::OldLoop;
-        case NodeKind::StartMot:
-            return motionfile::NodeKind::StartMot;
-        case NodeKind::EndMot:
-            return motionfile::NodeKind::EndMot;
-    }
-    return motionfile::NodeKind::Pose;
 }
 
 // The file's keyword for a kind: "_POSE" from "_POSE:".

@@ -3,6 +3,7 @@
 // does, and shows the name with the byte escaped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,6 +44,11 @@ TEST_P(Latin1Name, OpensTheFileItNamesAndShowsItEscaped) {
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << run.out;
     EXPECT_EQ(run.err.find(LATIN1), std::string::npos) << run.err;
+    // What it writes with -o is named by the very bytes given.
+    const auto output = std::find(c.args.begin(), c.args.end(), "-o");
+    if (output != c.args.end()) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + *(output + 1)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,6 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
         NamedRun{{"check", "--", LATIN1 + "-decimal.txt"}, 1, SHOWN + "-decimal.txt:3: warning: "},
         NamedRun{{"load", LATIN1 + ".txt"}, 0, "load " + SHOWN + ".txt: KOLTRA2_OK\n"},
         NamedRun{{"dump", LATIN1 + ".img"}, 0, SHOWN + ".img: image 562 bytes"},
+        NamedRun{{"convert", LATIN1 + ".txt", "-o", LATIN1 + "-copy.txt"},
+                 0,
+                 SHOWN + "-copy.txt: POSEDEF_V1R4, 11 nodes, 8-bit text\n"},
+        NamedRun{{"convert", LATIN1 + ".txt", "-o", LATIN1 + ".json"},
+                 0,
+                 SHOWN + ".json: the model of POSEDEF_V1R4"},
         NamedRun{{"check", "--json", LATIN1 + ".txt"},
                  0,
                  "{\n  \"files\": [\n    {\n      \"file\": \"lat\\\\xE9.txt\""}));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -443,6 +444,36 @@ TEST(Compile, DoesNotWaitOnAFifoThatNoOneReads) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "koltra2: compile examples/wave.txt: cannot write " + fifo +
                            ": it is a FIFO that no one reads\n");
+}
+
+// convert into a FIFO, as a motion file and as a model: one that no one
+// reads is refused at once, one that is read gets the whole text, and either
+// way it stays the FIFO it was, never replaced by a file of the same name.
+TEST(Convert, WritesIntoAFifoInPlace) {
+    for (const auto& [name, begins] :
+         {std::pair<std::string, std::string>{"motion.fifo", "_MOTION_FORMAT:[POSEDEF_V1R4]\r\n"},
+          {"model.json", "{\n  \"schema\": 1,"}}) {
+        const std::string fifo = TempDir() + "/" + name;
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        ToolRun run = RunToolWithin({"convert", "examples/wave.txt", "-o", fifo}, 30);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "koltra2: convert examples/wave.txt: cannot write " + fifo +
+                               ": it is a FIFO that no one reads\n");
+
+        const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        run = RunToolWithin({"convert", "examples/wave.txt", "-o", fifo}, 30);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::string text(65536, '\0');
+        const ssize_t got = read(reader, text.data(), text.size());
+        close(reader);
+        text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        EXPECT_EQ(text.rfind(begins, 0), 0U) << text;
+        struct stat facts;
+        ASSERT_EQ(stat(fifo.c_str(), &facts), 0);
+        EXPECT_TRUE(S_ISFIFO(facts.st_mode)) << fifo;
+    }
 }
 
 // load takes its reason from the same status, without opening the file.

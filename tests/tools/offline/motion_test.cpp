@@ -16,17 +16,15 @@
 #include "KOLTRA2_SDK.h"
 #include "motion.h"
 #include "offline.h"
+#include "project_motion_files.h"
+#include "support/temp_files.h"
 
 namespace koltra2::tools {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using koltra2::testing::Bytes;
+using koltra2::testing::ReadBytes;
 
 // Motion files written as an author might, in all the ways the library
 // reads without a word: several axis counts, a start node anywhere or
@@ -156,16 +154,7 @@ class Generator {
 class MotionModelFiles : public ::testing::Test {
   protected:
     void SetUp() override {
-        const fs::path root(KOLTRA2_SOURCE_DIR);
-        for (const fs::path& dir :
-             {root / "examples", root / "tests/data", root / "fuzz/corpus/motion_load"}) {
-            for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-                if (entry.is_regular_file() &&
-                    (dir.filename() == "motion_load" || entry.path().extension() == ".txt")) {
-                    files_.push_back(entry.path());
-                }
-            }
-        }
+        files_ = ProjectMotionFiles();
         dir_ = fs::path(::testing::TempDir()) /
                ("koltra2_motion_model_" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +

@@ -18,17 +18,14 @@
 #include "motion.h"
 #include "motion_internal.h"
 #include "offline.h"
+#include "support/temp_files.h"
 
 namespace koltra2::tools {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using koltra2::testing::Bytes;
+using koltra2::testing::ReadBytes;
 
 void WriteBytes(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;

@@ -25,6 +25,7 @@
 #include "motionfile/axis_seam.h"
 #include "motionfile/parsers.h"
 #include "offline.h"
+#include "project_motion_files.h"
 
 namespace koltra2::tools {
 namespace {
@@ -194,17 +195,7 @@ void ExpectAgreement(const fs::path& path) {
 class OneReading : public ::testing::Test {
   protected:
     void SetUp() override {
-        const fs::path root(KOLTRA2_SOURCE_DIR);
-        for (const fs::path& dir :
-             {root / "examples", root / "tests/data", root / "fuzz/corpus/motion_load"}) {
-            for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-                const fs::path file = entry.path();
-                if (entry.is_regular_file() &&
-                    (dir.filename() == "motion_load" || file.extension() == ".txt")) {
-                    files_.push_back(file);
-                }
-            }
-        }
+        files_ = ProjectMotionFiles();
         ASSERT_FALSE(files_.empty());
         // A folder of the test's own: the tests of the suite may run at once.
         dir_ = fs::path(::testing::TempDir()) /

@@ -19,6 +19,8 @@ namespace koltra2::offline {
 // The library's format and ours.
 tools::ImageFormat FromLibraryFormat(compile::MotionFormat format);
 compile::MotionFormat ToLibraryFormat(tools::ImageFormat format);
+// The library's kind of node for ours.
+motionfile::NodeKind LibraryKind(tools::NodeKind kind);
 
 // The format, encoding, axes and nodes of a parse, in list order, each node
 // with where it came from. Findings, verdict and the file's name are not set.

@@ -22,6 +22,26 @@ using tools::NodeKind;
 using tools::NodeOrigin;
 using tools::Refusal;
 
+motionfile::NodeKind LibraryKind(NodeKind kind) {
+    switch (kind) {
+        case NodeKind::Pose:
+            return motionfile::NodeKind::Pose;
+        case NodeKind::Mif:
+            return motionfile::NodeKind::Mif;
+        case NodeKind::VarCon:
+            return motionfile::NodeKind::VarCon;
+        case NodeKind::VarVar:
+            return motionfile::NodeKind::VarVar;
+        case NodeKind::OldLoop:
+            return motionfile::NodeKind::OldLoop;
+        case NodeKind::StartMot:
+            return motionfile::NodeKind::StartMot;
+        case NodeKind::EndMot:
+            return motionfile::NodeKind::EndMot;
+    }
+    return motionfile::NodeKind::Pose;
+}
+
 namespace {
 
 NodeKind KindOf(motionfile::NodeKind kind) {
@@ -42,26 +62,6 @@ NodeKind KindOf(motionfile::NodeKind kind) {
             return NodeKind::EndMot;
     }
     return NodeKind::Pose;
-}
-
-motionfile::NodeKind LibraryKind(NodeKind kind) {
-    switch (kind) {
-        case NodeKind::Pose:
-            return motionfile::NodeKind::Pose;
-        case NodeKind::Mif:
-            return motionfile::NodeKind::Mif;
-        case NodeKind::VarCon:
-            return motionfile::NodeKind::VarCon;
-        case NodeKind::VarVar:
-            return motionfile::NodeKind::VarVar;
-        case NodeKind::OldLoop:
-            return motionfile::NodeKind::OldLoop;
-        case NodeKind::StartMot:
-            return motionfile::NodeKind::StartMot;
-        case NodeKind::EndMot:
-            return motionfile::NodeKind::EndMot;
-    }
-    return motionfile::NodeKind::Pose;
 }
 
 bool Jumps(NodeKind kind) {

@@ -79,6 +79,22 @@ int OpenNonBlocking(const std::string& path, int flags) {
     return descriptor;
 }
 
+// Writes all of `length` bytes; the reason when they could not be.
+std::string WriteAll(int descriptor, const std::uint8_t* bytes, std::size_t length) {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t put = write(descriptor, bytes + done, length - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return put < 0 ? std::strerror(errno) : "nothing more could be written";
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return "";
+}
+
 // A name of our own in `folder` (with its slash) beside `base`: the
 // process, a count and a random number, so that threads and processes
 // making one at once never meet.
@@ -107,7 +123,7 @@ NewFile::~NewFile() {
     Close();
     if (!placed_ && !name_.empty()) {
         std::string path;
-        if (common::Utf16ToUtf8Exactly(name_, path)) {
+        if (common::FileNameFromUtf16(name_, path)) {
             unlink(path.c_str());
         }
     }
@@ -122,7 +138,7 @@ void NewFile::Close() {
 
 bool NewFile::CreateBeside(const std::u16string& target, std::string& failure) {
     std::string path;
-    if (target.empty() || !common::Utf16ToUtf8Exactly(target, path)) {
+    if (target.empty() || !common::FileNameFromUtf16(target, path)) {
         failure = "the system cannot represent the name";
         return false;
     }
@@ -138,7 +154,7 @@ bool NewFile::CreateBeside(const std::u16string& target, std::string& failure) {
         } while (descriptor < 0 && errno == EINTR);
         if (descriptor >= 0) {
             handle_ = descriptor;
-            name_ = common::Utf8ToUtf16(name);
+            name_ = common::FileNameToUtf16(name);
             return true;
         }
         if (errno != EEXIST) {
@@ -156,23 +172,12 @@ bool NewFile::CreateTemporary(std::string& failure) {
     if (where.back() != '/') {
         where += '/';
     }
-    return CreateBeside(common::Utf8ToUtf16(where + "koltra2-motion"), failure);
+    return CreateBeside(common::FileNameToUtf16(where + "koltra2-motion"), failure);
 }
 
 bool NewFile::Write(const std::uint8_t* bytes, std::size_t length, std::string& failure) {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t put = write(Descriptor(handle_), bytes + done, length - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            failure = put < 0 ? std::strerror(errno) : "nothing more could be written";
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
+    failure = WriteAll(Descriptor(handle_), bytes, length);
+    return failure.empty();
 }
 
 bool NewFile::Finish(std::string& failure) {
@@ -192,7 +197,7 @@ bool NewFile::Finish(std::string& failure) {
 bool NewFile::Replace(const std::u16string& target, std::string& failure) {
     std::string from;
     std::string to;
-    if (!common::Utf16ToUtf8Exactly(name_, from) || !common::Utf16ToUtf8Exactly(target, to)) {
+    if (!common::FileNameFromUtf16(name_, from) || !common::FileNameFromUtf16(target, to)) {
         failure = "the system cannot represent the name";
         return false;
     }
@@ -313,25 +318,8 @@ std::uint64_t InputFile::NextData(std::uint64_t offset) {
 
 namespace {
 
-// Writes all of `length` bytes; the reason when they could not be.
-std::string WriteAll(int descriptor, const std::uint8_t* bytes, std::size_t length) {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t put = write(descriptor, bytes + done, length - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return put < 0 ? std::strerror(errno) : "nothing more could be written";
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return "";
-}
-
-// What is no regular file (a FIFO, a device such as /dev/null) holds no file
-// to be left half-written: it is written in place.
-std::string WriteInPlace(const std::string& path, const std::uint8_t* bytes, std::size_t length) {
+std::string WriteInPlacePath(const std::string& path, const std::uint8_t* bytes,
+                             std::size_t length) {
     const int descriptor = OpenNonBlocking(path, O_WRONLY | O_TRUNC);
     if (descriptor < 0) {
         return errno == ENXIO ? "it is a FIFO that no one reads" : std::strerror(errno);
@@ -345,6 +333,24 @@ std::string WriteInPlace(const std::string& path, const std::uint8_t* bytes, std
 }
 
 }  // namespace
+
+// What is no regular file (a FIFO, a device such as /dev/null) holds no file
+// to be left half-written.
+bool WrittenInPlace(const std::u16string& name) {
+    std::string path;
+    struct stat facts;
+    return !name.empty() && common::FileNameFromUtf16(name, path) &&
+           stat(path.c_str(), &facts) == 0 && !S_ISREG(facts.st_mode);
+}
+
+std::string WriteInPlace(const std::u16string& name, const std::uint8_t* bytes,
+                         std::size_t length) {
+    std::string path;
+    if (name.empty() || !common::FileNameFromUtf16(name, path)) {
+        return "the system cannot represent the name";
+    }
+    return WriteInPlacePath(path, bytes, length);
+}
 
 std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes,
                            std::size_t length) {
@@ -364,16 +370,13 @@ std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes
     mode_t mode = 0666 & ~mask;
     if (stat(path.c_str(), &facts) == 0) {
         if (!S_ISREG(facts.st_mode)) {
-            return WriteInPlace(path, bytes, length);
+            return WriteInPlacePath(path, bytes, length);
         }
         if (access(path.c_str(), W_OK) != 0) {
             return std::strerror(errno);
         }
         // Through a symbolic link, the file it leads to is replaced.
-        if (char* resolved = realpath(path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
+        target = Followed(path);
         mode = facts.st_mode & 07777;
     }
     const std::size_t slash = target.rfind('/');

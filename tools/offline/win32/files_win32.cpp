@@ -54,6 +54,21 @@ std::u16string UniqueName(const std::u16string& folder, const std::u16string& ba
     return folder + u"." + base + u"." + FromWide(unique) + u".tmp";
 }
 
+// Writes all of `length` bytes, a megabyte at a time; the reason when they
+// could not be.
+std::string WriteAll(HANDLE file, const std::uint8_t* bytes, std::size_t length) {
+    std::size_t done = 0;
+    while (done < length) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(length - done, 1u << 20));
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes + done, chunk, &written, nullptr) || written == 0) {
+            return common::LastErrorText();
+        }
+        done += written;
+    }
+    return "";
+}
+
 }  // namespace
 
 NewFile::~NewFile() {
@@ -107,17 +122,8 @@ bool NewFile::CreateTemporary(std::string& failure) {
 }
 
 bool NewFile::Write(const std::uint8_t* bytes, std::size_t length, std::string& failure) {
-    std::size_t done = 0;
-    while (done < length) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(length - done, 1u << 20));
-        DWORD written = 0;
-        if (!::WriteFile(Handle(handle_), bytes + done, chunk, &written, nullptr) || written == 0) {
-            failure = common::LastErrorText();
-            return false;
-        }
-        done += written;
-    }
-    return true;
+    failure = WriteAll(Handle(handle_), bytes, length);
+    return failure.empty();
 }
 
 bool NewFile::Finish(std::string& failure) {
@@ -247,12 +253,7 @@ namespace {
 
 // Writes the bytes to an open file and closes it; the reason when that fails.
 std::string WriteAndClose(HANDLE file, const std::uint8_t* bytes, std::size_t length) {
-    std::string error;
-    DWORD written = 0;
-    if (!::WriteFile(file, bytes, static_cast<DWORD>(length), &written, nullptr) ||
-        written != length) {
-        error = common::LastErrorText();
-    }
+    std::string error = WriteAll(file, bytes, length);
     if (!CloseHandle(file) && error.empty()) {
         error = common::LastErrorText();
     }
@@ -261,22 +262,36 @@ std::string WriteAndClose(HANDLE file, const std::uint8_t* bytes, std::size_t le
 
 }  // namespace
 
+// What is no file on disk (NUL, a pipe, the console) holds no file to be
+// left half-written.
+bool WrittenInPlace(const std::u16string& name) {
+    if (name.empty()) {
+        return false;
+    }
+    const PathKind kind = StatPath(name).kind;
+    return kind != PathKind::Missing && kind != PathKind::Regular && kind != PathKind::Directory;
+}
+
+std::string WriteInPlace(const std::u16string& name, const std::uint8_t* bytes,
+                         std::size_t length) {
+    if (name.empty()) {
+        return "the system cannot represent the name";
+    }
+    const HANDLE file = CreateFileW(Wide(name), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return common::LastErrorText();
+    }
+    return WriteAndClose(file, bytes, length);
+}
+
 std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes,
                            std::size_t length) {
     if (name.empty()) {
         return "the system cannot represent the name";
     }
-    // What is no file on disk (NUL, a pipe, the console) holds no file to be
-    // left half-written: it is written in place.
-    const PathStatus status = StatPath(name);
-    if (status.kind != PathKind::Missing && status.kind != PathKind::Regular &&
-        status.kind != PathKind::Directory) {
-        const HANDLE file = CreateFileW(Wide(name), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            return common::LastErrorText();
-        }
-        return WriteAndClose(file, bytes, length);
+    if (WrittenInPlace(name)) {
+        return WriteInPlace(name, bytes, length);
     }
     // A file on disk is replaced whole: the bytes go into a new file in its
     // folder, moved over it once they are all written, so that a full disk

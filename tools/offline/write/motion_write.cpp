@@ -1,6 +1,7 @@
 // The writer's half that touches files: a motion's text into a new file
 // beside the old one, read back through the library's parser and held to the
-// motion, then put in the old one's place by a rename; and the check of a
+// motion, then put in the old one's place by a rename (a FIFO or a device
+// written in place instead); and the check of a
 // motion held in memory, through a private temporary file.
 #include "KOLTRA2_SDK.h"
 #include "files.h"
@@ -92,10 +93,15 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
                                   : "the file exists, and the motion was not read from it"};
         return result;
     }
+    // A FIFO or a device is written in place, never replaced: the text is
+    // read back from a temporary file of its own first.
+    const bool inPlace = offline::WrittenInPlace(fileName);
     offline::NewFile file;
     std::string failure;
-    if (!file.CreateBeside(fileName, failure)) {
-        result.failure = "cannot make a new file beside it: " + failure;
+    if (inPlace ? !file.CreateTemporary(failure) : !file.CreateBeside(fileName, failure)) {
+        result.failure = std::string(inPlace ? "cannot make a temporary file to read it back: "
+                                             : "cannot make a new file beside it: ") +
+                         failure;
         return result;
     }
     if (!WriteAndReadBack(file, *written, text, result)) {
@@ -106,7 +112,12 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
         result.failure = "cannot keep the old file as the backup: " + failure;
         return result;
     }
-    if (!file.Replace(fileName, failure)) {
+    if (inPlace) {
+        result.failure = offline::WriteInPlace(fileName, text.bytes.data(), text.bytes.size());
+        if (!result.failure.empty()) {
+            return result;
+        }
+    } else if (!file.Replace(fileName, failure)) {
         result.failure = "cannot put the new file in its place: " + failure;
         return result;
     }
@@ -130,21 +141,6 @@ bool ReadMotionJson(const std::u16string& fileName, Motion& motion, std::string&
     std::string text(static_cast<std::size_t>(input.Size()), '\0');
     text.resize(input.ReadAt(0, text.data(), text.size()));
     return MotionFromJson(text, motion, error);
-}
-
-std::string ReplaceFile(const std::u16string& fileName, const std::vector<std::uint8_t>& bytes) {
-    offline::NewFile file;
-    std::string failure;
-    if (!file.CreateBeside(fileName, failure)) {
-        return "cannot make a new file beside it: " + failure;
-    }
-    if (!file.Write(bytes.data(), bytes.size(), failure) || !file.Finish(failure)) {
-        return "cannot write it: " + failure;
-    }
-    if (!file.Replace(fileName, failure)) {
-        return "cannot put the new file in its place: " + failure;
-    }
-    return "";
 }
 
 bool CheckMotion(Motion& motion, Refusal& refusal) {
