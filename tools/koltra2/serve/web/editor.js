@@ -611,30 +611,33 @@ function mount(container, motion, context) {
     const sameFile = name === file;
     result.className = '';
     result.textContent = 'Saving ' + name + '…';
+    let answer;
     try {
-      const answer = await context.request('PUT', '/api/motion?file=' + encodeURIComponent(name), body);
-      result.className = 'ok';
-      result.textContent = done + (answer.backup ? '; the version it replaced is kept as ' + answer.backup : '') +
-        (answer.namesLeft ? '; POSEDEF_WORD_N holds no names: ' + answer.namesLeft + ' left behind' : '');
-      const message = result.textContent;
-      if (sameFile || answer.format === model.format) {
-        kept = { file: name, revision: answer.revision, undo, redo, selected };
-      }
+      answer = await context.request('PUT', '/api/motion?file=' + encodeURIComponent(name), body);
+    } catch (error) {
+      result.className = 'failed';
+      result.textContent = 'Not saved: ' + error.message;
+      return;
+    }
+    let message = done + (answer.backup ? '; the version it replaced is kept as ' + answer.backup : '') +
+      (answer.namesLeft ? '; POSEDEF_WORD_N holds no names: ' + answer.namesLeft + ' left behind' : '');
+    if (sameFile || answer.format === model.format) {
+      kept = { file: name, revision: answer.revision, undo, redo, selected };
+    }
+    // The saved file opens again, drawn anew, its editor in this one's place.
+    try {
       if (sameFile) {
         await context.reopen();
       } else {
         await initMotions();
         await openMotion(name);
       }
-      const shown = document.getElementById(ids('result'));
-      if (shown) {
-        shown.className = 'ok';
-        shown.textContent = message;
-      }
     } catch (error) {
-      result.className = 'failed';
-      result.textContent = 'Not saved: ' + error.message;
+      message += '; it could not be opened again: ' + error.message;
     }
+    const shown = document.getElementById(ids('result'));
+    shown.className = 'ok';
+    shown.textContent = message;
   }
 
   function loadToBoard() {
