@@ -225,13 +225,18 @@ void BoardService::RunLoad(std::string name, std::string shown) {
     if (!shown.empty()) {
         ReplaceInTexts(entry, name, shown);
     }
+    // The load's text goes before the load is told finished.
     std::shared_ptr<void> held;
+    {
+        const std::lock_guard<std::mutex> state(state_);
+        held = std::move(load_.hold);
+    }
+    held.reset();
     {
         const std::lock_guard<std::mutex> state(state_);
         load_.entry = std::move(entry);
         load_.running = false;
         ++load_.version;
-        held = std::move(load_.hold);
     }
     changed_.notify_all();
 }
