@@ -45,7 +45,7 @@ class Server;
 namespace koltra2::serve {
 
 // The most bytes a request's body may hold: a model of 256 nodes of 62
-// axes each, as the editor sends it, is about 310 KB.
+// axes each is about 310 KB of JSON, 125 KB as the editor sends it.
 inline constexpr std::size_t LONGEST_BODY = std::size_t{1} << 20;
 // The longest a request for a load's progress waits for a change.
 inline constexpr int LONGEST_PROGRESS_WAIT_MS = 10000;
