@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -137,6 +138,36 @@ TEST_F(DrivenBoard, RefusesALoadWithTheCheckersFindingsAndSendsNothing) {
     std::vector<std::uint8_t> image(250, 0xEE);
     Libraries().backDoor.readBoard(0x201A00, image.data(), image.size());
     EXPECT_EQ(image, std::vector<std::uint8_t>(250, 0));
+}
+
+TEST_F(DrivenBoard, NamesAnEditedMotionByItsOwnFileAndLetsItsTextGoAtTheEnd) {
+    // The editor's text in a file of another name, which the page never sees.
+    const auto file =
+        temp_.Write("private-9f3a.txt", testing::BytesOf("_MOTION_FORMAT:[POSEDEF_WORD_N]\r\n"
+                                                         "_ENABLE_AXIS:[1]\r\n"
+                                                         "_POSE:[30][0x0800][7][-1]\r\n"));
+    const std::string name = file.string();
+    auto hold = std::make_shared<int>(0);
+    const std::weak_ptr<int> held = hold;
+    Json load = board_.StartLoad(name, "wave.txt", std::move(hold)).body;
+    EXPECT_EQ(load["file"], "wave.txt");
+    EXPECT_EQ(load["edited"], true);
+    while (load["state"] == "running") {
+        load = board_.LoadState(load["version"], milliseconds(10000));
+    }
+    const Json& entry = load["entry"];
+    EXPECT_EQ(entry["result"]["name"], "KOLTRA2_ERR_FORMAT");
+    ASSERT_FALSE(entry["findings"].empty());
+    EXPECT_EQ(entry["findings"][0]["file"], "wave.txt");
+    EXPECT_EQ(entry.dump().find("private-9f3a"), std::string::npos) << entry;
+    EXPECT_TRUE(held.expired()) << "the load's text outlives the load";
+    // A file of the folder is named as it is.
+    load = board_.StartLoad(name).body;
+    EXPECT_EQ(load["file"], name);
+    EXPECT_EQ(load["edited"], false);
+    while (load["state"] == "running") {
+        load = board_.LoadState(load["version"], milliseconds(10000));
+    }
 }
 
 TEST_F(DrivenBoard, ChecksEveryCallAsTheCommandLineDoesBeforeSendingAnything) {

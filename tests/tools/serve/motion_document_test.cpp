@@ -31,8 +31,13 @@ TEST(MotionDocument, DrawsTheGraphAndTheTimelineAsShowDoes) {
     EXPECT_EQ(Count(graph, "<g class=\"node "), 11u) << graph.substr(0, 400);
     const std::string timeline = document["timeline"];
     EXPECT_EQ(Count(timeline, "class=\"axis-line\""), 8u);
-    EXPECT_TRUE(document["model"].is_null());
-    EXPECT_EQ(document["revision"].get<std::string>().size(), 16u);
+    // The editor's model, and the revision of the bytes it came from.
+    const cli::Json& model = document["model"];
+    EXPECT_EQ(model["schema"], 1);
+    EXPECT_EQ(model["nodes"].size(), 11u);
+    EXPECT_EQ(model["nodes"][2]["axisValues"][2], 0x0C00);
+    EXPECT_EQ(document["revision"], FileRevision(file));
+    EXPECT_EQ(document["revision"], model["fileStamp"]["digest"]);
 }
 
 TEST(MotionDocument, PutsTheFindingsOnTheirNodesInLineOrder) {
@@ -48,6 +53,16 @@ TEST(MotionDocument, PutsTheFindingsOnTheirNodesInLineOrder) {
     }
     EXPECT_EQ(document["findings"][0]["code"], "short-value-list");
     EXPECT_FALSE(document["findings"][0]["node"].is_null());
+}
+
+TEST(MotionDocument, GivesTheModelOfAFileTheLibraryRefusesToMendIt) {
+    const std::string file =
+        std::string(KOLTRA2_SOURCE_DIR) + "/tests/data/check/wordn_link_no_node.txt";
+    const cli::Json document = MotionDocument(file, file);
+    ASSERT_TRUE(document["model"].is_object());
+    EXPECT_EQ(document["model"]["verdict"]["result"], "KOLTRA2_ERR_FORMAT");
+    EXPECT_EQ(document["model"]["nodes"][0]["nextIndex"], 7);
+    EXPECT_EQ(document["revision"], FileRevision(file));
 }
 
 TEST(MotionDocument, ItsRevisionFollowsTheBytes) {

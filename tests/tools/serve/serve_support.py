@@ -99,10 +99,11 @@ class Server:
         assert status == 200, answer
         return answer
 
-    def load(self, name, timeout=60):
-        """Loads `name`, follows the load to its end and gives its last
-        state, and every number of transfers it told on the way."""
-        status, started = self.ask("POST", "/api/board/load", {"file": name})
+    def load(self, name, timeout=60, body=None):
+        """Loads `name` (or what `body` asks for: {"model": MODEL}), follows
+        the load to its end and gives its last state, and every number of
+        transfers it told on the way."""
+        status, started = self.ask("POST", "/api/board/load", body or {"file": name})
         assert status == 202, started
         load, told = started, [started["done"]]
         deadline = time.monotonic() + timeout
@@ -167,7 +168,8 @@ def make_folder(root):
     wave.txt (the example), poses.txt (a load of eleven transfers), long.txt
     (fifty-three transfers, over four seconds),
     broken.txt (a link that names no pose: the library refuses it),
-    notes.md, sub/deep.txt, and link_out.txt, a link to a motion outside."""
+    notes.md, sub/deep.txt, link_out.txt, a link to a motion outside, and
+    folder_out, a link to the folder outside."""
     source = environment("KOLTRA2_SOURCE_DIR")
     folder = os.path.join(root, "motions")
     outside = os.path.join(root, "outside")
@@ -187,7 +189,22 @@ def make_folder(root):
     with open(os.path.join(outside, "secret.txt"), "w", newline="") as f:
         f.write(word_n_motion(3))
     os.symlink(os.path.join(outside, "secret.txt"), os.path.join(folder, "link_out.txt"))
+    os.symlink(outside, os.path.join(folder, "folder_out"))
     return folder
+
+
+def snapshot(root):
+    """Every file and link under `root`: its bytes, or where it leads."""
+    seen = {}
+    for folder, folders, files in os.walk(root):
+        for name in folders + files:
+            path = os.path.join(folder, name)
+            if os.path.islink(path):
+                seen[os.path.relpath(path, root)] = "-> " + os.readlink(path)
+            elif os.path.isfile(path):
+                with open(path, "rb") as f:
+                    seen[os.path.relpath(path, root)] = f.read()
+    return seen
 
 
 def quote(name):

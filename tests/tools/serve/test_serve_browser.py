@@ -7,10 +7,19 @@ read a variable, switch servo power, be refused a file that does not load
 with its findings, set a fault of the simulated board and see the status
 fail; and two tabs at once, whose load and play never interleave. Every
 control has its visible name and works from the keyboard. A screenshot of
-each panel stays in the build folder."""
+each panel stays in the build folder.
 
+Then the editor: one axis of one pose moved with its slider and saved, the
+file changed in that value alone and its old version kept; undo and redo;
+a link to a missing node marked before anything is saved and refused by
+"Load to board"; a save refused when the file changed on disk; nodes added,
+moved and removed with their links, a step's fields edited, and "Save as"
+in the other encoding."""
+
+import json
 import os
 import re
+import subprocess
 import tempfile
 import time
 
@@ -20,12 +29,19 @@ from selenium.common.exceptions import StaleElementReferenceException, TimeoutEx
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.expected_conditions import staleness_of
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 from serve_support import environment, make_folder, serve
 
 MOTION_MS = 1500
 WAIT_SECONDS = 20
+# The refusals the tests ask for, which the browser reports on its console:
+# the play during a load, a poll of the watched variables that meets a
+# load, the save of a file changed on disk, the load of a motion the writer
+# cannot write.
+EXPECTED_REFUSALS = [("/api/board/call", 409), ("/api/board/variables", 409),
+                     ("/api/motion?file=wave.txt", 409), ("/api/board/load", 422)]
 
 
 @pytest.fixture(scope="module")
@@ -55,12 +71,11 @@ def browser(server):
     driver.get(server.url)
     yield driver
     # No error on the console: no script failed, the content security
-    # policy refused nothing, every request was answered but those a
-    # running load refuses (the refused play, a poll of the watched
-    # variables that met the load), which the page shows as such.
+    # policy refused nothing, every request was answered but the refusals
+    # above, which the page shows as such.
     errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE" and
-              not (e["source"] == "network" and "status of 409" in e["message"] and
-                   ("/api/board/call" in e["message"] or "/api/board/variables" in e["message"]))]
+              not any(e["source"] == "network" and path in e["message"] and
+                      "status of %d" % status in e["message"] for path, status in EXPECTED_REFUSALS)]
     driver.quit()
     assert errors == []
 
@@ -96,9 +111,14 @@ def status_state(driver):
 
 
 def open_motion(driver, name):
+    # The editor of the motion open before goes when the next one opens.
+    before = driver.find_elements(By.CSS_SELECTOR, "section.editor")
     by_id(driver, "motion-list").find_element(By.CSS_SELECTOR, '[data-file="%s"]' % name).click()
     until(driver, lambda: by_id(driver, "motion-heading").text == "Motion: " + name,
           name + " to open")
+    if before:
+        gone = staleness_of(before[0])
+        until(driver, lambda: gone(driver), "the editor of " + name)
 
 
 def test_the_board_is_named_and_unmistakably_simulated(browser):
@@ -113,14 +133,19 @@ def test_the_board_is_named_and_unmistakably_simulated(browser):
 def test_every_control_has_its_visible_name_and_every_input_a_label(browser):
     for name in ("Load", "Play", "Stop", "Cancel", "Servo on", "Servo off"):
         assert button(browser, name).is_displayed(), name
-    unnamed = browser.execute_script("""
+    assert unnamed_controls(browser) == []
+
+
+def unnamed_controls(driver):
+    """The buttons without a name and the inputs and choices without a label."""
+    return driver.execute_script("""
         const name = (e) => (e.textContent.trim() || e.getAttribute('aria-label') || '');
         const label = (e) => [...document.querySelectorAll('label')]
             .filter((l) => l.htmlFor === e.id && l.textContent.trim()).length > 0;
         return [...document.querySelectorAll('button')].filter((b) => !name(b)).map((b) => b.outerHTML)
-            .concat([...document.querySelectorAll('input')].filter((i) => !label(i)).map((i) => i.outerHTML));
+            .concat([...document.querySelectorAll('input, select')].filter((i) => !label(i))
+                    .map((i) => i.outerHTML));
     """)
-    assert unnamed == []
 
 
 def test_a_motion_opens_with_its_graph_and_timeline(browser, shots):
@@ -263,3 +288,246 @@ def test_two_tabs_never_interleave_a_load_and_a_play(browser, server):
     assert all(start < i < end for i in pushes), (start, end, pushes)
     # The refused play reached nothing; the second load asked the status alone.
     assert sum(line.endswith("-- play 1") for line in lines) == 1
+
+
+# The editor.
+
+def editor_field(driver, node, name):
+    return by_id(driver, "editor-n%d-%s" % (node, name))
+
+
+def choose_node(driver, node):
+    by_id(driver, "editor-n%d-open" % node).click()
+    until(driver, lambda: by_id(driver, "editor-node-heading").text.startswith("Node %d" % node),
+          "node %d to open in the editor" % node)
+
+
+def retype(driver, node, name, text):
+    """Types `text` over a node's field; it is taken when the field is left."""
+    field = editor_field(driver, node, name)
+    field.send_keys(Keys.CONTROL, "a")
+    field.send_keys(text, Keys.TAB)
+    until(driver, lambda: editor_field(driver, node, name).get_attribute("value") == text,
+          "node %d's %s to take %r" % (node, name, text))
+
+
+def editor_state(driver):
+    return by_id(driver, "editor-state").get_attribute("data-state")
+
+
+def checked(driver, state):
+    until(driver, lambda: by_id(driver, "editor-check").get_attribute("data-state") == state,
+          "the checker to find the motion " + state)
+
+
+def cell(driver, node, column):
+    """The text of a node's row in the editor's list: 0 its number, 1 its
+    kind, 2 its name, 3 its time, 4 and 5 its links, 6 its findings."""
+    row = driver.find_element(By.CSS_SELECTOR, '#editor-nodes tr[data-node="%d"]' % node)
+    return row.find_elements(By.TAG_NAME, "td")[column].text
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def shot(driver, shots, name):
+    driver.find_element(By.CSS_SELECTOR, "section.editor").screenshot(os.path.join(shots, name))
+
+
+def test_one_axis_moved_with_its_slider_is_saved_in_that_value_alone(browser, server, shots):
+    path = os.path.join(server.folder, "wave.txt")
+    original = read_bytes(path)
+    open_motion(browser, "wave.txt")
+    until(browser, lambda: editor_state(browser) == "saved", "the editor")
+    assert unnamed_controls(browser) == []
+    choose_node(browser, 2)
+    slider = editor_field(browser, 2, "axis2")
+    assert slider.get_attribute("value") == str(0x0C00)
+    for _ in range(3):
+        slider.send_keys(Keys.ARROW_RIGHT)
+    assert editor_field(browser, 2, "axis2-hex").get_attribute("value") == "0x0C03"
+    assert editor_state(browser) == "changed"
+    checked(browser, "loads")
+    assert read_bytes(path) == original, "the editor wrote before Save"
+    shot(browser, shots, "editor.png")
+
+    button(browser, "Save").click()
+    until(browser, lambda: by_id(browser, "editor-result").text.startswith("Saved wave.txt"),
+          "the save")
+    assert "the version it replaced is kept as wave.txt.bak" in by_id(browser, "editor-result").text
+    until(browser, lambda: editor_state(browser) == "saved", "the saved motion to open again")
+    saved = read_bytes(path)
+    # The writer's lines end in CR LF; the file's own lines are kept but one value.
+    assert saved.count(b"\r\n") == saved.count(b"\n")
+    before, after = original.decode("cp1252").splitlines(), saved.decode("cp1252").splitlines()
+    assert len(after) == len(before)
+    assert [k for k, (a, b) in enumerate(zip(before, after)) if a != b] == [7]
+    assert after[7] == before[7].replace("[0x0800,0x0800,0x0C00,", "[0x0800,0x0800,0x0C03,", 1)
+    run = subprocess.run([environment("KOLTRA2_TOOL"), "check", path], capture_output=True,
+                         text=True, timeout=60)
+    assert run.returncode == 0, run
+    assert read_bytes(path + ".bak") == original
+
+    # Loaded as it stands in the editor, played, and run to its end.
+    until(browser, lambda: status_state(browser) == "idle", "the board to be idle")
+    button(browser, "Load to board").click()
+    until(browser, lambda: by_id(browser, "load-result").text ==
+          "Loaded: load wave.txt as edited: KOLTRA2_OK: done", "Load to board")
+    button(browser, "Play").click()
+    until(browser, lambda: status_state(browser) == "running", "the edited motion to run")
+    until(browser, lambda: status_state(browser) == "idle", "the edited motion to end")
+
+
+def test_undo_and_redo_step_through_each_change_across_a_save(browser, server):
+    path = os.path.join(server.folder, "wave.txt")
+    saved = read_bytes(path)
+    retype(browser, 2, "time", "45")
+    until(browser, lambda: cell(browser, 2, 3) == "45", "the list to show the new time")
+    assert editor_state(browser) == "changed"
+    button(browser, "Undo").click()
+    until(browser, lambda: editor_field(browser, 2, "time").get_attribute("value") == "40", "undo")
+    # One change a step: the axis stays as saved.
+    assert editor_field(browser, 2, "axis2-hex").get_attribute("value") == "0x0C03"
+    assert editor_state(browser) == "saved"
+    button(browser, "Redo").click()
+    until(browser, lambda: editor_field(browser, 2, "time").get_attribute("value") == "45", "redo")
+    # From the keyboard, and back past the save: each arrow key was a change.
+    editor_field(browser, 2, "axis2").send_keys(Keys.CONTROL, "z")
+    until(browser, lambda: editor_field(browser, 2, "time").get_attribute("value") == "40",
+          "Ctrl+Z")
+    editor_field(browser, 2, "axis2").send_keys(Keys.CONTROL, "z")
+    until(browser, lambda: editor_field(browser, 2, "axis2-hex").get_attribute("value") == "0x0C02",
+          "Ctrl+Z past the save")
+    assert editor_state(browser) == "changed"
+    editor_field(browser, 2, "axis2").send_keys(Keys.CONTROL, "y")
+    until(browser, lambda: editor_field(browser, 2, "axis2-hex").get_attribute("value") == "0x0C03",
+          "Ctrl+Y")
+    assert editor_state(browser) == "saved"
+    assert read_bytes(path) == saved
+
+
+# The file, the node whose link is broken, the checker's words on it, the
+# start of the refusal of "Load to board" and the finding it lists: the
+# library's checker through the board run (POSEDEF_WORD_N), or the writer,
+# which cannot write a link to no node (POSEDEF_V1R4).
+BROKEN_LINKS = [
+    ("poses.txt", 3, "pose 3's nextIndex 99 names no pose",
+     "Not loaded: load poses.txt as edited: KOLTRA2_ERR_FORMAT", "poses.txt:6: error: "),
+    ("wave.txt", 3, "its next names node 99, and the nodes are 0 to 10",
+     "Not loaded: load wave.txt as edited: refused: nothing was loaded", None),
+]
+
+
+@pytest.mark.parametrize("name,node,words,refusal,finding", BROKEN_LINKS,
+                         ids=[row[0] for row in BROKEN_LINKS])
+def test_a_link_to_no_node_is_marked_before_saving_and_refused_by_load_to_board(
+        browser, server, shots, name, node, words, refusal, finding):
+    path = os.path.join(server.folder, name)
+    before = read_bytes(path)
+    # A motion that runs makes any load wait its end.
+    until(browser, lambda: status_state(browser) == "idle", "the board to be idle")
+    open_motion(browser, name)
+    choose_node(browser, node)
+    retype(browser, node, "next", "99")
+    until(browser, lambda: browser.find_element(
+        By.CSS_SELECTOR, '#editor-nodes tr[data-node="%d"]' % node).get_attribute("data-findings")
+        == "error", "the mark on node %d" % node)
+    checked(browser, "refused")
+    assert cell(browser, node, 6) == "1 error"
+    assert words in by_id(browser, "editor-findings").text
+    assert words in by_id(browser, "editor-node-findings").text
+    assert read_bytes(path) == before
+    shot(browser, shots, "editor-refused-%s.png" % name[:-4])
+
+    button(browser, "Load to board").click()
+    until(browser, lambda: by_id(browser, "load-result").text.startswith(refusal),
+          "Load to board to be refused")
+    if finding:
+        assert finding in by_id(browser, "load-findings").text
+        assert words in by_id(browser, "load-findings").text
+    else:
+        assert words in by_id(browser, "load-result").text
+    assert read_bytes(path) == before
+
+
+def test_a_save_is_refused_when_the_file_changed_on_disk_since_it_was_opened(browser, server):
+    path = os.path.join(server.folder, "wave.txt")
+    open_motion(browser, "wave.txt")
+    choose_node(browser, 9)
+    retype(browser, 9, "time", "61")
+    # Another program changes the file meanwhile.
+    theirs = read_bytes(path).replace(b"[[rest]]", b"[[rest!]]")
+    with open(path, "wb") as f:
+        f.write(theirs)
+    backup = read_bytes(path + ".bak")
+    button(browser, "Save").click()
+    until(browser, lambda: by_id(browser, "editor-result").text.startswith(
+        "Not saved: 'wave.txt' changed on disk since it was opened"), "the refusal")
+    assert read_bytes(path) == theirs and read_bytes(path + ".bak") == backup
+    # The edit stays in the editor.
+    assert editor_state(browser) == "changed"
+    assert editor_field(browser, 9, "time").get_attribute("value") == "61"
+
+
+def model_of(path):
+    """The model of a motion file, what is kept for display left out."""
+    run = subprocess.run([environment("KOLTRA2_TOOL"), "convert", path, "-o", "-"],
+                         capture_output=True, timeout=60)
+    assert run.returncode == 0, run
+    model = json.loads(run.stdout)
+    for node in model["nodes"]:
+        for field in ("line", "origin", "filePosition", "axisText", "nextIndex", "jumpIndex"):
+            node.pop(field, None)
+    return model
+
+
+def test_nodes_are_added_moved_and_removed_with_their_links_and_saved_as_utf16(
+        browser, server, shots):
+    open_motion(browser, "wave.txt")
+    original = model_of(os.path.join(server.folder, "wave.txt"))
+    by_id(browser, "editor-save-as-name").send_keys("steps.txt")
+    Select(by_id(browser, "editor-save-as-encoding")).select_by_value("utf16")
+    button(browser, "Save as").click()
+    until(browser, lambda: by_id(browser, "motion-heading").text == "Motion: steps.txt",
+          "the new file to open")
+    path = os.path.join(server.folder, "steps.txt")
+    assert read_bytes(path)[:2] == b"\xff\xfe"
+    assert by_id(browser, "motion-list").find_elements(By.CSS_SELECTOR, '[data-file="steps.txt"]')
+
+    # A variable step after node 1, into the chain: the links behind it move on.
+    choose_node(browser, 1)
+    Select(by_id(browser, "editor-add-kind")).select_by_value("VarCon")
+    button(browser, "Add after node 1").click()
+    until(browser, lambda: by_id(browser, "editor-node-heading").text == "Node 2", "the new node")
+    assert unnamed_controls(browser) == []
+    for field, value in (("leftVar", "12"), ("operation", "1"), ("rightConst", "-3"),
+                         ("name", "step")):
+        retype(browser, 2, field, value)
+    assert [cell(browser, 1, 4), cell(browser, 2, 4), cell(browser, 6, 5), cell(browser, 8, 5)] == \
+        ["2", "3", "4", "3"]
+    button(browser, "Move down").click()
+    until(browser, lambda: by_id(browser, "editor-node-heading").text == "Node 3: step", "the move")
+    checked(browser, "loads")
+    shot(browser, shots, "editor-nodes.png")
+    button(browser, "Save").click()
+    until(browser, lambda: by_id(browser, "editor-result").text.startswith("Saved steps.txt"),
+          "the save")
+    model = model_of(path)
+    assert model["encoding"] == "utf16" and len(model["nodes"]) == 12
+    step = model["nodes"][3]
+    assert (step["kind"], step["name"], step["leftVar"], step["operation"], step["rightConst"],
+            step["next"]) == ("VarCon", "step", 12, 1, -3, 2)
+    assert [model["nodes"][1]["next"], model["nodes"][2]["next"], model["nodes"][6]["jump"],
+            model["nodes"][8]["jump"]] == [3, 4, 4, 2]
+
+    # Removed, its links lead where it led: the motion is the one it was.
+    choose_node(browser, 3)
+    button(browser, "Remove").click()
+    until(browser, lambda: len(browser.find_elements(By.CSS_SELECTOR, "#editor-nodes tbody tr"))
+          == 11, "the removal")
+    button(browser, "Save").click()
+    until(browser, lambda: editor_state(browser) == "saved" and
+          by_id(browser, "editor-result").text.startswith("Saved steps.txt"), "the second save")
+    assert model_of(path)["nodes"] == original["nodes"]

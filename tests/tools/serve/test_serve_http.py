@@ -5,6 +5,7 @@ it, with too large a body or with a body that is not JSON gets its error,
 and changes nothing: no call reaches the board, no load starts. The same
 request with the token and from the page goes through."""
 
+import json
 import os
 import re
 import socket
@@ -12,7 +13,7 @@ import subprocess
 
 import pytest
 
-from serve_support import Server, environment, make_folder, quote, serve
+from serve_support import Server, environment, make_folder, quote, serve, snapshot
 
 BODY_LIMIT = 1 << 20
 
@@ -87,6 +88,11 @@ REFUSED = [
     ("variables beyond 255", ("GET", "/api/board/variables?numbers=10,256", None), {}, 400,
      "'256'"),
     ("a request the server has not", ("GET", "/api/nothing", None), {}, 404, "no GET request"),
+    ("a load of no model", ("POST", "/api/board/load", {"model": 5}), {}, 400, "no \"model\""),
+    ("a load of a model the writer refuses",
+     ("POST", "/api/board/load", {"model": {"schema": 1, "format": "POSEDEF_WORD_N", "nodes": [
+         {"poseTime": 30, "axisValues": [70000], "nextIndex": -1, "jumpIndex": -1}]}}), {}, 422,
+     "node 0: its axis 0's value 70000 lies outside"),
 ]
 
 
@@ -172,6 +178,19 @@ def test_the_board_of_its_own_library_has_no_simulated_board(tmp_path):
         load, told = server.load("wave.txt")
         assert load["entry"]["result"]["name"] == "KOLTRA2_OK", load
         assert load["done"] == load["total"] == 3
+        # A pose edited in the page, saved, and loaded both as saved and as
+        # it stands in the editor, then played.
+        model, revision = wave_model(server)
+        edited = with_node(model, 3, axisValues=[0x0800, 0x0800, 0x0C00, 0x0A10] + [0x0800] * 4)
+        status, saved = server.ask("PUT", "/api/motion?file=wave.txt", save_body(edited, revision))
+        assert status == 200, saved
+        assert saved["model"]["nodes"][3]["axisText"][3] == "0x0A10"
+        for body in (None, {"model": with_node(edited, 3, poseTime=25)}):
+            load, told = server.load("wave.txt", body=body)
+            assert load["entry"]["result"]["name"] == "KOLTRA2_OK", load
+            assert load["file"] == "wave.txt" and load["edited"] == (body is not None)
+            assert load["done"] == load["total"] == 3
+        assert server.call("play", "1")["result"]["name"] == "KOLTRA2_OK"
     # Options the simulated board's back door serves are refused with it.
     for option in (["--motion-ms", "300"], ["--strict-board"]):
         run = subprocess.run([environment("KOLTRA2_TOOL"), "serve", folder, "--port", "0",
@@ -229,3 +248,154 @@ def test_an_address_that_cannot_be_told_serves_no_one(tmp_path):
                              stdout=full, stderr=subprocess.PIPE, text=True, timeout=60)
     assert run.returncode == 1, run
     assert "cannot write to standard output" in run.stderr, run
+
+
+# The editor's save, PUT /api/motion?file=NAME.
+
+def wave_model(server):
+    status, document = server.ask("GET", "/api/motion?file=wave.txt")
+    assert status == 200, document
+    return document["model"], document["revision"]
+
+
+def save_body(model, revision, **change):
+    body = {"model": model, "revision": revision}
+    body.update(change)
+    return body
+
+
+def with_node(model, node, **fields):
+    model = json.loads(json.dumps(model))
+    model["nodes"][node].update(fields)
+    return model
+
+
+# name, the file named, the body (made of wave.txt's model and revision),
+# what is changed of the page's own request, a link to make first, the
+# status and words of the error.
+SAVE_REFUSED = [
+    ("no token", "wave.txt", lambda m, r: save_body(m, r), {"token": None}, None, 401, "no token"),
+    ("another site's page as Origin", "wave.txt", lambda m, r: save_body(m, r),
+     {"headers": {"Origin": "http://evil.example"}}, None, 403, "origin"),
+    ("a path out of the folder", "../outside/secret.txt", lambda m, r: save_body(m, None), {},
+     None, 400, "'..'"),
+    ("an absolute path", "{outside}/secret.txt", lambda m, r: save_body(m, None), {}, None, 400,
+     "absolute"),
+    ("a link to a file outside", "link_out.txt", lambda m, r: save_body(m, r), {}, None, 403,
+     "symbolic link"),
+    ("a link to a folder outside", "folder_out/secret.txt", lambda m, r: save_body(m, r), {}, None,
+     403, "leads outside"),
+    ("a backup's place that is a link out", "wave.txt", lambda m, r: save_body(m, r), {},
+     ("wave.txt.bak", "{outside}/secret.txt"), 403, "wave.txt.bak"),
+    ("what is no motion file", "notes.md", lambda m, r: save_body(m, None), {}, None, 403,
+     "no motion file"),
+    ("a folder that is not there", "none/wave.txt", lambda m, r: save_body(m, None), {}, None, 404,
+     "not there"),
+    ("a body beyond the limit", "wave.txt", lambda m, r: "x" * (BODY_LIMIT + 1), {}, None, 413,
+     "larger than"),
+    ("a body that is not JSON", "wave.txt", lambda m, r: '{"model": {', {}, None, 400, "not JSON"),
+    ("no revision", "wave.txt", lambda m, r: {"model": m}, {}, None, 400, '"revision"'),
+    ("no model", "wave.txt", lambda m, r: {"revision": r}, {}, None, 400, '"model"'),
+    ("a model of another schema", "wave.txt", lambda m, r: save_body(dict(m, schema=2), r), {},
+     None, 400, "schema"),
+    ("a field no node has", "wave.txt", lambda m, r: save_body(with_node(m, 2, poseTme=3), r), {},
+     None, 400, "nodes[2]"),
+    ("a value out of its field's range", "wave.txt",
+     lambda m, r: save_body(with_node(m, 2, poseTime=70000), r), {}, None, 422,
+     "node 2: its poseTime 70000"),
+    ("a link to a missing node", "wave.txt", lambda m, r: save_body(with_node(m, 3, next=99), r),
+     {}, None, 422, "node 3: its next names node 99"),
+    ("a format that cannot hold it", "wave.txt",
+     lambda m, r: save_body(m, r, format="POSEDEF_WORD_N"), {}, None, 422, "node "),
+    ("an unknown encoding", "wave.txt", lambda m, r: save_body(m, r, encoding="utf8"), {}, None,
+     400, "ansi or utf16"),
+    ("a stale revision", "wave.txt", lambda m, r: save_body(m, "0" * 16), {}, None, 409,
+     "changed on disk since it was opened"),
+    ("a new file's name that is taken", "poses.txt", lambda m, r: save_body(m, None), {}, None,
+     409, "is there already"),
+    ("a revision of a file that is not there", "new.txt", lambda m, r: save_body(m, r), {}, None,
+     409, "no longer there"),
+]
+
+
+@pytest.mark.parametrize("name,file,body,change,link,status,words", SAVE_REFUSED,
+                         ids=[r[0] for r in SAVE_REFUSED])
+def test_a_save_that_is_refused_gets_its_error_and_writes_nothing(served, name, file, body, change,
+                                                                  link, status, words):
+    root = os.path.dirname(served.folder)
+    outside = os.path.join(root, "outside")
+    model, revision = wave_model(served)
+    if link:
+        os.symlink(link[1].replace("{outside}", outside), os.path.join(served.folder, link[0]))
+    try:
+        before = snapshot(root)
+        got, answer = served.ask("PUT", "/api/motion?file=" + quote(file.replace("{outside}", outside)),
+                                 body(model, revision), token=change.get("token", "header"),
+                                 headers=change.get("headers"))
+        assert got == status, answer
+        assert isinstance(answer, dict) and words in answer["error"], answer
+        assert snapshot(root) == before
+    finally:
+        if link:
+            os.remove(os.path.join(served.folder, link[0]))
+
+
+def test_a_save_writes_through_the_writer_and_keeps_the_old_version(served):
+    path = os.path.join(served.folder, "poses.txt")
+    with open(path, "rb") as f:
+        original = f.read()
+    status, document = served.ask("GET", "/api/motion?file=poses.txt")
+    model = with_node(document["model"], 4, poseTime=31)
+    status, saved = served.ask("PUT", "/api/motion?file=poses.txt",
+                               save_body(model, document["revision"]))
+    assert status == 200, saved
+    assert saved["backup"] == "poses.txt.bak" and saved["model"]["nodes"][4]["poseTime"] == 31
+    with open(path, "rb") as f:
+        written = f.read()
+    assert written == original.replace(b"_POSE:[30][0x0804]", b"_POSE:[31][0x0804]")
+    with open(path + ".bak", "rb") as f:
+        assert f.read() == original
+    assert saved["revision"] != document["revision"]
+    # The revision the save gave is the one to save on; the one before is stale.
+    status, again = served.ask("PUT", "/api/motion?file=poses.txt",
+                               save_body(model, document["revision"]))
+    assert status == 409, again
+    status, again = served.ask("PUT", "/api/motion?file=poses.txt",
+                               save_body(document["model"], saved["revision"]))
+    assert status == 200, again
+    with open(path, "rb") as f:
+        assert f.read() == original
+    with open(path + ".bak", "rb") as f:
+        assert f.read() == written
+
+    # "Save as": a new file, in the format and encoding asked for.
+    status, copy = served.ask("PUT", "/api/motion?file=" + quote("sub/poses_v1r4.txt"),
+                              save_body(model, None, format="POSEDEF_V1R4", encoding="utf16"))
+    assert status == 200, copy
+    assert copy["backup"] is None and copy["format"] == "POSEDEF_V1R4"
+    assert copy["encoding"] == "UTF-16LE"
+    assert [n["poseTime"] for n in copy["model"]["nodes"] if n["kind"] == "Pose"] == \
+        [31 if k == 4 else 30 for k in range(20)]
+    run = subprocess.run([environment("KOLTRA2_TOOL"), "check",
+                          os.path.join(served.folder, "sub", "poses_v1r4.txt")],
+                         capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, run
+    os.remove(os.path.join(served.folder, "sub", "poses_v1r4.txt"))
+    os.remove(path + ".bak")
+
+
+def test_a_motion_held_in_the_page_is_checked_as_it_stands(served):
+    model, _ = wave_model(served)
+    status, report = served.ask("POST", "/api/motion/check", {"model": model})
+    assert status == 200 and report["refusal"] is None and report["findings"] == [], report
+    assert report["verdict"]["result"] == "KOLTRA2_OK"
+    status, report = served.ask("POST", "/api/motion/check", {"model": with_node(model, 3, next=99)})
+    assert status == 200, report
+    assert report["refusal"]["node"] == 3 and report["verdict"] is None
+    assert "names node 99" in report["refusal"]["text"]
+    status, broken = served.ask("GET", "/api/motion?file=broken.txt")
+    status, report = served.ask("POST", "/api/motion/check", {"model": broken["model"]})
+    assert status == 200 and report["refusal"] is None, report
+    assert report["verdict"]["result"] == "KOLTRA2_ERR_FORMAT"
+    assert [(f["node"], f["code"], f["file"]) for f in report["findings"]
+            if f["severity"] == "error"] == [(0, "link-no-node", "broken.txt")]

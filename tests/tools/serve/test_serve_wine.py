@@ -42,3 +42,29 @@ def test_the_windows_tool_answers_a_linux_client(served):
     assert served.call("status")["result"]["name"] == "KOLTRA2_BUSY"
     status, state = served.ask("GET", "/api/sim")
     assert state["violations"] == 0
+
+
+def test_the_windows_tool_saves_an_edited_motion_and_loads_it_unsaved(served):
+    path = os.path.join(served.folder, "wave.txt")
+    with open(path, "rb") as f:
+        original = f.read()
+    status, document = served.ask("GET", "/api/motion?file=wave.txt")
+    assert status == 200 and document["model"], document
+    model = document["model"]
+    model["nodes"][9]["poseTime"] = 61
+    status, saved = served.ask("PUT", "/api/motion?file=wave.txt",
+                               {"model": model, "revision": document["revision"]})
+    assert status == 200, saved
+    with open(path, "rb") as f:
+        assert b"_POSE:[61][" in f.read()
+    with open(path + ".bak", "rb") as f:
+        assert f.read() == original
+    status, stale = served.ask("PUT", "/api/motion?file=wave.txt",
+                               {"model": model, "revision": document["revision"]})
+    assert status == 409, stale
+    # The motion the first test played is running: cancelled, a load may go.
+    assert served.call("cancel")["result"]["name"] == "KOLTRA2_OK"
+    model["nodes"][9]["poseTime"] = 62
+    load, told = served.load("wave.txt", body={"model": model})
+    assert load["entry"]["result"]["name"] == "KOLTRA2_OK", load
+    assert load["entry"]["arguments"] == ["wave.txt"] and load["edited"] is True

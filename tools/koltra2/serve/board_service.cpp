@@ -52,6 +52,25 @@ constexpr Setting SETTINGS[] = {
     {"motionMs", false, 0, INT_MAX},
 };
 
+// Every text of `json` with `from` in it named `to` instead: the run names
+// the file it was given.
+void ReplaceInTexts(Json& json, const std::string& from, const std::string& to) {
+    if (json.is_string()) {
+        std::string text = json.get<std::string>();
+        for (std::size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+        json = text;
+        return;
+    }
+    if (json.is_structured()) {
+        for (Json& part : json) {
+            ReplaceInTexts(part, from, to);
+        }
+    }
+}
+
 }  // namespace
 
 Answer Refuse(int status, const std::string& message) {
@@ -171,7 +190,8 @@ Answer BoardService::Status() {
     return {200, Json{{"status", entry}, {"load", LoadJson()}}};
 }
 
-Answer BoardService::StartLoad(const std::string& name) {
+Answer BoardService::StartLoad(const std::string& name, const std::string& shown,
+                               std::shared_ptr<void> hold) {
     const std::lock_guard<std::mutex> calls(calls_);
     std::unique_lock<std::mutex> state(state_);
     if (load_.running) {
@@ -187,18 +207,31 @@ Answer BoardService::StartLoad(const std::string& name) {
     }
     Load next;
     next.id = load_.id + 1;
-    next.file = name;
+    next.file = shown.empty() ? name : shown;
+    next.edited = !shown.empty();
     next.running = true;
     next.version = load_.version + 1;
+    next.hold = std::move(hold);
     load_ = std::move(next);
-    loader_ = std::thread(&BoardService::RunLoad, this, name);
+    loader_ = std::thread(&BoardService::RunLoad, this, name, shown);
     changed_.notify_all();
     return {202, LoadJson()};
 }
 
-void BoardService::RunLoad(std::string name) {
+void BoardService::RunLoad(std::string name, std::string shown) {
     // Calls are refused while the load runs, so the run is this thread's.
-    Json entry = RunCommand({cli::FindBoardCommand("load"), {name}, "load " + name});
+    Json entry = RunCommand(
+        {cli::FindBoardCommand("load"), {name}, "load " + (shown.empty() ? name : shown)});
+    if (!shown.empty()) {
+        ReplaceInTexts(entry, name, shown);
+    }
+    // The load's text goes before the load is told finished.
+    std::shared_ptr<void> held;
+    {
+        const std::lock_guard<std::mutex> state(state_);
+        held = std::move(load_.hold);
+    }
+    held.reset();
     {
         const std::lock_guard<std::mutex> state(state_);
         load_.entry = std::move(entry);
@@ -222,13 +255,10 @@ Json BoardService::LoadJson() const {
     if (load_.id == 0) {
         return nullptr;
     }
-    return {{"id", load_.id},
-            {"file", load_.file},
-            {"state", load_.running ? "running" : "finished"},
-            {"done", load_.done},
-            {"total", load_.total},
-            {"version", load_.version},
-            {"entry", load_.entry}};
+    return {{"id", load_.id},           {"file", load_.file},
+            {"edited", load_.edited},   {"state", load_.running ? "running" : "finished"},
+            {"done", load_.done},       {"total", load_.total},
+            {"version", load_.version}, {"entry", load_.entry}};
 }
 
 Json BoardService::LoadState(std::uint64_t after, std::chrono::milliseconds wait) {

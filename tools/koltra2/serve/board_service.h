@@ -64,8 +64,11 @@ class BoardService {
 
     // Starts loading the motion file `name`, which the library opens as it
     // stands (relative to the served folder, the current one). 202 with the
-    // load's state; 409 while another load runs.
-    Answer StartLoad(const std::string& name);
+    // load's state; 409 while another load runs. With `shown`, the load and
+    // its findings name the file so (a motion of the editor's, whose text
+    // is in a temporary file), and `hold` is kept until the load ends.
+    Answer StartLoad(const std::string& name, const std::string& shown = "",
+                     std::shared_ptr<void> hold = nullptr);
     // The last load's state, once its version is above `after` or `wait`
     // has passed: {"id", "file", "state" ("running" or "finished"), "done",
     // "total", "version", "entry"}; null before the first load.
@@ -94,17 +97,19 @@ class BoardService {
     struct Load {
         std::uint64_t id = 0;
         std::string file;
+        bool edited = false;  // a motion of the editor's, not the file on disk
         bool running = false;
         int done = 0;
         int total = 0;
         std::uint64_t version = 0;
         Json entry;
+        std::shared_ptr<void> hold;
     };
 
     static void TakeTraceLine(const char* line, void* context);
     Json LoadJson() const;  // with state_ held
     Json RunCommand(const cli::Command& command);
-    void RunLoad(std::string name);
+    void RunLoad(std::string name, std::string shown);
     void Watch(int done, int total);
 
     const cli::BoardLibraries& libraries_;

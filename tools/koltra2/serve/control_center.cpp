@@ -10,6 +10,7 @@
 
 #include "cli.h"
 #include "motion_document.h"
+#include "motion_edits.h"
 #include "page_parts.h"
 #include "web_assets.h"
 
@@ -47,13 +48,10 @@ constexpr const char* STYLE = "text/css; charset=utf-8";
 // The page's parts; motion.css is the style of 'koltra2 show''s page, whose
 // graph and timeline the motion panel shows.
 const Asset ASSETS[] = {
-    {"/app.js", web::AppScript, SCRIPT},
-    {"/api.js", web::ApiScript, SCRIPT},
-    {"/board.js", web::BoardScript, SCRIPT},
-    {"/motion.js", web::MotionScript, SCRIPT},
-    {"/sim.js", web::SimScript, SCRIPT},
-    {"/app.css", web::AppStyle, STYLE},
-    {"/motion.css", tools::render::PageStyle, STYLE},
+    {"/app.js", web::AppScript, SCRIPT},       {"/api.js", web::ApiScript, SCRIPT},
+    {"/board.js", web::BoardScript, SCRIPT},   {"/editor.js", web::EditorScript, SCRIPT},
+    {"/motion.js", web::MotionScript, SCRIPT}, {"/sim.js", web::SimScript, SCRIPT},
+    {"/app.css", web::AppStyle, STYLE},        {"/motion.css", tools::render::PageStyle, STYLE},
 };
 
 std::optional<std::string> Header(const Request& request, const char* name) {
@@ -323,8 +321,33 @@ void ControlCenter::Route(httplib::Server& server) const {
         }
         Send(response, board_.Variables(*numbers));
     });
+    server.Put("/api/motion", [this](const Request& request, Response& response) {
+        if (!request.has_param("file")) {
+            Send(response, Refuse(400, "name the motion file: /api/motion?file=NAME"));
+            return;
+        }
+        if (const std::optional<Json> body = Body(request, response)) {
+            Send(response, SaveModel(folder_, request.get_param_value("file"), *body));
+        }
+    });
+    server.Post("/api/motion/check", [](const Request& request, Response& response) {
+        if (const std::optional<Json> body = Body(request, response)) {
+            Send(response, CheckModel(*body));
+        }
+    });
+
     server.Post("/api/board/load", [this](const Request& request, Response& response) {
         const std::optional<Json> body = Body(request, response);
+        if (body && body->contains("model")) {
+            // The motion as the editor holds it, unsaved.
+            Answer refusal;
+            if (std::optional<ModelLoad> load = PrepareModelLoad(*body, refusal)) {
+                Send(response, board_.StartLoad(load->name, load->shown, std::move(load->hold)));
+            } else {
+                Send(response, refusal);
+            }
+            return;
+        }
         const std::optional<std::string> file =
             body ? TextField(*body, "file", response) : std::nullopt;
         if (!file) {

@@ -8,11 +8,15 @@
 //   GET  /api/session          the board driven, the folder served, the limits
 //   GET  /api/motions          the motion files of the folder
 //   GET  /api/motion?file=F    one motion file, drawn (motion_document.h)
+//   PUT  /api/motion?file=F    {"model", "revision", "format"?, "encoding"?}:
+//                              the editor's motion saved (motion_edits.h)
+//   POST /api/motion/check     {"model"}: the checker's findings on it
 //   GET  /api/board/status     the status, or the load under way
 //   POST /api/board/call       {"command", "arguments"}: play, stop, cancel,
 //                              status, get, set, servo, info
 //   GET  /api/board/variables?numbers=N,M,...   the variables, one get each
-//   POST /api/board/load       {"file"}: starts a load
+//   POST /api/board/load       {"file"}, or {"model"} for the editor's
+//                              motion as it stands: starts a load
 //   GET  /api/board/load?after=V&wait=MS        the load's progress and end
 //   GET  /api/sim, POST /api/sim                the simulated board's settings
 //   GET  /api/sim/trace?after=N                 its trace
@@ -21,8 +25,9 @@
 // and its parts): 400 a request that cannot be understood, 401 no token or
 // a wrong one, 403 what the guard or the folder refuses, 404 nothing there
 // (a method a path does not take included), 409 the board busy with a
-// load, 413 a body beyond the limit, 415 a body that is not JSON. A refused
-// request changes nothing.
+// load or a file changed since it was opened, 413 a body beyond the limit,
+// 415 a body that is not JSON, 422 a motion the writer cannot write. A
+// refused request changes nothing.
 #ifndef KOLTRA2_TOOLS_KOLTRA2_SERVE_CONTROL_CENTER_H
 #define KOLTRA2_TOOLS_KOLTRA2_SERVE_CONTROL_CENTER_H
 
@@ -39,7 +44,8 @@ class Server;
 
 namespace koltra2::serve {
 
-// The most bytes a request's body may hold.
+// The most bytes a request's body may hold: a model of 256 nodes of 62
+// axes each is about 310 KB of JSON, 125 KB as the editor sends it.
 inline constexpr std::size_t LONGEST_BODY = std::size_t{1} << 20;
 // The longest a request for a load's progress waits for a change.
 inline constexpr int LONGEST_PROGRESS_WAIT_MS = 10000;

@@ -9,6 +9,7 @@
 
 #include "KOLTRA2_SDK.h"
 #include "cli.h"
+#include "motion.h"
 #include "motion_model.h"
 #include "page_parts.h"
 
@@ -22,6 +23,12 @@ Json FindingOnNode(const std::string& shown, const tools::Diagnostic& finding, i
     Json json = cli::FindingJson(shown, finding);
     json["node"] = node >= 0 ? Json(node) : Json(nullptr);
     return json;
+}
+
+std::string RevisionText(std::uint64_t hash) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
 }
 
 }  // namespace
@@ -39,9 +46,7 @@ std::string FileRevision(const std::filesystem::path& path) {
             hash = (hash ^ static_cast<unsigned char>(chunk[i])) * 1099511628211ULL;
         }
     }
-    char text[20];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
+    return RevisionText(hash);
 }
 
 Json MotionDocument(const std::string& shown, const std::filesystem::path& path) {
@@ -65,6 +70,19 @@ Json MotionDocument(const std::string& shown, const std::filesystem::path& path)
         findings.push_back(FindingOnNode(shown, *finding, node));
     }
     const bool loads = model.result == KOLTRA2_OK;
+    // The model the editor edits, and the revision of the very bytes it was
+    // read from: a save is held to them.
+    const tools::MotionRead read = tools::ReadMotion(cli::Utf8ToUtf16(shown), shown);
+    const bool readWhole = read.result == KOLTRA2_OK && read.motion.stamp.known;
+    Json edited = nullptr;
+    if (readWhole) {
+        // A name that holds half of a UTF-16 pair has no JSON text: the
+        // motion is drawn, and not edited.
+        edited = Json::parse(tools::MotionToJson(read.motion), nullptr, false);
+        if (edited.is_discarded()) {
+            edited = nullptr;
+        }
+    }
     return {
         {"file", shown},
         {"result", result},
@@ -83,8 +101,8 @@ Json MotionDocument(const std::string& shown, const std::filesystem::path& path)
         {"findings", findings},
         {"graph", model.nodes.empty() ? Json(nullptr) : Json(tools::render::GraphSvg(model))},
         {"timeline", tools::render::TimelineSection(model)},
-        {"revision", FileRevision(path)},
-        {"model", nullptr},
+        {"revision", readWhole ? RevisionText(read.motion.stamp.digest) : FileRevision(path)},
+        {"model", edited},
     };
 }
 

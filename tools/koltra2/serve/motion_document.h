@@ -18,8 +18,9 @@ namespace koltra2::serve {
 //    "format", "encoding", "summary" {"nodes", "enabledAxes", "imageLength",
 //    "transfers", "pauseFloorMs"}, "findings" [{"file", "line", "severity",
 //    "code", "message", "node"}], "graph" (SVG, null without nodes),
-//    "timeline" (HTML), "revision", "model" (null: the motion's data model
-//    has no JSON of its own yet)}
+//    "timeline" (HTML), "revision" (of the bytes the model was read from),
+//    "model" (the motion's model, docs/motion-model.md; null for a file
+//    that cannot be read)}
 cli::Json MotionDocument(const std::string& shown, const std::filesystem::path& path);
 
 // The revision of the file's bytes as they are now: equal revisions, equal

@@ -64,10 +64,19 @@ motion files of DIR and its folders (names ending in .txt whose first line
 holds _MOTION_FORMAT:) and draws the one opened as 'koltra2 show' does. On
 the simulated board it also sets its faults and shows its live trace.
 
+Its editor changes the motion opened: a pose's axis values, time and name,
+links, steps and conditions, nodes added, moved and removed, with undo and
+redo; the checker looks at every change before it is saved. Save writes the
+file through the writer, as 'koltra2 convert' does, in its own format and
+encoding, keeping the version it replaces as NAME.bak beside it, and refuses
+a file that changed on disk since it was opened. Save as writes a new file
+in the format and encoding chosen; Load to board loads the motion as the
+editor holds it.
+
 It listens on 127.0.0.1 alone, unless --address names another address.
 Every request needs the token; a request from another site's page, by its
-Host or its Origin, is refused; it reads motion files inside DIR alone,
-following no symbolic link out of it; a request's body holds at most
+Host or its Origin, is refused; it reads and writes motion files inside DIR
+alone, following no symbolic link out of it; a request's body holds at most
 {body MiB} MiB.
 )",
                   {{"{body MiB}", std::to_string(serve::LONGEST_BODY >> 20)}}),

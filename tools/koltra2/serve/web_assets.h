@@ -14,6 +14,7 @@ std::string_view IndexPage();
 std::string_view AppScript();
 std::string_view ApiScript();
 std::string_view BoardScript();
+std::string_view EditorScript();
 std::string_view MotionScript();
 std::string_view SimScript();
 std::string_view AppStyle();

@@ -5,6 +5,7 @@ import { get } from './api.js';
 import { chooseMotion, initBoard } from './board.js';
 import { initMotions, onMotionOpened } from './motion.js';
 import { initSimulation } from './sim.js';
+import './editor.js';
 
 // The address keeps no token once the page holds it (its cookie lets the
 // page in again).

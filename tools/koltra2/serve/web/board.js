@@ -39,6 +39,9 @@ function showLoad(load) {
   if (!load) {
     return;
   }
+  // A motion of the editor's, loaded as it stands there.
+  const file = load.edited ? load.file + ' as edited' : load.file;
+  load = { ...load, file };
   const progress = byId('load-progress');
   progress.max = Math.max(load.total, 1);
   progress.value = load.done;
@@ -211,7 +214,8 @@ async function call(command, args, shownIn) {
 }
 
 // Starts a load and follows it: `body` is what POST /api/board/load takes
-// ({"file": NAME} for a motion file of the folder), `shown` its name here.
+// ({"file": NAME} for a motion file of the folder, {"model": MODEL} for the
+// editor's motion as it stands), `shown` its name here.
 export async function startLoad(body, shown) {
   byId('load-result').textContent = '';
   byId('load-findings').replaceChildren();

@@ -1,0 +1,60 @@
+// The editor's requests: a motion held in the page (its model, the JSON of
+// docs/motion-model.md) checked as it stands, saved through the writer into
+// a motion file of the folder, or put into a private file for a load. Each
+// takes the request's body, {"model", ...}, and gives the answer; a refusal
+// changes nothing on disk.
+#ifndef KOLTRA2_TOOLS_KOLTRA2_SERVE_MOTION_EDITS_H
+#define KOLTRA2_TOOLS_KOLTRA2_SERVE_MOTION_EDITS_H
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "board_service.h"
+#include "motion.h"
+#include "motion_folder.h"
+
+namespace koltra2::serve {
+
+// Where a save keeps the version it replaces: beside it, its name and
+// ".bak" ("wave.txt.bak"), one version, the last one.
+std::string BackupName(std::string_view name);
+
+// The body's "model", read strictly; nothing, with the refusal (400), when
+// it is none.
+std::optional<tools::Motion> ModelOfBody(const Json& body, Answer& refusal);
+
+// {"file", "verdict", "findings", "refusal"}: the checker's findings on the
+// nodes of the motion as it stands, the lines those of the text the writer
+// would write; or, when the writer cannot write it, the refusal {"node",
+// "reason", "text"} (node null for the motion as a whole) with no findings
+// and no verdict.
+Answer CheckModel(const Json& body);
+
+// PUT /api/motion?file=NAME, {"model", "revision", "format"?, "encoding"?}:
+// written through the writer (atomically, its format and encoding kept
+// unless asked for others), the old file kept as its backup; "revision" is
+// that of the file as opened, or null for a file that must not exist yet
+// ("Save as"). 200 with the motion's new document, its "backup" named; 400
+// a body that holds no model; 403 or 404 a name the folder refuses; 409 a
+// file that changed on disk since it was opened, or that exists when none
+// should; 422 a model the writer refuses, with the refusal; 500 a write
+// that failed, the old file as it was.
+Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& body);
+
+// A load of the motion as it stands: its text, as the writer would write
+// it, in a private temporary file that lasts as long as `hold`; `name` the
+// file the library opens, `shown` the name its findings carry (the file the
+// model came from). Nothing, with the refusal (400, 422 or 500), when the
+// model cannot be written.
+struct ModelLoad {
+    std::string name;
+    std::string shown;
+    std::shared_ptr<void> hold;
+};
+std::optional<ModelLoad> PrepareModelLoad(const Json& body, Answer& refusal);
+
+}  // namespace koltra2::serve
+
+#endif  // KOLTRA2_TOOLS_KOLTRA2_SERVE_MOTION_EDITS_H
