@@ -110,12 +110,30 @@ def status_state(driver):
     return by_id(driver, "status").get_attribute("data-state")
 
 
+def list_entry(driver, name):
+    return by_id(driver, "motion-list").find_element(By.CSS_SELECTOR, '[data-file="%s"]' % name)
+
+
+def asked(driver):
+    """The question of the dialog that asks before unsaved changes go, or
+    None while it is closed."""
+    if by_id(driver, "discard-dialog").get_attribute("open") is None:
+        return None
+    return by_id(driver, "discard-question").text
+
+
 def open_motion(driver, name):
-    # The editor of the motion open before goes when the next one opens.
+    # The editor of the motion open before goes when the next one opens;
+    # the changes it holds unsaved are asked about first, and discarded.
     before = driver.find_elements(By.CSS_SELECTOR, "section.editor")
-    by_id(driver, "motion-list").find_element(By.CSS_SELECTOR, '[data-file="%s"]' % name).click()
+    unsaved = driver.find_elements(By.CSS_SELECTOR, '#editor-state[data-state="changed"]')
+    list_entry(driver, name).click()
+    if unsaved:
+        until(driver, lambda: asked(driver), "the question before the changes go")
+        button(driver, "Discard").click()
     until(driver, lambda: by_id(driver, "motion-heading").text == "Motion: " + name,
           name + " to open")
+    assert asked(driver) is None
     if before:
         gone = staleness_of(before[0])
         until(driver, lambda: gone(driver), "the editor of " + name)
@@ -531,3 +549,4 @@ def test_nodes_are_added_moved_and_removed_with_their_links_and_saved_as_utf16(
     until(browser, lambda: editor_state(browser) == "saved" and
           by_id(browser, "editor-result").text.startswith("Saved steps.txt"), "the second save")
     assert model_of(path)["nodes"] == original["nodes"]
+
