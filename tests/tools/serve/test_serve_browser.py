@@ -14,7 +14,8 @@ file changed in that value alone and its old version kept; undo and redo;
 a link to a missing node marked before anything is saved and refused by
 "Load to board"; a save refused when the file changed on disk; nodes added,
 moved and removed with their links, a step's fields edited, and "Save as"
-in the other encoding."""
+in the other encoding; unsaved changes asked about before another motion
+opens, and before the page goes."""
 
 import json
 import os
@@ -110,12 +111,30 @@ def status_state(driver):
     return by_id(driver, "status").get_attribute("data-state")
 
 
+def list_entry(driver, name):
+    return by_id(driver, "motion-list").find_element(By.CSS_SELECTOR, '[data-file="%s"]' % name)
+
+
+def asked(driver):
+    """The question of the dialog that asks before unsaved changes go, or
+    None while it is closed."""
+    if by_id(driver, "discard-dialog").get_attribute("open") is None:
+        return None
+    return by_id(driver, "discard-question").text
+
+
 def open_motion(driver, name):
-    # The editor of the motion open before goes when the next one opens.
+    # The editor of the motion open before goes when the next one opens;
+    # the changes it holds unsaved are asked about first, and discarded.
     before = driver.find_elements(By.CSS_SELECTOR, "section.editor")
-    by_id(driver, "motion-list").find_element(By.CSS_SELECTOR, '[data-file="%s"]' % name).click()
+    unsaved = driver.find_elements(By.CSS_SELECTOR, '#editor-state[data-state="changed"]')
+    list_entry(driver, name).click()
+    if unsaved:
+        until(driver, lambda: asked(driver), "the question before the changes go")
+        button(driver, "Discard").click()
     until(driver, lambda: by_id(driver, "motion-heading").text == "Motion: " + name,
           name + " to open")
+    assert asked(driver) is None
     if before:
         gone = staleness_of(before[0])
         until(driver, lambda: gone(driver), "the editor of " + name)
@@ -531,3 +550,84 @@ def test_nodes_are_added_moved_and_removed_with_their_links_and_saved_as_utf16(
     until(browser, lambda: editor_state(browser) == "saved" and
           by_id(browser, "editor-result").text.startswith("Saved steps.txt"), "the second save")
     assert model_of(path)["nodes"] == original["nodes"]
+
+
+def warns_before_leaving(driver):
+    """Whether the page asks the browser to warn before it is reloaded or
+    closed. The driver accepts that warning by itself on a reload, so the
+    page is asked as the browser asks it."""
+    return driver.execute_script("""
+        const leaving = new Event('beforeunload', { cancelable: true });
+        window.dispatchEvent(leaving);
+        return leaving.defaultPrevented;""")
+
+
+def test_unsaved_changes_are_asked_about_before_another_motion_opens(browser, server, shots):
+    path = os.path.join(server.folder, "wave.txt")
+    open_motion(browser, "wave.txt")
+    on_disk = read_bytes(path)
+    heading = lambda: by_id(browser, "motion-heading").text
+    # Opened, nothing is unsaved: catches the warning set up once for good,
+    # which would come on every reload.
+    assert heading() == "Motion: wave.txt" and not warns_before_leaving(browser)
+    choose_node(browser, 2)
+    retype(browser, 2, "axis2-hex", "0x0C10")
+    # Catches an edit that does not mark the motion unsaved: beside its
+    # name, and for the browser.
+    assert heading() == "Motion: wave.txt unsaved changes"
+    assert warns_before_leaving(browser)
+
+    def kept(how):
+        """After the dialog closed by `how`: the edit, the open file and
+        the file chosen in the list are as they were. Catches `how` taken
+        as Discard, or the list marking the other file before the answer."""
+        until(browser, lambda: asked(browser) is None, "the dialog to close by " + how)
+        # Time for an open that was started wrongly to land.
+        time.sleep(0.5)
+        assert heading() == "Motion: wave.txt unsaved changes", how
+        assert editor_field(browser, 2, "axis2-hex").get_attribute("value") == "0x0C10", how
+        assert list_entry(browser, "wave.txt").get_attribute("aria-pressed") == "true", how
+        assert list_entry(browser, "poses.txt").get_attribute("aria-pressed") == "false", how
+        assert warns_before_leaving(browser), how
+
+    list_entry(browser, "poses.txt").click()
+    until(browser, lambda: asked(browser) == "Discard the unsaved changes to wave.txt?",
+          "the question before the changes go")
+    # Catches the focus left behind the dialog, or put on Discard, where a
+    # hasty Enter would lose the changes.
+    assert browser.switch_to.active_element.get_attribute("id") == "discard-keep"
+    browser.save_screenshot(os.path.join(shots, "discard-dialog.png"))
+    button(browser, "Keep editing").click()
+    kept("Keep editing")
+    list_entry(browser, "poses.txt").click()
+    until(browser, lambda: asked(browser), "the question again")
+    browser.switch_to.active_element.send_keys(Keys.ESCAPE)
+    kept("Escape")
+
+    list_entry(browser, "poses.txt").click()
+    until(browser, lambda: asked(browser), "the question once more")
+    button(browser, "Discard").click()
+    until(browser, lambda: heading() == "Motion: poses.txt", "poses.txt to open, nothing unsaved")
+    # Catches the mark or the warning kept after the changes went, and a
+    # discard that writes them.
+    assert not warns_before_leaving(browser)
+    assert read_bytes(path) == on_disk
+
+    # Undone back to the file as opened, nothing is unsaved: catches any
+    # step of the history counted as unsaved.
+    open_motion(browser, "wave.txt")
+    choose_node(browser, 2)
+    retype(browser, 2, "time", "44")
+    button(browser, "Undo").click()
+    until(browser, lambda: editor_state(browser) == "saved", "the undo")
+    assert heading() == "Motion: wave.txt" and not warns_before_leaving(browser)
+    # Saved, nothing is unsaved: catches a save that leaves the mark, the
+    # warning or the question behind.
+    retype(browser, 2, "time", "44")
+    button(browser, "Save").click()
+    until(browser, lambda: by_id(browser, "editor-result").text.startswith("Saved wave.txt"),
+          "the save")
+    assert heading() == "Motion: wave.txt" and not warns_before_leaving(browser)
+    list_entry(browser, "poses.txt").click()
+    until(browser, lambda: heading() == "Motion: poses.txt", "poses.txt to open unasked")
+    assert asked(browser) is None

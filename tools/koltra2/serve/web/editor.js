@@ -278,6 +278,7 @@ function mount(container, motion, context) {
     const changed = live || committed !== saved;
     state.textContent = changed ? 'Unsaved changes to ' + file : 'No changes since ' + file + ' was opened or saved';
     state.dataset.state = changed ? 'changed' : 'saved';
+    context.setUnsaved(changed);
     byId('undo').disabled = undo.length === 0;
     byId('redo').disabled = redo.length === 0;
   }

@@ -5,8 +5,13 @@
 // Whatever works on an open motion beside the drawing comes in as a motion
 // tool: addMotionTool({ name, mount(container, motion, context) }), where
 // `motion` is the document of GET /api/motion (see control_center.h) and
-// `context` offers reopen() and the request helpers; mount may return a
-// function that unmounts it, called before the next motion opens.
+// `context` offers reopen(), setUnsaved(changed) and the request helpers;
+// mount may return a function that unmounts it, called before the next
+// motion opens.
+//
+// While a tool holds changes to the open motion that are not saved, the
+// heading says so, opening a motion from the list asks first whether to
+// discard them, and the browser asks before the page is reloaded or closed.
 import { element, get, post, request } from './api.js';
 
 const byId = (id) => document.getElementById(id);
@@ -15,6 +20,7 @@ const tools = [];
 const listeners = [];
 let unmounts = [];
 let current = null;
+const unsaved = new Set();  // the tools of the open motion that hold unsaved changes
 
 export function addMotionTool(tool) {
   tools.push(tool);
@@ -32,17 +38,61 @@ export function openedMotion() {
   return current;
 }
 
+function warnBeforeLeaving(event) {
+  event.preventDefault();
+  event.returnValue = '';  // what older browsers ask by
+}
+
+function setUnsaved(tool, changed) {
+  const before = unsaved.size > 0;
+  if (changed) {
+    unsaved.add(tool);
+  } else {
+    unsaved.delete(tool);
+  }
+  const now = unsaved.size > 0;
+  byId('motion-unsaved').hidden = !now;
+  if (now && !before) {
+    window.addEventListener('beforeunload', warnBeforeLeaving);
+  } else if (!now && before) {
+    window.removeEventListener('beforeunload', warnBeforeLeaving);
+  }
+}
+
 function mountTool(tool, motion) {
   const container = element('div', { class: 'motion-tool', 'data-tool': tool.name });
   byId('motion-tools').append(container);
+  let mounted = true;
   const unmount = tool.mount(container, motion, {
-    reopen: () => openMotion(motion.file), get, post, request,
+    reopen: () => openMotion(motion.file),
+    setUnsaved: (changed) => { if (mounted) { setUnsaved(tool, changed); } },
+    get, post, request,
   });
   unmounts.push(() => {
+    mounted = false;
     if (typeof unmount === 'function') {
       unmount();
     }
     container.remove();
+    setUnsaved(tool, false);
+  });
+}
+
+const discardDialog = byId('discard-dialog');
+byId('discard-yes').addEventListener('click', () => discardDialog.close('discard'));
+byId('discard-keep').addEventListener('click', () => discardDialog.close('keep'));
+
+// Whether the open motion's unsaved changes may go: true at once when there
+// are none, else the person's answer (Escape keeps them).
+function mayDiscard() {
+  if (unsaved.size === 0) {
+    return Promise.resolve(true);
+  }
+  byId('discard-question').textContent = 'Discard the unsaved changes to ' + current.file + '?';
+  discardDialog.returnValue = '';
+  discardDialog.showModal();
+  return new Promise((resolve) => {
+    discardDialog.addEventListener('close', () => resolve(discardDialog.returnValue === 'discard'), { once: true });
   });
 }
 
@@ -109,7 +159,7 @@ export async function openMotion(file) {
   }
   unmounts = [];
   current = motion;
-  byId('motion-heading').textContent = 'Motion: ' + motion.file;
+  byId('motion-name').textContent = ': ' + motion.file;
   byId('motion-empty').hidden = true;
   byId('motion-view').hidden = false;
   const verdict = byId('motion-verdict');
@@ -144,7 +194,11 @@ export async function initMotions() {
       element('button', {
         type: 'button', class: 'motion-file', 'data-file': f.file, 'aria-pressed': 'false',
         text: f.file,
-        onclick: () => openMotion(f.file).catch((error) => { note.textContent = f.file + ': ' + error.message; }),
+        onclick: async () => {
+          if (await mayDiscard()) {
+            openMotion(f.file).catch((error) => { note.textContent = f.file + ': ' + error.message; });
+          }
+        },
       }))));
     note.textContent = answer.files.length === 0 ? 'No motion files (names ending in .txt) in this folder.'
       : answer.complete ? '' : 'The list stops at its limit; not every motion file is in it.';
