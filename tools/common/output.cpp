@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "system.h"
+#include "utf.h"
 
 namespace koltra2::common {
 
@@ -15,48 +16,6 @@ std::string outputFailure;
 
 // Blocks of LineBlock: large enough that a write per block costs little.
 constexpr std::size_t BLOCK_BYTES = 65536;
-
-// The well-formed UTF-8 sequence at `text[at]`: its length and code point,
-// or 0 for a byte that begins none (overlong forms, surrogates and points
-// past U+10FFFF are not well-formed).
-std::size_t Sequence(std::string_view text, std::size_t at, char32_t& point) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    char32_t lowest = 0;
-    if (lead < 0x80) {
-        point = lead;
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        point = lead & 0x1F;
-        lowest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        point = lead & 0x0F;
-        lowest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        point = lead & 0x07;
-        lowest = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[at + k]);
-        if ((next & 0xC0) != 0x80) {
-            return 0;
-        }
-        point = (point << 6) | (next & 0x3F);
-    }
-    if (point < lowest || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-        return 0;
-    }
-    return length;
-}
 
 bool IsControl(char32_t point) {
     return point < 0x20 || (point >= 0x7F && point <= 0x9F);
@@ -127,7 +86,7 @@ void AppendTerminalText(std::string& out, std::string_view text) {
             break;
         }
         char32_t point = 0;
-        const std::size_t length = Sequence(text, at, point);
+        const std::size_t length = Utf8Sequence(text, at, point);
         if (length == 0) {
             AppendHex(out, "\\x", static_cast<unsigned char>(text[at]), 2);
             ++at;
@@ -161,7 +120,7 @@ std::string TerminalJson(std::string_view document) {
     out.reserve(document.size());
     for (std::size_t at = 0; at < document.size();) {
         char32_t point = 0;
-        const std::size_t length = Sequence(document, at, point);
+        const std::size_t length = Utf8Sequence(document, at, point);
         if (length == 0 ||
             !(point == 0x7F || (point >= 0x80 && IsControl(point)) || IsNoncharacter(point))) {
             out.append(document, at, length == 0 ? 1 : length);
@@ -186,7 +145,7 @@ std::string DocumentText(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
         char32_t point = 0;
-        const std::size_t length = Sequence(text, at, point);
+        const std::size_t length = Utf8Sequence(text, at, point);
         const bool kept = point == '\t' || point == '\n' || point == '\r' ||
                           !(IsControl(point) || IsNoncharacter(point));
         if (length == 0 || !kept) {

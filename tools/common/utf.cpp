@@ -2,41 +2,66 @@
 
 namespace koltra2::common {
 
+namespace {
+
+// The sequence at `text[at]` as Utf8Sequence reads it; with `surrogates`
+// the three-byte form of a surrogate is taken too.
+std::size_t Decode(std::string_view text, std::size_t at, char32_t& point, bool surrogates) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 0;
+    char32_t lowest = 0;
+    if (lead < 0x80) {
+        point = lead;
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        point = lead & 0x1F;
+        lowest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        point = lead & 0x0F;
+        lowest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        point = lead & 0x07;
+        lowest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (length > text.size() - at) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0) != 0x80) {
+            return 0;
+        }
+        point = (point << 6) | (next & 0x3F);
+    }
+    const bool surrogate = point >= 0xD800 && point <= 0xDFFF;
+    if (point < lowest || point > 0x10FFFF || (surrogate && !surrogates)) {
+        return 0;
+    }
+    return length;
+}
+
+}  // namespace
+
+std::size_t Utf8Sequence(std::string_view text, std::size_t at, char32_t& point) {
+    return Decode(text, at, point, false);
+}
+
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t point = lead;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-            point = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            point = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            point = lead & 0x07;
-        }
-        bool wellFormed = i + static_cast<std::size_t>(extra) < text.size() || extra == 0;
-        for (int k = 1; wellFormed && k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80) {
-                wellFormed = false;
-            } else {
-                point = (point << 6) | (next & 0x3F);
-            }
-        }
-        // Overlong forms and points past U+10FFFF are not UTF-8. Surrogates
-        // are not either, but a lone one of a Windows name comes this way.
-        if (wellFormed && extra > 0 &&
-            ((extra == 2 && point < 0x800) || (extra == 3 && point < 0x10000) ||
-             point > 0x10FFFF)) {
-            wellFormed = false;
-        }
-        if (!wellFormed) {
-            out.push_back(static_cast<char16_t>(lead));
+        char32_t point = 0;
+        // A lone surrogate of a Windows name comes this way, so its
+        // three-byte form is taken.
+        const std::size_t length = Decode(text, i, point, true);
+        if (length == 0) {
+            out.push_back(static_cast<char16_t>(static_cast<unsigned char>(text[i])));
             ++i;
             continue;
         }
@@ -47,7 +72,7 @@ std::u16string Utf8ToUtf16(std::string_view text) {
         } else {
             out.push_back(static_cast<char16_t>(point));
         }
-        i += 1 + static_cast<std::size_t>(extra);
+        i += length;
     }
     return out;
 }

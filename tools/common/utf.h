@@ -2,10 +2,17 @@
 #ifndef KOLTRA2_TOOLS_COMMON_UTF_H
 #define KOLTRA2_TOOLS_COMMON_UTF_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace koltra2::common {
+
+// The well-formed UTF-8 sequence at `text[at]`: its length, with its code
+// point in `point`; 0 for a byte that begins none (a continuation byte, an
+// overlong form, a surrogate, a point past U+10FFFF, or a sequence the end
+// of `text` cuts). An ASCII byte is a sequence of one.
+std::size_t Utf8Sequence(std::string_view text, std::size_t at, char32_t& point);
 
 // UTF-8 as UTF-16. A lone surrogate in its three-byte form (as Utf16ToWtf8
 // writes one from a Windows name) becomes that surrogate again; any other

@@ -64,6 +64,30 @@ INSTANTIATE_TEST_SUITE_P(
                       Decoding{"past U+10FFFF", "\xF4\x90\x80\x80", u"\u00F4\u0090\u0080\u0080"},
                       Decoding{"a lead past F4", "\xF5\x80\x80\x80", u"\u00F5\u0080\u0080\u0080"}));
 
+// One sequence, as the escapes and the checker's look for UTF-8 read it:
+// as Utf8ToUtf16 reads it, except that a surrogate's three-byte form is no
+// sequence, and the end of the text cuts one wherever it begins.
+TEST(Utf8Sequence, ReadsOneAndTakesNoSurrogate) {
+    struct Case {
+        std::string text;
+        std::size_t at;
+        std::size_t length;
+        char32_t point;
+    };
+    for (const Case& c :
+         {Case{"z", 0, 1, U'z'}, Case{"a\xC3\xA9", 1, 2, 0xE9}, Case{"\xED\x9F\xBF", 0, 3, 0xD7FF},
+          Case{"\xED\xA0\x80", 0, 0, 0}, Case{"\xED\xBF\xBF", 0, 0, 0},
+          Case{"\xEE\x80\x80", 0, 3, 0xE000}, Case{"\xF4\x8F\xBF\xBF", 0, 4, 0x10FFFF},
+          Case{"ab\xE2\x82", 2, 0, 0}, Case{"\xE2\x82\xAC", 1, 0, 0}}) {
+        char32_t point = 0;
+        const std::size_t length = Utf8Sequence(c.text, c.at, point);
+        EXPECT_EQ(length, c.length) << "at " << c.at << " of " << Units(Utf8ToUtf16(c.text));
+        if (c.length != 0) {
+            EXPECT_EQ(point, c.point);
+        }
+    }
+}
+
 // What each conversion to UTF-8 makes of the same units: the messages' form
 // (a lone surrogate as U+FFFD), the exact form for file names (none with a
 // lone surrogate) and WTF-8, which Utf8ToUtf16 turns back into the units.

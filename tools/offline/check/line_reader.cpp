@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "utf.h"
 
@@ -11,42 +12,6 @@ namespace {
 
 // How much of a line is looked at for UTF-8: the first characters tell.
 constexpr std::size_t UTF8_LOOK_BYTES = 256;
-
-// The length of the well-formed UTF-8 sequence of two or more bytes at
-// `bytes[at]`; 0 for anything else.
-std::size_t MultibyteSequence(const std::uint8_t* bytes, std::size_t count, std::size_t at) {
-    const std::uint8_t lead = bytes[at];
-    std::size_t length = 0;
-    std::uint32_t point = 0;
-    std::uint32_t lowest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        point = lead & 0x1Fu;
-        lowest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        point = lead & 0x0Fu;
-        lowest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        point = lead & 0x07u;
-        lowest = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > count) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((bytes[at + k] & 0xC0) != 0x80) {
-            return 0;
-        }
-        point = (point << 6) | (bytes[at + k] & 0x3Fu);
-    }
-    const bool wellFormed =
-        point >= lowest && point <= 0x10FFFF && (point < 0xD800 || point > 0xDFFF);
-    return wellFormed ? length : 0;
-}
 
 }  // namespace
 
@@ -135,7 +100,9 @@ void LineReader::ReportUtf8(const ReadLine& line, std::uint64_t start) {
             ++at;
             continue;
         }
-        const std::size_t length = MultibyteSequence(bytes, count, at);
+        char32_t point = 0;
+        const std::size_t length = common::Utf8Sequence(
+            std::string_view(reinterpret_cast<const char*>(bytes), count), at, point);
         if (length == 0) {
             // A byte of no UTF-8: 8-bit text as the library reads it.
             return;
