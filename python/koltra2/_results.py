@@ -7,7 +7,19 @@ import os
 from typing import Any, Dict, List, Optional, Type, Union
 
 
-class Result(enum.IntEnum):
+class _NamedIntEnum(enum.IntEnum):
+    """An enumeration of numbers that prints as its members' names (Python
+    3.11 prints an IntEnum as its number); a format such as ``d`` or ``>3``
+    still formats the number."""
+
+    def __str__(self) -> str:
+        return self.name
+
+    def __format__(self, format_spec: str) -> str:
+        return str(self) if format_spec == "" else int.__format__(self, format_spec)
+
+
+class Result(_NamedIntEnum):
     """The result codes of the SDK's calls, as ``KOLTRA2_SDK.h`` numbers them.
 
     Each member's C name is ``"KOLTRA2_" + member.name``; what each error
@@ -23,26 +35,14 @@ class Result(enum.IntEnum):
     BUSY = 4
     ERR_RANGE = 5
 
-    def __str__(self) -> str:
-        return self.name
 
-    def __format__(self, spec: str) -> str:
-        return str(self) if spec == "" else int.__format__(self, spec)
-
-
-class Status(enum.IntEnum):
+class Status(_NamedIntEnum):
     """Whether a motion runs: the two answers of a status call that worked."""
 
     __module__ = "koltra2"
 
     IDLE = Result.OK
     BUSY = Result.BUSY
-
-    def __str__(self) -> str:
-        return self.name
-
-    def __format__(self, spec: str) -> str:
-        return str(self) if spec == "" else int.__format__(self, spec)
 
 
 def result_name(code: int) -> str:
