@@ -76,6 +76,17 @@ TEST(FullDisk, EveryCommandThatWritesFails) {
               "on device; the run stops\n");
 }
 
+// Lost output makes a run fail, but never hides a worse status of its own: a
+// refused check keeps 2.
+TEST(FullDisk, KeepsTheRunsOwnWorseStatus) {
+    ToolSetup setup;
+    setup.output = "/dev/full";
+    const ToolRun run = RunTool(setup, {"check", "tests/data/check/unknown_format.txt"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("to standard output: No space left on device"), std::string::npos)
+        << run.err;
+}
+
 // A device named by -o is written in place, and its failure told.
 TEST(FullDisk, AnOutputFileOnIt) {
     const ToolRun run = RunTool({"compile", "examples/wave.txt", "-o", "/dev/full"});
