@@ -2,7 +2,7 @@
 // timed in the same run, so the ratio holds on any machine: a line costs what
 // its own length does, not what the longest line could. The file is a V1R4
 // format line, 4 MB of short lines (8 MB as UTF-16) and a start node.
-// Goal: a load costs at most SHORT_LINES_GOAL times iconv's reading.
+// Goal: a load costs at most AGAINST_ICONV_GOAL times iconv's reading.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -14,14 +14,12 @@
 #include <vector>
 
 #include "KOLTRA2_SDK.h"
+#include "support/against_iconv.h"
 #include "support/motion_files.h"
 #include "zqsim.h"
 
 namespace koltra2::bench {
 namespace {
-
-constexpr std::int64_t SHORT_LINES = 4000000 / 8;  // SHORT_LINE is 8 bytes
-constexpr double SHORT_LINES_GOAL = 25.0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -95,22 +93,7 @@ void BM_ShortLinesAgainstIconv(benchmark::State& state, FileEncoding encoding) {
         state.SkipWithError("the load or iconv's reading did not end as it should");
         return;
     }
-    const double ratio = std::chrono::duration<double>(load).count() /
-                         std::chrono::duration<double>(iconvTime).count();
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters["load_ms"] =
-        std::chrono::duration<double, std::milli>(load).count() / iterations;
-    state.counters["iconv_ms"] =
-        std::chrono::duration<double, std::milli>(iconvTime).count() / iterations;
-    state.counters["load/iconv"] = ratio;
-    state.counters["goal"] = SHORT_LINES_GOAL;
-    state.SetBytesProcessed(state.iterations() *
-                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
-    if (ratio > SHORT_LINES_GOAL) {
-        state.SkipWithError(
-            ("a load costs " + std::to_string(ratio) + " times iconv's reading, above the goal")
-                .c_str());
-    }
+    ReportAgainstIconv(state, "load", "a load", load, iconvTime, path);
 }
 
 BENCHMARK_CAPTURE(BM_ShortLinesAgainstIconv, ansi, FileEncoding::Ansi)

@@ -6,7 +6,7 @@
 // about, and a start node. The load's warnings go to stderr as they would
 // on a terminal (here to /dev/null); its one transfer's pause of 80 ms is
 // the board's time, not the host's, and is left out of its time.
-// Goal: each costs at most TOOL_SHORT_LINES_GOAL times iconv's reading.
+// Goal: each costs at most AGAINST_ICONV_GOAL times iconv's reading.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/against_iconv.h"
 #include "support/motion_files.h"
 
 extern char** environ;
@@ -26,8 +27,6 @@ extern char** environ;
 namespace koltra2::bench {
 namespace {
 
-constexpr std::int64_t SHORT_LINES = 4000000 / 8;  // SHORT_LINE is 8 bytes
-constexpr double TOOL_SHORT_LINES_GOAL = 25.0;
 // The pauses of the load's transfers: one, for the image of a start node.
 constexpr auto LOAD_PAUSES = std::chrono::milliseconds(80);
 
@@ -90,22 +89,7 @@ void BM_ToolAgainstIconv(benchmark::State& state, ToolCommand command, FileEncod
         state.SkipWithError("the tool or iconv did not end as it should");
         return;
     }
-    const double ratio = std::chrono::duration<double>(toolTime).count() /
-                         std::chrono::duration<double>(iconvTime).count();
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters["tool_ms"] =
-        std::chrono::duration<double, std::milli>(toolTime).count() / iterations;
-    state.counters["iconv_ms"] =
-        std::chrono::duration<double, std::milli>(iconvTime).count() / iterations;
-    state.counters["tool/iconv"] = ratio;
-    state.counters["goal"] = TOOL_SHORT_LINES_GOAL;
-    state.SetBytesProcessed(state.iterations() *
-                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
-    if (ratio > TOOL_SHORT_LINES_GOAL) {
-        state.SkipWithError(
-            ("the tool costs " + std::to_string(ratio) + " times iconv's reading, above the goal")
-                .c_str());
-    }
+    ReportAgainstIconv(state, "tool", "the tool", toolTime, iconvTime, path);
 }
 
 BENCHMARK_CAPTURE(BM_ToolAgainstIconv, load_ansi, ToolCommand::Load, FileEncoding::Ansi)

@@ -70,13 +70,8 @@ void ExplainRefusal(tools::OfflineMotion& motion, compile::CompileError error,
     }
     // The format line: always the first. The checker names what it holds.
     motion.refusalLine = 1;
-    motion.reason =
-        "the first line names no known format: " +
-        (check.refusal.line == 1
-             ? check.refusal.reason
-             : "it needs \"" + common::Utf16ToUtf8(compile::FORMAT_KEYWORD) +
-                   "\" and, in its first bracketed field, " + FormatName(ImageFormat::V1R4) +
-                   " or " + FormatName(ImageFormat::WordN));
+    motion.reason = "the first line names no known format: " +
+                    (check.refusal.line == 1 ? check.refusal.reason : FormatLineNeeds());
     if (!check.encodingHint.empty()) {
         motion.reason += "; " + check.encodingHint;
     }

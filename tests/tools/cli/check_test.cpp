@@ -92,7 +92,8 @@ const std::vector<CheckCase> CASES = {
                ":5: warning: the line holds no keyword; the library ignores it",
                ":5: warning: the line holds no keyword; the library ignores it (in the rest of "
                "line 5, which the library reads on after cutting it)"}},
-    // 8-bit text that is UTF-8: each character reads as two or more.
+    // 8-bit text that is UTF-8: each character reads as two or more. Told
+    // once a file, though line 6 holds UTF-8 too.
     CheckCase{
         "utf8_in_8bit.txt",
         1,

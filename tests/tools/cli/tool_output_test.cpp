@@ -3,6 +3,9 @@
 // not at all, and text from a motion file made safe for a terminal and for a
 // page.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -76,6 +79,17 @@ TEST(FullDisk, EveryCommandThatWritesFails) {
               "on device; the run stops\n");
 }
 
+// Lost output makes a run fail, but never hides a worse status of its own: a
+// refused check keeps 2.
+TEST(FullDisk, KeepsTheRunsOwnWorseStatus) {
+    ToolSetup setup;
+    setup.output = "/dev/full";
+    const ToolRun run = RunTool(setup, {"check", "tests/data/check/unknown_format.txt"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("to standard output: No space left on device"), std::string::npos)
+        << run.err;
+}
+
 // A device named by -o is written in place, and its failure told.
 TEST(FullDisk, AnOutputFileOnIt) {
     const ToolRun run = RunTool({"compile", "examples/wave.txt", "-o", "/dev/full"});
@@ -111,6 +125,17 @@ TEST(OutputFile, IsWrittenWholeOrNotAtAll) {
                                                                std::filesystem::perms::owner_write |
                                                                std::filesystem::perms::group_read);
     EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"wave.html"});
+}
+
+// A new file gets what the umask leaves of 0666, as one any program makes
+// does: not the private mode of the temporary file it is written as.
+TEST(OutputFile, ANewOneGetsWhatTheUmaskLeaves) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    const std::string image = TempDir() + "/wave.img";
+    const ToolRun run = RunTool({"compile", "examples/wave.txt", "-o", image});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(image).permissions()), 0666 & ~mask);
 }
 
 // A standard stream the tool is started without is not taken by a file it

@@ -46,6 +46,7 @@ TEST(Help, TellsTheBoardsFacts) {
         {"wait", "every 50 ms until no motion runs"},
         {"wait", "SECONDS (10 when left out"},
         {"check", "(at most 256 MiB)"},
+        {"convert", "of\nat most 64 MiB: a name ending in .json"},
     };
     for (const auto& c : cases) {
         std::string help;

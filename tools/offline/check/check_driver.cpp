@@ -90,10 +90,7 @@ MotionFormat CheckFormatLine(Findings& findings, const ReadLine& first, RawView&
     const std::string keyword = common::Utf16ToUtf8(compile::FORMAT_KEYWORD);
     const std::string known =
         FormatName(ImageFormat::V1R4) + " or " + FormatName(ImageFormat::WordN);
-    // A refusal's own reason, for a load or a compile to give after "the
-    // first line names no known format: ".
-    const std::string needs =
-        "it needs \"" + keyword + "\" and, in its first bracketed field, " + known;
+    const std::string needs = FormatLineNeeds();
     switch (fault) {
         case FormatLineFault::Empty:
             findings.Refuse(1, Code::EmptyFirstLine,
@@ -172,6 +169,12 @@ CheckRun Refused(Findings& findings, CheckRun& run, const std::string& message) 
 }
 
 }  // namespace
+
+std::string FormatLineNeeds() {
+    return "it needs \"" + common::Utf16ToUtf8(compile::FORMAT_KEYWORD) +
+           "\" and, in its first bracketed field, " + FormatName(ImageFormat::V1R4) + " or " +
+           FormatName(ImageFormat::WordN);
+}
 
 std::string CannotOpenReason(const std::u16string& fileName) {
     if (fileName.empty()) {

@@ -38,6 +38,10 @@ CheckRun CheckFile(const std::u16string& fileName, int libraryResult);
 void ExplainRefusal(tools::OfflineMotion& motion, compile::CompileError error,
                     const std::u16string& fileName, const CheckRun& check);
 
+// What the first line needs to name a format, for a refusal's reason after
+// "the first line names no known format: ".
+std::string FormatLineNeeds();
+
 // Why the library cannot open the named file, told from its status: "the
 // file name is empty", or "the file cannot be opened" and, where the status
 // tells, why.

@@ -14,7 +14,6 @@
 #include <random>
 
 #include "files.h"
-#include "platform/platform.h"
 #include "system.h"
 #include "utf.h"
 
@@ -223,11 +222,7 @@ bool NewFile::Replace(const std::u16string& target, std::string& failure) {
 }
 
 std::u16string FileNameFromC(const char* name) {
-    std::u16string units(std::strlen(name) + 1, u'\0');
-    const int written =
-        platform::FileNameBytesToUtf16(name, units.data(), static_cast<int>(units.size()));
-    units.resize(written > 0 ? static_cast<std::size_t>(written) - 1 : 0);
-    return units;
+    return common::FileNameToUtf16(name);
 }
 
 PathStatus StatPath(const std::u16string& name) {
