@@ -1,6 +1,5 @@
 #include "motion_edits.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -36,12 +35,6 @@ Answer Refused(int status, const std::string& message, const tools::Refusal& ref
     Answer answer = Refuse(status, message);
     answer.body["refusal"] = RefusalJson(refusal);
     return answer;
-}
-
-std::string RevisionOf(const tools::FileStamp& stamp) {
-    char text[20];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(stamp.digest));
-    return text;
 }
 
 // An optional text field naming one of a few choices; false, with the
@@ -151,7 +144,7 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
                                    " is there already: saving as a new file replaces none; "
                                    "choose another name, or open it to change it");
         }
-    } else if (!now.known || RevisionOf(now) != revision->get<std::string>()) {
+    } else if (!now.known || RevisionText(now) != revision->get<std::string>()) {
         return Refuse(409, Quoted(name) +
                                (exists ? " changed on disk since it was opened"
                                        : " is no longer there, as it was when it was opened") +
