@@ -244,9 +244,7 @@ std::vector<ListedFile> MotionFolder::List(bool& complete) const {
             }
             continue;
         }
-        if (!IsMotionFileName(leaf) || !NameRefusal(name).empty()) {
-            continue;
-        }
+        // Judged as a request's name would be, and found as it would be.
         const FoundFile found = Find(name);
         if (found.status != 200 || !HoldsFormatLine(found.path)) {
             continue;
