@@ -248,6 +248,8 @@ TEST_F(DrivenBoard, KeepsTheNewestTraceLinesNumbered) {
     const Json late = board_.Trace(0).body;
     EXPECT_EQ(late["dropped"], true);
     EXPECT_EQ(late["lines"][0]["number"], made - TRACE_LINES_KEPT + 1);
+    EXPECT_EQ(late["lines"].size(), TRACE_LINES_AN_ANSWER);
+    EXPECT_EQ(late["next"], made - TRACE_LINES_KEPT + TRACE_LINES_AN_ANSWER);
     const Json last = board_.Trace(made - 1).body;
     ASSERT_EQ(last["lines"].size(), 1u);
     EXPECT_EQ(last["lines"][0]["number"], made);

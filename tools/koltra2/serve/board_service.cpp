@@ -368,14 +368,11 @@ Answer BoardService::Trace(std::uint64_t after) {
     if (!libraries_.simulated) {
         return Simulation();
     }
-    // At most this many lines an answer, so that a page that has been away
-    // catches up in steps.
-    constexpr std::size_t LINES_AN_ANSWER = 1000;
     const std::lock_guard<std::mutex> trace(trace_);
     Json lines = Json::array();
     std::uint64_t next = std::min(after, traceNumber_);
     for (const TraceLine& line : traceLines_) {
-        if (line.number > after && lines.size() < LINES_AN_ANSWER) {
+        if (line.number > after && lines.size() < TRACE_LINES_AN_ANSWER) {
             lines.push_back({{"number", line.number}, {"text", line.text}});
             next = line.number;
         }

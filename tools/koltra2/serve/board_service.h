@@ -35,8 +35,11 @@ struct Answer {
 // {"error": MESSAGE}, the body of every refusal.
 Answer Refuse(int status, const std::string& message);
 
-// How many lines of the simulated board's trace are kept for the page.
+// How many lines of the simulated board's trace are kept for the page, and
+// how many an answer gives at most, so that a page that has been away
+// catches up in steps.
 inline constexpr std::size_t TRACE_LINES_KEPT = 4000;
+inline constexpr std::size_t TRACE_LINES_AN_ANSWER = 1000;
 
 class BoardService {
   public:
