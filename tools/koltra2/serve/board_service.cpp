@@ -1,6 +1,7 @@
 #include "board_service.h"
 
 #include <climits>
+#include <optional>
 #include <utility>
 
 #include "KOLTRA2_SDK.h"
@@ -34,6 +35,8 @@ std::string Transfers(int done, int total) {
     return total > 0 ? std::to_string(done) + " of " + std::to_string(total) + " transfers"
                      : "compiling";
 }
+
+constexpr const char* NO_OTHER_CALL = "the board takes no other call until it ends";
 
 // A setting of the simulated board, as a request gives it.
 struct Setting {
@@ -111,6 +114,14 @@ BoardService::~BoardService() {
     }
 }
 
+std::optional<Answer> BoardService::RefusedWhileLoading(const char* why) const {
+    const std::lock_guard<std::mutex> state(state_);
+    if (!load_.running) {
+        return std::nullopt;
+    }
+    return Refuse(409, "a load is running (" + Transfers(load_.done, load_.total) + "): " + why);
+}
+
 Json BoardService::Description() const {
     return {{"words", cli::BoardLine(libraries_)},
             {"library", libraries_.boardPath},
@@ -149,12 +160,8 @@ Answer BoardService::Call(const std::string& command, const cli::Args& arguments
         call.text += " " + arguments[k];
     }
     const std::lock_guard<std::mutex> calls(calls_);
-    {
-        const std::lock_guard<std::mutex> state(state_);
-        if (load_.running) {
-            return Refuse(409, "a load is running (" + Transfers(load_.done, load_.total) +
-                                   "): the board takes no other call until it ends");
-        }
+    if (std::optional<Answer> busy = RefusedWhileLoading(NO_OTHER_CALL)) {
+        return *busy;
     }
     return {200, RunCommand(call)};
 }
@@ -162,12 +169,8 @@ Answer BoardService::Call(const std::string& command, const cli::Args& arguments
 Answer BoardService::Variables(const std::vector<int>& numbers) {
     const cli::BoardCommand* row = cli::FindBoardCommand("get");
     const std::lock_guard<std::mutex> calls(calls_);
-    {
-        const std::lock_guard<std::mutex> state(state_);
-        if (load_.running) {
-            return Refuse(409, "a load is running (" + Transfers(load_.done, load_.total) +
-                                   "): the board takes no other call until it ends");
-        }
+    if (std::optional<Answer> busy = RefusedWhileLoading(NO_OTHER_CALL)) {
+        return *busy;
     }
     Json entries = Json::array();
     for (const int number : numbers) {
@@ -325,12 +328,9 @@ Answer BoardService::Simulate(const Json& settings) {
         }
     }
     std::unique_lock<std::mutex> calls(calls_);
-    {
-        const std::lock_guard<std::mutex> state(state_);
-        if (load_.running) {
-            return Refuse(409, "a load is running (" + Transfers(load_.done, load_.total) +
-                                   "): the simulated board's settings change between loads");
-        }
+    if (std::optional<Answer> busy =
+            RefusedWhileLoading("the simulated board's settings change between loads")) {
+        return *busy;
     }
     const cli::BackDoor& door = libraries_.backDoor;
     for (const auto& [name, value] : settings.items()) {

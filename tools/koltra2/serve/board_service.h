@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,6 +110,9 @@ class BoardService {
         std::shared_ptr<void> hold;
     };
 
+    // The refusal of a call while a load runs, saying `why`; nothing
+    // between loads. Asked with calls_ held, so that no load starts after.
+    std::optional<Answer> RefusedWhileLoading(const char* why) const;
     static void TakeTraceLine(const char* line, void* context);
     Json LoadJson() const;  // with state_ held
     Json RunCommand(const cli::Command& command);
