@@ -91,6 +91,11 @@ std::vector<GuardRow> Rows() {
         r.headerToken.reset();
         r.queryToken = TOKEN;
     });
+    add("a HEAD with the cookie alone", 0, [](RequestHeaders& r) {
+        r.method = "HEAD";
+        r.headerToken.reset();
+        r.cookie = "koltra2-token-8042=" + TOKEN;
+    });
     add("a PUT with the cookie alone", 403, [](RequestHeaders& r) {
         r.method = "PUT";
         r.headerToken.reset();
