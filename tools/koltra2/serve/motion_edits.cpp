@@ -18,13 +18,6 @@ namespace fs = std::filesystem;
 // The name an unnamed motion's findings carry.
 constexpr const char* UNNAMED = "the editor's motion";
 
-std::string Quoted(std::string_view name) {
-    std::string quoted = "'";
-    quoted += name;
-    quoted += '\'';
-    return quoted;
-}
-
 Json RefusalJson(const tools::Refusal& refusal) {
     return {{"node", refusal.node >= 0 ? Json(refusal.node) : Json(nullptr)},
             {"reason", refusal.reason},
