@@ -15,6 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What a backup's name adds to the name of the file it keeps.
+constexpr std::string_view BACKUP_SUFFIX = ".bak";
+
 // The name an unnamed motion's findings carry.
 constexpr const char* UNNAMED = "the editor's motion";
 
@@ -53,7 +56,9 @@ bool Choose(const Json& body, const char* field, std::optional<Choice> (*named)(
 }  // namespace
 
 std::string BackupName(std::string_view name) {
-    return std::string(name) + ".bak";
+    std::string backup(name);
+    backup += BACKUP_SUFFIX;
+    return backup;
 }
 
 std::optional<tools::Motion> ModelOfBody(const Json& body, Answer& refusal) {
@@ -121,7 +126,7 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
     std::error_code error;
     const bool exists = fs::exists(fs::symlink_status(place.path, error));
     const std::string backup = BackupName(name);
-    const fs::path backupPath = fs::path(place.path) += ".bak";
+    const fs::path backupPath = fs::path(place.path) += BACKUP_SUFFIX;
     const fs::file_status backupStatus = fs::symlink_status(backupPath, error);
     if (exists && (fs::is_symlink(backupStatus) ||
                    (fs::exists(backupStatus) && !fs::is_regular_file(backupStatus)))) {
