@@ -100,6 +100,8 @@ def main():
                 seconds, transfers = serve_load()
                 served.append(seconds)
                 loaded.append(tool_load())
+            # The board's pauses at the least, as the motion panel tells them.
+            floor = ask("GET", "/api/motion?file=" + motion)["summary"]["pauseFloorMs"] / 1000
 
             connect()
             ask("GET", "/api/board/status")
@@ -115,7 +117,6 @@ def main():
             server.terminate()
             server.wait(timeout=30)
 
-    floor = transfers * 0.080
     through, alone = statistics.median(served), statistics.median(loaded)
     print("motion file:   V1R4, UTF-16, %d nodes, 62 axes; %d transfers, pause floor %.0f ms"
           % (nodes, transfers, floor * 1000))

@@ -233,6 +233,38 @@ TEST_F(DrivenBoard, TakesTheSimulatedBoardsSettingsWholeOrNotAtAll) {
     EXPECT_EQ(board_.Simulation().body["settings"]["strict"], true);
 }
 
+TEST_F(DrivenBoard, SetsEachOfTheSimulatedBoardsFaultsByItsOwnCall) {
+    struct Row {
+        const char* name;
+        int value;
+        const char* told;  // in the next status's reason or note
+    };
+    const Row rows[] = {
+        {"failOpen", 1, "the link did not open"},
+        {"failWrite", 1, "the write transfer of the read request failed"},
+        {"replyAfter", -1, "the board did not answer in time"},
+    };
+    for (const Row& row : rows) {
+        ASSERT_EQ(board_.Simulate({{row.name, row.value}}).status, 200) << row.name;
+        const Json status = board_.Status().body["status"];
+        EXPECT_NE(status.dump().find(row.told), std::string::npos) << row.name << ": " << status;
+        ASSERT_EQ(board_.Simulate({{row.name, 0}}).status, 200) << row.name;
+        EXPECT_EQ(board_.Status().body["status"]["result"]["name"], "KOLTRA2_OK") << row.name;
+    }
+    // A motion ends by itself once it has a length.
+    ASSERT_EQ(board_.Simulate({{"motionMs", 1}}).status, 200);
+    ASSERT_EQ(board_.Call("play", {"1"}).body["result"]["name"], "KOLTRA2_OK");
+    Json status;
+    for (int look = 0; look < 500; ++look) {
+        status = board_.Status().body["status"];
+        if (status["result"]["name"] != "KOLTRA2_BUSY") {
+            break;
+        }
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    EXPECT_EQ(status["result"]["name"], "KOLTRA2_OK") << status;
+}
+
 TEST_F(DrivenBoard, KeepsTheNewestTraceLinesNumbered) {
     board_.Status();
     const Json first = board_.Trace(0).body;
@@ -248,6 +280,8 @@ TEST_F(DrivenBoard, KeepsTheNewestTraceLinesNumbered) {
     const Json late = board_.Trace(0).body;
     EXPECT_EQ(late["dropped"], true);
     EXPECT_EQ(late["lines"][0]["number"], made - TRACE_LINES_KEPT + 1);
+    EXPECT_EQ(late["lines"].size(), TRACE_LINES_AN_ANSWER);
+    EXPECT_EQ(late["next"], made - TRACE_LINES_KEPT + TRACE_LINES_AN_ANSWER);
     const Json last = board_.Trace(made - 1).body;
     ASSERT_EQ(last["lines"].size(), 1u);
     EXPECT_EQ(last["lines"][0]["number"], made);

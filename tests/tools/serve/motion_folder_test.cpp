@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -37,6 +38,7 @@ class ServedFolder : public ::testing::Test {
         }
         temp_.Write("root/notes.md", BytesOf(MOTION));
         temp_.Write("root/CMakeLists.txt", BytesOf("cmake_minimum_required(VERSION 3.25)\n"));
+        temp_.Write("root/second_line.txt", BytesOf(std::string("; a note\r\n") + MOTION));
         temp_.Write("root/sway.txt", testing::Utf16File(u"_MOTION_FORMAT:[POSEDEF_WORD_N]\r\n"));
         std::error_code error;
         fs::create_symlink("wave.txt", temp_.Path("root/link_in.txt"), error);
@@ -145,12 +147,51 @@ TEST_F(ServedFolder, ListsTheMotionFilesInside) {
     }
     EXPECT_TRUE(complete);
     // Not notes.md (no motion file's name), CMakeLists.txt (no format line),
-    // .hidden/h.txt (a hidden folder), nor what links lead to outside.
+    // second_line.txt (its format line not the first), .hidden/h.txt (a
+    // hidden folder), nor what links lead to outside.
     std::vector<std::string> expected = {"UPPER.TXT", "sub/deep.txt", "sway.txt", "wave.txt"};
     if (links_) {
         expected.insert(expected.begin() + 1, "link_in.txt");
     }
     EXPECT_EQ(names, expected);
+}
+
+TEST(ServedFolderListing, StopsAtItsDepthAndItsCount) {
+    TempDir temp;
+    // A motion file in the folder and in each of the folders within it, one
+    // level beyond the listing's depth.
+    fs::path folder;
+    std::vector<std::string> expected;
+    for (int level = 0; level <= LISTING_DEPTH; ++level) {
+        if (level > 0) {
+            folder /= "d" + std::to_string(level);
+            fs::create_directory(temp.Path(folder));
+        }
+        temp.Write(folder / "m.txt", BytesOf(MOTION));
+        if (level < LISTING_DEPTH) {
+            expected.push_back(Utf8FromPath(folder / "m.txt"));
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    std::string failure;
+    std::optional<MotionFolder> deep = MotionFolder::Open(temp.Path().string(), failure);
+    ASSERT_TRUE(deep) << failure;
+    bool complete = false;
+    std::vector<std::string> names;
+    for (const ListedFile& file : deep->List(complete)) {
+        names.push_back(file.name);
+    }
+    EXPECT_EQ(names, expected);
+
+    // One motion file more than a listing holds.
+    fs::create_directory(temp.Path("many"));
+    for (std::size_t k = 0; k <= LISTING_FILES; ++k) {
+        temp.Write(fs::path("many") / (std::to_string(k) + ".txt"), BytesOf(MOTION));
+    }
+    std::optional<MotionFolder> many = MotionFolder::Open(temp.Path("many").string(), failure);
+    ASSERT_TRUE(many) << failure;
+    EXPECT_EQ(many->List(complete).size(), LISTING_FILES);
+    EXPECT_FALSE(complete);
 }
 
 TEST(ServedFolderOpen, RefusesWhatIsNoFolder) {

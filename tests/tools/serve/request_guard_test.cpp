@@ -91,6 +91,11 @@ std::vector<GuardRow> Rows() {
         r.headerToken.reset();
         r.queryToken = TOKEN;
     });
+    add("a HEAD with the cookie alone", 0, [](RequestHeaders& r) {
+        r.method = "HEAD";
+        r.headerToken.reset();
+        r.cookie = "koltra2-token-8042=" + TOKEN;
+    });
     add("a PUT with the cookie alone", 403, [](RequestHeaders& r) {
         r.method = "PUT";
         r.headerToken.reset();
@@ -125,6 +130,7 @@ TEST(RequestGuard, TakesTheAddressItListensOn) {
         {"::1", 8042, "[::1]:8042", nullptr, 0},
         {"0.0.0.0", 8042, "192.168.1.5:8042", "http://192.168.1.5:8042", 0},
         {"0.0.0.0", 8042, "robot.local:8042", "http://evil.example", 403},
+        {"::", 8042, "robot.local:8042", "http://robot.local:8042", 0},
         {"127.0.0.1", 80, "127.0.0.1", "http://127.0.0.1", 0},
         {"127.0.0.1", 80, "127.0.0.1:80", nullptr, 0},
     };

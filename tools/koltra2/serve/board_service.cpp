@@ -1,6 +1,7 @@
 #include "board_service.h"
 
 #include <climits>
+#include <optional>
 #include <utility>
 
 #include "KOLTRA2_SDK.h"
@@ -11,10 +12,24 @@ namespace koltra2::serve {
 
 namespace {
 
+// "a, b and c": the names of a table's rows, as a refusal lists them.
+template <typename Row, std::size_t N, typename Name>
+std::string Listed(const Row (&rows)[N], Name name) {
+    std::string text;
+    for (std::size_t k = 0; k < N; ++k) {
+        text += k == 0 ? "" : k + 1 == N ? " and " : ", ";
+        text += name(rows[k]);
+    }
+    return text;
+}
+
 // The commands a request may run; a load has a route of its own, and
 // `wait` would hold every other tab up.
+constexpr const char* CALLABLE[] = {"play", "stop", "cancel", "status",
+                                    "get",  "set",  "servo",  "info"};
+
 bool Callable(const std::string& command) {
-    for (const char* name : {"play", "stop", "cancel", "status", "get", "set", "servo", "info"}) {
+    for (const char* name : CALLABLE) {
         if (command == name) {
             return true;
         }
@@ -35,22 +50,35 @@ std::string Transfers(int done, int total) {
                      : "compiling";
 }
 
-// A setting of the simulated board, as a request gives it.
+constexpr const char* NO_OTHER_CALL = "the board takes no other call until it ends";
+
+// A setting of the simulated board, as a request gives it, and the back
+// door's call that sets it.
 struct Setting {
     const char* name;
     bool flag;  // true or false; else a whole number in [low, high]
     long long low;
     long long high;
+    decltype(&zqsimFailOpen) cli::BackDoor::*set;
 };
 
 constexpr Setting SETTINGS[] = {
-    {"failAllOpens", true, 0, 1},
-    {"strict", true, 0, 1},
-    {"failOpen", false, 0, INT_MAX},
-    {"failWrite", false, 0, INT_MAX},
-    {"replyAfter", false, ZQSIM_NEVER, INT_MAX},
-    {"motionMs", false, 0, INT_MAX},
+    {"failAllOpens", true, 0, 1, &cli::BackDoor::failAllOpens},
+    {"failOpen", false, 0, INT_MAX, &cli::BackDoor::failOpen},
+    {"failWrite", false, 0, INT_MAX, &cli::BackDoor::failWriteExec},
+    {"replyAfter", false, ZQSIM_NEVER, INT_MAX, &cli::BackDoor::setReplyAfter},
+    {"motionMs", false, 0, INT_MAX, &cli::BackDoor::setMotionDuration},
+    {"strict", true, 0, 1, &cli::BackDoor::setStrict},
 };
+
+const Setting* FindSetting(const std::string& name) {
+    for (const Setting& setting : SETTINGS) {
+        if (name == setting.name) {
+            return &setting;
+        }
+    }
+    return nullptr;
+}
 
 // Every text of `json` with `from` in it named `to` instead: the run names
 // the file it was given.
@@ -111,6 +139,14 @@ BoardService::~BoardService() {
     }
 }
 
+std::optional<Answer> BoardService::RefusedWhileLoading(const char* why) const {
+    const std::lock_guard<std::mutex> state(state_);
+    if (!load_.running) {
+        return std::nullopt;
+    }
+    return Refuse(409, "a load is running (" + Transfers(load_.done, load_.total) + "): " + why);
+}
+
 Json BoardService::Description() const {
     return {{"words", cli::BoardLine(libraries_)},
             {"library", libraries_.boardPath},
@@ -130,9 +166,9 @@ Json BoardService::RunCommand(const cli::Command& command) {
 Answer BoardService::Call(const std::string& command, const cli::Args& arguments) {
     const cli::BoardCommand* row = cli::FindBoardCommand(command);
     if (row == nullptr || !Callable(command)) {
-        return Refuse(400, "no board command '" + command +
-                               "' is called here: play, stop, cancel, status, get, set, servo "
-                               "and info are; a load has a request of its own");
+        return Refuse(400, "no board command '" + command + "' is called here: " +
+                               Listed(CALLABLE, [](const char* name) { return name; }) +
+                               " are; a load has a request of its own");
     }
     if (arguments.size() != row->arguments.size()) {
         return Refuse(400, cli::CommandSynopsis(row->name, row->arguments) + ": " + command +
@@ -149,12 +185,8 @@ Answer BoardService::Call(const std::string& command, const cli::Args& arguments
         call.text += " " + arguments[k];
     }
     const std::lock_guard<std::mutex> calls(calls_);
-    {
-        const std::lock_guard<std::mutex> state(state_);
-        if (load_.running) {
-            return Refuse(409, "a load is running (" + Transfers(load_.done, load_.total) +
-                                   "): the board takes no other call until it ends");
-        }
+    if (std::optional<Answer> busy = RefusedWhileLoading(NO_OTHER_CALL)) {
+        return *busy;
     }
     return {200, RunCommand(call)};
 }
@@ -162,12 +194,8 @@ Answer BoardService::Call(const std::string& command, const cli::Args& arguments
 Answer BoardService::Variables(const std::vector<int>& numbers) {
     const cli::BoardCommand* row = cli::FindBoardCommand("get");
     const std::lock_guard<std::mutex> calls(calls_);
-    {
-        const std::lock_guard<std::mutex> state(state_);
-        if (load_.running) {
-            return Refuse(409, "a load is running (" + Transfers(load_.done, load_.total) +
-                                   "): the board takes no other call until it ends");
-        }
+    if (std::optional<Answer> busy = RefusedWhileLoading(NO_OTHER_CALL)) {
+        return *busy;
     }
     Json entries = Json::array();
     for (const int number : numbers) {
@@ -305,14 +333,11 @@ Answer BoardService::Simulate(const Json& settings) {
         return Refuse(400, "the settings are a JSON object, such as {\"failAllOpens\": true}");
     }
     for (const auto& [name, value] : settings.items()) {
-        const Setting* setting = nullptr;
-        for (const Setting& known : SETTINGS) {
-            setting = name == known.name ? &known : setting;
-        }
+        const Setting* setting = FindSetting(name);
         if (setting == nullptr) {
-            return Refuse(400, "the simulated board has no setting '" + name +
-                                   "': failAllOpens, failOpen, failWrite, replyAfter, motionMs "
-                                   "and strict are");
+            return Refuse(400, "the simulated board has no setting '" + name + "': " +
+                                   Listed(SETTINGS, [](const Setting& row) { return row.name; }) +
+                                   " are");
         }
         if (setting->flag && !value.is_boolean()) {
             return Refuse(400, name + " is true or false");
@@ -325,28 +350,15 @@ Answer BoardService::Simulate(const Json& settings) {
         }
     }
     std::unique_lock<std::mutex> calls(calls_);
-    {
-        const std::lock_guard<std::mutex> state(state_);
-        if (load_.running) {
-            return Refuse(409, "a load is running (" + Transfers(load_.done, load_.total) +
-                                   "): the simulated board's settings change between loads");
-        }
+    if (std::optional<Answer> busy =
+            RefusedWhileLoading("the simulated board's settings change between loads")) {
+        return *busy;
     }
     const cli::BackDoor& door = libraries_.backDoor;
     for (const auto& [name, value] : settings.items()) {
         const int number = value.is_boolean() ? (value.get<bool>() ? 1 : 0) : value.get<int>();
-        if (name == "failAllOpens" && door.failAllOpens != nullptr) {
-            door.failAllOpens(number);
-        } else if (name == "strict" && door.setStrict != nullptr) {
-            door.setStrict(number);
-        } else if (name == "failOpen" && door.failOpen != nullptr) {
-            door.failOpen(number);
-        } else if (name == "failWrite" && door.failWriteExec != nullptr) {
-            door.failWriteExec(number);
-        } else if (name == "replyAfter" && door.setReplyAfter != nullptr) {
-            door.setReplyAfter(number);
-        } else if (name == "motionMs" && door.setMotionDuration != nullptr) {
-            door.setMotionDuration(number);
+        if (const auto set = door.*(FindSetting(name)->set); set != nullptr) {
+            set(number);
         }
         const std::lock_guard<std::mutex> state(state_);
         settings_[name] = value;
@@ -368,14 +380,11 @@ Answer BoardService::Trace(std::uint64_t after) {
     if (!libraries_.simulated) {
         return Simulation();
     }
-    // At most this many lines an answer, so that a page that has been away
-    // catches up in steps.
-    constexpr std::size_t LINES_AN_ANSWER = 1000;
     const std::lock_guard<std::mutex> trace(trace_);
     Json lines = Json::array();
     std::uint64_t next = std::min(after, traceNumber_);
     for (const TraceLine& line : traceLines_) {
-        if (line.number > after && lines.size() < LINES_AN_ANSWER) {
+        if (line.number > after && lines.size() < TRACE_LINES_AN_ANSWER) {
             lines.push_back({{"number", line.number}, {"text", line.text}});
             next = line.number;
         }

@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,8 +36,11 @@ struct Answer {
 // {"error": MESSAGE}, the body of every refusal.
 Answer Refuse(int status, const std::string& message);
 
-// How many lines of the simulated board's trace are kept for the page.
+// How many lines of the simulated board's trace are kept for the page, and
+// how many an answer gives at most, so that a page that has been away
+// catches up in steps.
 inline constexpr std::size_t TRACE_LINES_KEPT = 4000;
+inline constexpr std::size_t TRACE_LINES_AN_ANSWER = 1000;
 
 class BoardService {
   public:
@@ -106,6 +110,9 @@ class BoardService {
         std::shared_ptr<void> hold;
     };
 
+    // The refusal of a call while a load runs, saying `why`; nothing
+    // between loads. Asked with calls_ held, so that no load starts after.
+    std::optional<Answer> RefusedWhileLoading(const char* why) const;
     static void TakeTraceLine(const char* line, void* context);
     Json LoadJson() const;  // with state_ held
     Json RunCommand(const cli::Command& command);

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <utility>
 #include <vector>
 
 #include "KOLTRA2_SDK.h"
 #include "cli.h"
 #include "motion.h"
+#include "motion_folder.h"
 #include "motion_model.h"
 #include "page_parts.h"
 
@@ -25,28 +25,18 @@ Json FindingOnNode(const std::string& shown, const tools::Diagnostic& finding, i
     return json;
 }
 
-std::string RevisionText(std::uint64_t hash) {
+}  // namespace
+
+std::string RevisionText(const tools::FileStamp& stamp) {
     char text[20];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(stamp.digest));
     return text;
 }
 
-}  // namespace
-
 std::string FileRevision(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return "";
-    }
-    // FNV-1a: a change of any byte changes it.
-    std::uint64_t hash = 14695981039346656037ULL;
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        for (std::streamsize i = 0; i < in.gcount(); ++i) {
-            hash = (hash ^ static_cast<unsigned char>(chunk[i])) * 1099511628211ULL;
-        }
-    }
-    return RevisionText(hash);
+    // The stamp a save compares, taken of the file by the same name.
+    const tools::FileStamp stamp = tools::StampFile(cli::Utf8ToUtf16(Utf8FromPath(path)));
+    return stamp.known ? RevisionText(stamp) : "";
 }
 
 Json MotionDocument(const std::string& shown, const std::filesystem::path& path) {
@@ -101,7 +91,7 @@ Json MotionDocument(const std::string& shown, const std::filesystem::path& path)
         {"findings", findings},
         {"graph", model.nodes.empty() ? Json(nullptr) : Json(tools::render::GraphSvg(model))},
         {"timeline", tools::render::TimelineSection(model)},
-        {"revision", readWhole ? RevisionText(read.motion.stamp.digest) : FileRevision(path)},
+        {"revision", readWhole ? RevisionText(read.motion.stamp) : FileRevision(path)},
         {"model", edited},
     };
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "motion.h"
 #include "reports.h"
 
 namespace koltra2::serve {
@@ -26,6 +27,10 @@ cli::Json MotionDocument(const std::string& shown, const std::filesystem::path& 
 // The revision of the file's bytes as they are now: equal revisions, equal
 // bytes (as far as a 64-bit hash tells); empty when the file cannot be read.
 std::string FileRevision(const std::filesystem::path& path);
+
+// The revision of the bytes `stamp` was taken of, as a document gives it
+// and a save is held to.
+std::string RevisionText(const tools::FileStamp& stamp);
 
 }  // namespace koltra2::serve
 

@@ -1,6 +1,5 @@
 #include "motion_edits.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -16,15 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What a backup's name adds to the name of the file it keeps.
+constexpr std::string_view BACKUP_SUFFIX = ".bak";
+
 // The name an unnamed motion's findings carry.
 constexpr const char* UNNAMED = "the editor's motion";
-
-std::string Quoted(std::string_view name) {
-    std::string quoted = "'";
-    quoted += name;
-    quoted += '\'';
-    return quoted;
-}
 
 Json RefusalJson(const tools::Refusal& refusal) {
     return {{"node", refusal.node >= 0 ? Json(refusal.node) : Json(nullptr)},
@@ -36,12 +31,6 @@ Answer Refused(int status, const std::string& message, const tools::Refusal& ref
     Answer answer = Refuse(status, message);
     answer.body["refusal"] = RefusalJson(refusal);
     return answer;
-}
-
-std::string RevisionOf(const tools::FileStamp& stamp) {
-    char text[20];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(stamp.digest));
-    return text;
 }
 
 // An optional text field naming one of a few choices; false, with the
@@ -67,7 +56,9 @@ bool Choose(const Json& body, const char* field, std::optional<Choice> (*named)(
 }  // namespace
 
 std::string BackupName(std::string_view name) {
-    return std::string(name) + ".bak";
+    std::string backup(name);
+    backup += BACKUP_SUFFIX;
+    return backup;
 }
 
 std::optional<tools::Motion> ModelOfBody(const Json& body, Answer& refusal) {
@@ -135,7 +126,7 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
     std::error_code error;
     const bool exists = fs::exists(fs::symlink_status(place.path, error));
     const std::string backup = BackupName(name);
-    const fs::path backupPath = fs::path(place.path) += ".bak";
+    const fs::path backupPath = fs::path(place.path) += BACKUP_SUFFIX;
     const fs::file_status backupStatus = fs::symlink_status(backupPath, error);
     if (exists && (fs::is_symlink(backupStatus) ||
                    (fs::exists(backupStatus) && !fs::is_regular_file(backupStatus)))) {
@@ -151,7 +142,7 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
                                    " is there already: saving as a new file replaces none; "
                                    "choose another name, or open it to change it");
         }
-    } else if (!now.known || RevisionOf(now) != revision->get<std::string>()) {
+    } else if (!now.known || RevisionText(now) != revision->get<std::string>()) {
         return Refuse(409, Quoted(name) +
                                (exists ? " changed on disk since it was opened"
                                        : " is no longer there, as it was when it was opened") +

@@ -18,14 +18,6 @@ bool IsUtf8(std::string_view text) {
     return common::Utf16ToUtf8(common::Utf8ToUtf16(text)) == text;
 }
 
-std::string Quoted(std::string_view name) {
-    // Appended, not a literal plus a temporary, which GCC 12 at -O3 warns of.
-    std::string quoted = "'";
-    quoted += name;
-    quoted += '\'';
-    return quoted;
-}
-
 FoundFile Refused(int status, std::string_view name, std::string refusal) {
     FoundFile found;
     found.status = status;
@@ -74,6 +66,14 @@ bool HoldsFormatLine(const fs::path& path) {
 }
 
 }  // namespace
+
+std::string Quoted(std::string_view name) {
+    // Appended, not a literal plus a temporary, which GCC 12 at -O3 warns of.
+    std::string quoted = "'";
+    quoted += name;
+    quoted += '\'';
+    return quoted;
+}
 
 fs::path PathFromUtf8(std::string_view text) {
     return fs::path(std::u8string(text.begin(), text.end()));
@@ -244,9 +244,7 @@ std::vector<ListedFile> MotionFolder::List(bool& complete) const {
             }
             continue;
         }
-        if (!IsMotionFileName(leaf) || !NameRefusal(name).empty()) {
-            continue;
-        }
+        // Judged as a request's name would be, and found as it would be.
         const FoundFile found = Find(name);
         if (found.status != 200 || !HoldsFormatLine(found.path)) {
             continue;

@@ -72,6 +72,9 @@ class MotionFolder {
 // folder; empty when nothing is. Told without the system.
 std::string NameRefusal(std::string_view name);
 
+// 'NAME', as a refusal names a file.
+std::string Quoted(std::string_view name);
+
 // A motion file's name: it ends in ".txt", in any case.
 bool IsMotionFileName(std::string_view name);
 
