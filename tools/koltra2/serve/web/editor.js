@@ -566,14 +566,12 @@ function mount(container, motion, context) {
         ...node.axisValues.map((_, axis) => axisControl(k, node, axis))));
     }
     parts.push(element('ul', { id: ids('node-findings'), class: 'findings' }));
-    parts.push(element('div', { class: 'editor-bar', role: 'group', 'aria-label': 'Node ' + k },
-      button('n' + k + '-up', 'Move up', () => move(k, -1), 'Move node ' + k + ' up'),
-      button('n' + k + '-down', 'Move down', () => move(k, 1), 'Move node ' + k + ' down'),
+    const up = button('n' + k + '-up', 'Move up', () => move(k, -1), 'Move node ' + k + ' up');
+    const down = button('n' + k + '-down', 'Move down', () => move(k, 1), 'Move node ' + k + ' down');
+    up.disabled = k === 0;
+    down.disabled = k === model.nodes.length - 1;
+    parts.push(element('div', { class: 'editor-bar', role: 'group', 'aria-label': 'Node ' + k }, up, down,
       button('n' + k + '-remove', 'Remove', () => remove(k), 'Remove node ' + k)));
-    byIdLater(() => {
-      byId('n' + k + '-up').disabled = k === 0;
-      byId('n' + k + '-down').disabled = k === model.nodes.length - 1;
-    });
     parts.push(addControls());
     return parts;
   }
@@ -585,19 +583,10 @@ function mount(container, motion, context) {
       button('add', selected < 0 ? 'Add node' : 'Add after node ' + selected, () => add(choice.value)));
   }
 
-  let later = [];
-  function byIdLater(action) {
-    later.push(action);
-  }
-
   function render() {
     const focused = document.activeElement && document.activeElement.id;
-    later = [];
     table.replaceChildren(...nodeRows());
     detail.replaceChildren(...nodeDetail());
-    for (const action of later) {
-      action();
-    }
     showCheck();
     if (focused && document.getElementById(focused) && document.activeElement !== document.getElementById(focused)) {
       document.getElementById(focused).focus();
