@@ -235,6 +235,34 @@ def test_a_variable_is_set_read_and_watched_and_servo_power_switched(browser):
     assert "servo on: KOLTRA2_OK: done" in results and "servo off: KOLTRA2_OK: done" in results
 
 
+# What is typed in the variable's box, and whether Watch takes it: the
+# variables are 0 to 255, ends included.
+WATCHED = [("0", True), ("255", True), ("256", False), ("-1", False), ("2.5", False)]
+
+
+def test_a_watched_variable_is_one_of_the_256_and_an_unwatched_one_stays_away(browser):
+    number, result = by_id(browser, "variable-number"), by_id(browser, "variable-result")
+    rows = lambda n: browser.find_elements(By.CSS_SELECTOR, 'tr[data-variable="%s"]' % n)
+    for typed, taken in WATCHED:
+        number.clear()
+        number.send_keys(typed)
+        button(browser, "Watch").click()
+        assert len(rows(typed)) == (1 if taken else 0), typed
+        if not taken:
+            assert result.text == "A watched variable is a number from 0 to 255", typed
+    for typed in [typed for typed, taken in WATCHED if taken]:
+        until(browser, lambda: rows(typed)[0].find_element(By.CSS_SELECTOR, "td.result").text
+              .startswith("KOLTRA2_OK"), "variable %s to be read" % typed)
+        browser.find_element(By.CSS_SELECTOR, '[aria-label="Unwatch variable %s"]' % typed).click()
+        assert rows(typed) == [], typed
+    # After a whole round of the status and the watched variables, the
+    # unwatched rows have not come back.
+    for _ in range(2):
+        asked_at = by_id(browser, "status-time").text
+        until(browser, lambda: by_id(browser, "status-time").text != asked_at, "the next status")
+    assert rows("0") == [] and rows("255") == [] and len(rows("10")) == 1
+
+
 def test_a_file_that_does_not_load_is_refused_with_its_findings(browser, shots):
     open_motion(browser, "broken.txt")
     assert by_id(browser, "motion-verdict").get_attribute("class") == "refused"
