@@ -289,6 +289,19 @@ def test_a_fault_of_the_simulated_board_shows_as_a_failed_status(browser, shots)
     by_id(browser, "sim-panel").screenshot(os.path.join(shots, "simulated-board-panel.png"))
 
 
+def test_the_results_list_keeps_the_newest_sixty(browser):
+    items = lambda: browser.execute_script(
+        "return [...document.querySelectorAll('#results li')].map((item) => item.textContent);")
+    applied = lambda: sum(item.endswith("simulated board: settings applied") for item in items())
+    # Sixty presses at once: the trim, not the button, is what is asked here.
+    browser.execute_script("for (let k = 0; k < 60; ++k) { document.getElementById('sim-apply').click(); }")
+    until(browser, lambda: applied() == 60, "sixty results of Apply")
+    button(browser, "Clear faults").click()
+    until(browser, lambda: items()[0].endswith("simulated board: faults cleared"),
+          "the newest result on top")
+    assert len(items()) == 60 and applied() == 59
+
+
 def image_pushes(lines):
     """The indexes of the trace lines that push a chunk of the image."""
     return [i for i, line in enumerate(lines) if re.search(r"zqWritePush\(0x[0-9A-F]+, 250\)", line)]
