@@ -672,3 +672,42 @@ def test_unsaved_changes_are_asked_about_before_another_motion_opens(browser, se
     list_entry(browser, "poses.txt").click()
     until(browser, lambda: heading() == "Motion: poses.txt", "poses.txt to open unasked")
     assert asked(browser) is None
+
+
+# A field of a pose, what is typed in it, and what it shows after: the
+# value taken, or None for one refused, which changes nothing. The times
+# and the axis values are words, ends included; an axis value is hexadecimal.
+TYPED = [
+    ("time", "65536", None), ("time", "-1", None), ("time", "4x", None), ("time", "2.5", None),
+    ("axis2-hex", "0x10000", None), ("axis2-hex", "0xG", None),
+    ("time", "65535", "65535"), ("time", "0", "0"), ("axis2-hex", "0xFFFF", "0xFFFF"),
+    ("axis2-hex", "c", "0x000C"),
+]
+
+
+def test_a_field_takes_the_values_of_its_range_and_refuses_the_rest(browser):
+    open_motion(browser, "wave.txt")
+    choose_node(browser, 2)
+    taken = 0
+    for name, typed, shown in TYPED:
+        field = editor_field(browser, 2, name)
+        field.send_keys(Keys.CONTROL, "a")
+        field.send_keys(typed, Keys.TAB)
+        what = "%s %r" % (name, typed)
+        until(browser, lambda: editor_field(browser, 2, name).get_attribute("value") == (shown or typed),
+              what)
+        if shown is None:
+            assert editor_field(browser, 2, name).get_attribute("aria-invalid") == "true", what
+            assert editor_state(browser) == ("saved" if taken == 0 else "changed"), what
+            continue
+        taken += 1
+        assert editor_field(browser, 2, name).get_attribute("aria-invalid") is None, what
+        if name == "time":
+            assert cell(browser, 2, 3) == shown, what
+        else:
+            assert editor_field(browser, 2, "axis2").get_attribute("value") == str(int(shown, 16)), what
+    # Each value taken was one change, and undone the motion is as opened.
+    for _ in range(taken):
+        button(browser, "Undo").click()
+    until(browser, lambda: editor_state(browser) == "saved", "the undo of every value taken")
+    assert by_id(browser, "editor-undo").get_attribute("disabled") is not None
