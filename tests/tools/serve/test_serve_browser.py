@@ -711,3 +711,15 @@ def test_a_field_takes_the_values_of_its_range_and_refuses_the_rest(browser):
         button(browser, "Undo").click()
     until(browser, lambda: editor_state(browser) == "saved", "the undo of every value taken")
     assert by_id(browser, "editor-undo").get_attribute("disabled") is not None
+
+
+# A node, and whether it moves up and down: neither end of the list moves past it.
+MOVES = [(0, False, True), (5, True, True), (10, True, False)]
+
+
+def test_a_node_moves_no_further_than_the_ends_of_the_list(browser):
+    open_motion(browser, "wave.txt")
+    for node, up, down in MOVES:
+        choose_node(browser, node)
+        assert [editor_field(browser, node, "up").is_enabled(),
+                editor_field(browser, node, "down").is_enabled()] == [up, down], node
