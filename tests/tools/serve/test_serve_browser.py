@@ -235,6 +235,34 @@ def test_a_variable_is_set_read_and_watched_and_servo_power_switched(browser):
     assert "servo on: KOLTRA2_OK: done" in results and "servo off: KOLTRA2_OK: done" in results
 
 
+# What is typed in the variable's box, and whether Watch takes it: the
+# variables are 0 to 255, ends included.
+WATCHED = [("0", True), ("255", True), ("256", False), ("-1", False), ("2.5", False)]
+
+
+def test_a_watched_variable_is_one_of_the_256_and_an_unwatched_one_stays_away(browser):
+    number, result = by_id(browser, "variable-number"), by_id(browser, "variable-result")
+    rows = lambda n: browser.find_elements(By.CSS_SELECTOR, 'tr[data-variable="%s"]' % n)
+    for typed, taken in WATCHED:
+        number.clear()
+        number.send_keys(typed)
+        button(browser, "Watch").click()
+        assert len(rows(typed)) == (1 if taken else 0), typed
+        if not taken:
+            assert result.text == "A watched variable is a number from 0 to 255", typed
+    for typed in [typed for typed, taken in WATCHED if taken]:
+        until(browser, lambda: rows(typed)[0].find_element(By.CSS_SELECTOR, "td.result").text
+              .startswith("KOLTRA2_OK"), "variable %s to be read" % typed)
+        browser.find_element(By.CSS_SELECTOR, '[aria-label="Unwatch variable %s"]' % typed).click()
+        assert rows(typed) == [], typed
+    # After a whole round of the status and the watched variables, the
+    # unwatched rows have not come back.
+    for _ in range(2):
+        asked_at = by_id(browser, "status-time").text
+        until(browser, lambda: by_id(browser, "status-time").text != asked_at, "the next status")
+    assert rows("0") == [] and rows("255") == [] and len(rows("10")) == 1
+
+
 def test_a_file_that_does_not_load_is_refused_with_its_findings(browser, shots):
     open_motion(browser, "broken.txt")
     assert by_id(browser, "motion-verdict").get_attribute("class") == "refused"
@@ -259,6 +287,19 @@ def test_a_fault_of_the_simulated_board_shows_as_a_failed_status(browser, shots)
           "the failed open in the trace")
     assert by_id(browser, "sim-violations").text == "0"
     by_id(browser, "sim-panel").screenshot(os.path.join(shots, "simulated-board-panel.png"))
+
+
+def test_the_results_list_keeps_the_newest_sixty(browser):
+    items = lambda: browser.execute_script(
+        "return [...document.querySelectorAll('#results li')].map((item) => item.textContent);")
+    applied = lambda: sum(item.endswith("simulated board: settings applied") for item in items())
+    # Sixty presses at once: the trim, not the button, is what is asked here.
+    browser.execute_script("for (let k = 0; k < 60; ++k) { document.getElementById('sim-apply').click(); }")
+    until(browser, lambda: applied() == 60, "sixty results of Apply")
+    button(browser, "Clear faults").click()
+    until(browser, lambda: items()[0].endswith("simulated board: faults cleared"),
+          "the newest result on top")
+    assert len(items()) == 60 and applied() == 59
 
 
 def image_pushes(lines):
@@ -631,3 +672,54 @@ def test_unsaved_changes_are_asked_about_before_another_motion_opens(browser, se
     list_entry(browser, "poses.txt").click()
     until(browser, lambda: heading() == "Motion: poses.txt", "poses.txt to open unasked")
     assert asked(browser) is None
+
+
+# A field of a pose, what is typed in it, and what it shows after: the
+# value taken, or None for one refused, which changes nothing. The times
+# and the axis values are words, ends included; an axis value is hexadecimal.
+TYPED = [
+    ("time", "65536", None), ("time", "-1", None), ("time", "4x", None), ("time", "2.5", None),
+    ("axis2-hex", "0x10000", None), ("axis2-hex", "0xG", None),
+    ("time", "65535", "65535"), ("time", "0", "0"), ("axis2-hex", "0xFFFF", "0xFFFF"),
+    ("axis2-hex", "c", "0x000C"),
+]
+
+
+def test_a_field_takes_the_values_of_its_range_and_refuses_the_rest(browser):
+    open_motion(browser, "wave.txt")
+    choose_node(browser, 2)
+    taken = 0
+    for name, typed, shown in TYPED:
+        field = editor_field(browser, 2, name)
+        field.send_keys(Keys.CONTROL, "a")
+        field.send_keys(typed, Keys.TAB)
+        what = "%s %r" % (name, typed)
+        until(browser, lambda: editor_field(browser, 2, name).get_attribute("value") == (shown or typed),
+              what)
+        if shown is None:
+            assert editor_field(browser, 2, name).get_attribute("aria-invalid") == "true", what
+            assert editor_state(browser) == ("saved" if taken == 0 else "changed"), what
+            continue
+        taken += 1
+        assert editor_field(browser, 2, name).get_attribute("aria-invalid") is None, what
+        if name == "time":
+            assert cell(browser, 2, 3) == shown, what
+        else:
+            assert editor_field(browser, 2, "axis2").get_attribute("value") == str(int(shown, 16)), what
+    # Each value taken was one change, and undone the motion is as opened.
+    for _ in range(taken):
+        button(browser, "Undo").click()
+    until(browser, lambda: editor_state(browser) == "saved", "the undo of every value taken")
+    assert by_id(browser, "editor-undo").get_attribute("disabled") is not None
+
+
+# A node, and whether it moves up and down: neither end of the list moves past it.
+MOVES = [(0, False, True), (5, True, True), (10, True, False)]
+
+
+def test_a_node_moves_no_further_than_the_ends_of_the_list(browser):
+    open_motion(browser, "wave.txt")
+    for node, up, down in MOVES:
+        choose_node(browser, node)
+        assert [editor_field(browser, node, "up").is_enabled(),
+                editor_field(browser, node, "down").is_enabled()] == [up, down], node

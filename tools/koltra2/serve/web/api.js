@@ -84,8 +84,7 @@ export function clock() {
   return new Date().toLocaleTimeString();
 }
 
-// Results of every call, newest first, for the Results list.
-const results = [];
+// The Results list keeps the newest results of the calls, newest first.
 const KEPT_RESULTS = 60;
 
 export function logResult(what, text, failed) {
@@ -95,8 +94,7 @@ export function logResult(what, text, failed) {
     element('span', { class: 'what', text: what }), ': ',
     element('span', { class: 'text', text }));
   list.prepend(item);
-  results.unshift(item);
-  while (results.length > KEPT_RESULTS) {
-    results.pop().remove();
+  while (list.children.length > KEPT_RESULTS) {
+    list.lastElementChild.remove();
   }
 }

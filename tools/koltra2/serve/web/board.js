@@ -194,7 +194,7 @@ async function call(command, args, shownIn) {
   const what = [command, ...args].join(' ');
   try {
     const entry = await post('/api/board/call', { command, arguments: args });
-    const failed = !entry.result || (entry.result.code !== 0 && !(command === 'status' && entry.result.code === 4));
+    const failed = !entry.result || entry.result.code !== 0;
     logResult(what, entryText(entry), failed);
     if (shownIn) {
       shownIn.textContent = what + ': ' + entryText(entry);

@@ -306,13 +306,12 @@ function mount(container, motion, context) {
     }
   }
 
-  // The findings of a node: the checker's, and the writer's refusal.
-  function findingsOf(k) {
-    const found = check.findings.filter((f) => f.node === k);
-    if (check.refusal && check.refusal.node === k) {
-      found.unshift({ severity: 'error', code: 'not written', message: check.refusal.reason, line: null });
-    }
-    return found;
+  // The findings of the motion: the writer's refusal first, then the checker's.
+  function allFindings() {
+    const refusal = check.refusal
+      ? [{ node: check.refusal.node, severity: 'error', code: 'not written', message: check.refusal.reason, line: null }]
+      : [];
+    return [...refusal, ...check.findings];
   }
 
   function findingText(f) {
@@ -320,8 +319,10 @@ function mount(container, motion, context) {
   }
 
   function showCheck() {
-    const errors = check.findings.filter((f) => f.severity === 'error').length + (check.refusal ? 1 : 0);
-    const warnings = check.findings.length - check.findings.filter((f) => f.severity === 'error').length;
+    const listed = allFindings();
+    const findingsOf = (k) => listed.filter((f) => f.node === k);
+    const errors = listed.filter((f) => f.severity === 'error').length;
+    const warnings = listed.length - errors;
     if (check.refusal) {
       checkLine.textContent = 'The writer cannot write this motion: ' + check.refusal.text;
     } else if (check.verdict && check.verdict.code === 0) {
@@ -331,10 +332,6 @@ function mount(container, motion, context) {
       checkLine.textContent = 'The library refuses it' + (check.verdict && check.verdict.reason ? ': ' + check.verdict.reason : '');
     }
     checkLine.dataset.state = errors > 0 ? 'refused' : 'loads';
-    const listed = check.findings.map((f) => ({ ...f }));
-    if (check.refusal) {
-      listed.unshift({ node: check.refusal.node, severity: 'error', message: check.refusal.reason });
-    }
     findingList.replaceChildren(...listed.map((f) => element('li', { class: f.severity },
       f.node === null || f.node === undefined ? findingText(f)
         : element('button', { type: 'button', class: 'link', text: findingText(f), onclick: () => choose(f.node) }))));
@@ -566,14 +563,12 @@ function mount(container, motion, context) {
         ...node.axisValues.map((_, axis) => axisControl(k, node, axis))));
     }
     parts.push(element('ul', { id: ids('node-findings'), class: 'findings' }));
-    parts.push(element('div', { class: 'editor-bar', role: 'group', 'aria-label': 'Node ' + k },
-      button('n' + k + '-up', 'Move up', () => move(k, -1), 'Move node ' + k + ' up'),
-      button('n' + k + '-down', 'Move down', () => move(k, 1), 'Move node ' + k + ' down'),
+    const up = button('n' + k + '-up', 'Move up', () => move(k, -1), 'Move node ' + k + ' up');
+    const down = button('n' + k + '-down', 'Move down', () => move(k, 1), 'Move node ' + k + ' down');
+    up.disabled = k === 0;
+    down.disabled = k === model.nodes.length - 1;
+    parts.push(element('div', { class: 'editor-bar', role: 'group', 'aria-label': 'Node ' + k }, up, down,
       button('n' + k + '-remove', 'Remove', () => remove(k), 'Remove node ' + k)));
-    byIdLater(() => {
-      byId('n' + k + '-up').disabled = k === 0;
-      byId('n' + k + '-down').disabled = k === model.nodes.length - 1;
-    });
     parts.push(addControls());
     return parts;
   }
@@ -585,19 +580,10 @@ function mount(container, motion, context) {
       button('add', selected < 0 ? 'Add node' : 'Add after node ' + selected, () => add(choice.value)));
   }
 
-  let later = [];
-  function byIdLater(action) {
-    later.push(action);
-  }
-
   function render() {
     const focused = document.activeElement && document.activeElement.id;
-    later = [];
     table.replaceChildren(...nodeRows());
     detail.replaceChildren(...nodeDetail());
-    for (const action of later) {
-      action();
-    }
     showCheck();
     if (focused && document.getElementById(focused) && document.activeElement !== document.getElementById(focused)) {
       document.getElementById(focused).focus();

@@ -10,6 +10,11 @@ const SHOWN_TRACE_LINES = 3000;
 const byId = (id) => document.getElementById(id);
 let traceNext = 0;
 
+// The count of the board's violations of the link's rules, or that it tells none.
+function showViolations(answer) {
+  byId('sim-violations').textContent = answer.violations === null ? 'not told' : String(answer.violations);
+}
+
 function showSettings(answer) {
   const s = answer.settings;
   byId('sim-fail-all-opens').checked = s.failAllOpens;
@@ -19,7 +24,7 @@ function showSettings(answer) {
   byId('sim-reply-after').value = Math.max(s.replyAfter, 0);
   byId('sim-motion-ms').value = s.motionMs;
   byId('sim-strict').checked = s.strict;
-  byId('sim-violations').textContent = answer.violations === null ? 'not told' : String(answer.violations);
+  showViolations(answer);
 }
 
 function settingsOfForm() {
@@ -73,8 +78,7 @@ async function followTrace() {
       }
     }
     traceNext = answer.next;
-    const state = await get('/api/sim');
-    byId('sim-violations').textContent = state.violations === null ? 'not told' : String(state.violations);
+    showViolations(await get('/api/sim'));
   } catch (error) {
     // The board panel tells when the control center is away.
   }
