@@ -191,9 +191,11 @@ def test_a_load_follows_its_transfers_to_the_end_then_plays_and_ends(browser, sh
     progress = by_id(browser, "load-progress")
     button(browser, "Load").click()
     seen = set()
+    texts = set()
 
     def ended():
         seen.add(int(progress.get_attribute("value")))
+        texts.add(by_id(browser, "load-text").text)
         return by_id(browser, "load-state").get_attribute("data-state") == "loaded"
 
     until(browser, ended, "the load to end")
@@ -201,6 +203,13 @@ def test_a_load_follows_its_transfers_to_the_end_then_plays_and_ends(browser, sh
     assert int(progress.get_attribute("value")) == 11
     # The bar moved with the transfers, not only at the end.
     assert any(0 < value < 11 for value in seen), seen
+    # The time left is the board's 80 ms pause for each transfer to come:
+    # catches a pause the page takes wrongly, or not at all (NaN).
+    running = [t for t in texts if "s left" in t]
+    assert running, texts
+    for text in running:
+        done = int(text.split(": ")[1].split(" of ")[0])
+        assert text == f"poses.txt: {done} of 11 transfers, {(11 - done) * 0.08:.1f} s left", text
     assert by_id(browser, "load-result").text == "Loaded: load poses.txt: KOLTRA2_OK: done"
 
     button(browser, "Play").click()

@@ -6,6 +6,7 @@
 
 #include "KOLTRA2_SDK.h"
 #include "board_commands.h"
+#include "board_facts.h"
 #include "zqsim.h"
 
 namespace koltra2::serve {
@@ -283,10 +284,15 @@ Json BoardService::LoadJson() const {
     if (load_.id == 0) {
         return nullptr;
     }
-    return {{"id", load_.id},           {"file", load_.file},
-            {"edited", load_.edited},   {"state", load_.running ? "running" : "finished"},
-            {"done", load_.done},       {"total", load_.total},
-            {"version", load_.version}, {"entry", load_.entry}};
+    return {{"id", load_.id},
+            {"file", load_.file},
+            {"edited", load_.edited},
+            {"state", load_.running ? "running" : "finished"},
+            {"done", load_.done},
+            {"total", load_.total},
+            {"pauseMs", common::MOTION_CHUNK_DELAY_MS},
+            {"version", load_.version},
+            {"entry", load_.entry}};
 }
 
 Json BoardService::LoadState(std::uint64_t after, std::chrono::milliseconds wait) {

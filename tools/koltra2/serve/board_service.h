@@ -75,7 +75,8 @@ class BoardService {
                      std::shared_ptr<void> hold = nullptr);
     // The last load's state, once its version is above `after` or `wait`
     // has passed: {"id", "file", "state" ("running" or "finished"), "done",
-    // "total", "version", "entry"}; null before the first load.
+    // "total", "pauseMs" (the board's pause after each transfer), "version",
+    // "entry"}; null before the first load.
     Json LoadState(std::uint64_t after, std::chrono::milliseconds wait);
     // True while a load runs.
     bool Loading() const;

@@ -32,7 +32,7 @@ function showOffline(message) {
 
 function secondsLeft(load) {
   // The board's pause after each transfer sets the pace.
-  return ((load.total - load.done) * 0.08).toFixed(1);
+  return ((load.total - load.done) * load.pauseMs / 1000).toFixed(1);
 }
 
 function showLoad(load) {
