@@ -245,8 +245,8 @@ def test_a_variable_is_set_read_and_watched_and_servo_power_switched(browser):
 
 
 # What is typed in the variable's box, and whether Watch takes it: the
-# variables are 0 to 255, ends included.
-WATCHED = [("0", True), ("255", True), ("256", False), ("-1", False), ("2.5", False)]
+# variables are 0 to 255, ends included, and an empty box is no variable 0.
+WATCHED = [("", False), ("0", True), ("255", True), ("256", False), ("-1", False), ("2.5", False)]
 
 
 def test_a_watched_variable_is_one_of_the_256_and_an_unwatched_one_stays_away(browser):
@@ -256,7 +256,7 @@ def test_a_watched_variable_is_one_of_the_256_and_an_unwatched_one_stays_away(br
         number.clear()
         number.send_keys(typed)
         button(browser, "Watch").click()
-        assert len(rows(typed)) == (1 if taken else 0), typed
+        assert len(rows(typed or "0")) == (1 if taken else 0), typed
         if not taken:
             assert result.text == "A watched variable is a number from 0 to 255", typed
     for typed in [typed for typed, taken in WATCHED if taken]:

@@ -291,7 +291,8 @@ export function initBoard() {
     }
   });
   byId('variable-watch').addEventListener('click', () => {
-    const n = Number(number());
+    // An empty box is no number, though Number('') is 0.
+    const n = number() === '' ? NaN : Number(number());
     if (Number.isInteger(n) && n >= 0 && n <= 255) {
       watched.set(n, watched.get(n) || null);
       showWatched([]);
