@@ -71,6 +71,10 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+// The stamp's digest as the model's JSON gives it: 16 lowercase hexadecimal
+// digits.
+std::string DigestText(const FileStamp& stamp);
+
 struct Motion {
     struct Node {
         NodeKind kind = NodeKind::Pose;

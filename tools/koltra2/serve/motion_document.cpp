@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -27,16 +26,10 @@ Json FindingOnNode(const std::string& shown, const tools::Diagnostic& finding, i
 
 }  // namespace
 
-std::string RevisionText(const tools::FileStamp& stamp) {
-    char text[20];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(stamp.digest));
-    return text;
-}
-
 std::string FileRevision(const std::filesystem::path& path) {
     // The stamp a save compares, taken of the file by the same name.
     const tools::FileStamp stamp = tools::StampFile(cli::Utf8ToUtf16(Utf8FromPath(path)));
-    return stamp.known ? RevisionText(stamp) : "";
+    return stamp.known ? tools::DigestText(stamp) : "";
 }
 
 Json MotionDocument(const std::string& shown, const std::filesystem::path& path) {
@@ -91,7 +84,7 @@ Json MotionDocument(const std::string& shown, const std::filesystem::path& path)
         {"findings", findings},
         {"graph", model.nodes.empty() ? Json(nullptr) : Json(tools::render::GraphSvg(model))},
         {"timeline", tools::render::TimelineSection(model)},
-        {"revision", readWhole ? RevisionText(read.motion.stamp) : FileRevision(path)},
+        {"revision", readWhole ? tools::DigestText(read.motion.stamp) : FileRevision(path)},
         {"model", edited},
     };
 }

@@ -28,10 +28,6 @@ cli::Json MotionDocument(const std::string& shown, const std::filesystem::path& 
 // bytes (as far as a 64-bit hash tells); empty when the file cannot be read.
 std::string FileRevision(const std::filesystem::path& path);
 
-// The revision of the bytes `stamp` was taken of, as a document gives it
-// and a save is held to.
-std::string RevisionText(const tools::FileStamp& stamp);
-
 }  // namespace koltra2::serve
 
 #endif  // KOLTRA2_TOOLS_KOLTRA2_SERVE_MOTION_DOCUMENT_H

@@ -142,7 +142,7 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
                                    " is there already: saving as a new file replaces none; "
                                    "choose another name, or open it to change it");
         }
-    } else if (!now.known || RevisionText(now) != revision->get<std::string>()) {
+    } else if (!now.known || tools::DigestText(now) != revision->get<std::string>()) {
         return Refuse(409, Quoted(name) +
                                (exists ? " changed on disk since it was opened"
                                        : " is no longer there, as it was when it was opened") +

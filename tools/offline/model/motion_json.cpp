@@ -36,12 +36,6 @@ Json Link(const std::optional<std::int64_t>& link) {
     return link ? Json(*link) : Json(nullptr);
 }
 
-std::string DigestText(std::uint64_t digest) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
-    return text;
-}
-
 Json NodeJson(const Motion::Node& node, bool wordN) {
     Json json;
     json["kind"] = NodeKindName(node.kind);
@@ -464,13 +458,19 @@ std::string CheckReportToJson(const Motion& motion) {
     return Printed(json);
 }
 
+std::string DigestText(const FileStamp& stamp) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(stamp.digest));
+    return text;
+}
+
 std::string MotionToJson(const Motion& motion) {
     const bool wordN = motion.format == ImageFormat::WordN;
     Json json;
     json["schema"] = MOTION_SCHEMA;
     json["file"] = motion.file.empty() ? Json(nullptr) : Json(motion.file);
     json["fileStamp"] = motion.stamp.known ? Json{{"bytes", motion.stamp.bytes},
-                                                  {"digest", DigestText(motion.stamp.digest)}}
+                                                  {"digest", DigestText(motion.stamp)}}
                                            : Json(nullptr);
     json["format"] =
         motion.format == ImageFormat::Unknown ? Json(nullptr) : Json(FormatName(motion.format));
