@@ -332,6 +332,19 @@ ImageReport ListModel(const Motion& model, const OfflineMotion& compiled,
     return Report(compiled.image, compiled.format, compiled.nodeEntryOffsets, nodeAxes, options);
 }
 
+bool FirstLineHoldsFormatKeyword(const std::u16string& fileName) {
+    const motionfile::MotionFile file = motionfile::OpenMotionFile(fileName.c_str(), u"r");
+    if (file == nullptr) {
+        return false;
+    }
+    motionfile::MotionLineBuffer line;
+    motionfile::ReadMotionLine(line, motionfile::FIRST_LINE_LIMIT, file);
+    motionfile::CloseMotionFile(file);
+    compile::FormatLineFault fault = compile::FormatLineFault::None;
+    compile::FormatOfFirstLine(line.units, &fault);
+    return fault != compile::FormatLineFault::Empty && fault != compile::FormatLineFault::NoKeyword;
+}
+
 ImageReport ListImage(const std::vector<std::uint8_t>& image, ImageFormat format,
                       const ListingOptions& options) {
     if (format != ImageFormat::Unknown) {

@@ -47,6 +47,12 @@ struct OfflineMotion {
 // again, by the checker, to name the line of the refusal.
 OfflineMotion CompileMotion(const std::u16string& fileName);
 
+// True when the file's first line, as the library reads it, holds the
+// keyword that names a format, whatever format it then names or fails to:
+// a file without it is no motion file to the library. False when the file
+// cannot be opened. For regular files: opening a FIFO waits for a writer.
+bool FirstLineHoldsFormatKeyword(const std::u16string& fileName);
+
 // A number an instruction carries, by the name of the node field it comes
 // from: "time" (the time byte) and "poseAddress" of a pose entry;
 // "operation", "leftVar", "rightVar" or "rightConst" of OpVarVar and

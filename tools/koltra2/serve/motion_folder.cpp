@@ -1,9 +1,9 @@
 #include "motion_folder.h"
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 
+#include "offline.h"
 #include "serve_platform.h"
 #include "utf.h"
 
@@ -39,30 +39,6 @@ std::optional<FoundFile> JudgeName(std::string_view name) {
                            "in .txt");
     }
     return std::nullopt;
-}
-
-// True when the file's first line holds "_MOTION_FORMAT:", in either
-// encoding: a file without it is no motion file to the library, which
-// refuses it. A look for the listing alone: a load asks the library.
-bool HoldsFormatLine(const fs::path& path) {
-    constexpr std::string_view KEYWORD = "_MOTION_FORMAT:";
-    // The library reads at most 1024 code units of the first line.
-    char bytes[2 * 1024 + 2];
-    std::ifstream in(path, std::ios::binary);
-    in.read(bytes, sizeof bytes);
-    const auto count = static_cast<std::size_t>(in.gcount());
-    const bool utf16 = count >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-                       static_cast<unsigned char>(bytes[1]) == 0xFE;
-    std::string line;
-    for (std::size_t i = utf16 ? 2 : 0; i < count; i += utf16 ? 2 : 1) {
-        const bool wide = utf16 && (i + 1 >= count || bytes[i + 1] != 0);
-        const char c = wide ? '\0' : bytes[i];
-        if (c == '\r' || c == '\n') {
-            break;
-        }
-        line += c;
-    }
-    return line.find(KEYWORD) != std::string::npos;
 }
 
 }  // namespace
@@ -246,7 +222,8 @@ std::vector<ListedFile> MotionFolder::List(bool& complete) const {
         }
         // Judged as a request's name would be, and found as it would be.
         const FoundFile found = Find(name);
-        if (found.status != 200 || !HoldsFormatLine(found.path)) {
+        if (found.status != 200 ||
+            !tools::FirstLineHoldsFormatKeyword(common::Utf8ToUtf16(Utf8FromPath(found.path)))) {
             continue;
         }
         std::error_code sizeError;
