@@ -87,6 +87,8 @@ REFUSED = [
      400, "no setting"),
     ("variables beyond 255", ("GET", "/api/board/variables?numbers=10,256", None), {}, 400,
      "'256'"),
+    ("more variables than a request reads",
+     ("GET", "/api/board/variables?numbers=0-255,0", None), {}, 400, "at most 256 variables"),
     ("a request the server has not", ("GET", "/api/nothing", None), {}, 404, "no GET request"),
     ("a load of no model", ("POST", "/api/board/load", {"model": 5}), {}, 400, "no \"model\""),
     ("a load of a model the writer refuses",
@@ -123,6 +125,9 @@ def test_what_the_page_asks_goes_through(served):
     status, answer = served.ask("GET", "/api/board/variables?numbers=10,252")
     assert status == 200
     assert [v["value"] for v in answer["variables"]] == [-5, 0]
+    # All 256 in one request, the most one reads: catches a limit one short.
+    status, answer = served.ask("GET", "/api/board/variables?numbers=0-255")
+    assert status == 200 and len(answer["variables"]) == 256
     status, listed = served.ask("GET", "/api/motions")
     assert [f["file"] for f in listed["files"]] == ["broken.txt", "long.txt", "poses.txt",
                                                    "sub/deep.txt", "wave.txt"]
