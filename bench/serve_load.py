@@ -100,10 +100,9 @@ def main():
                 seconds, transfers = serve_load()
                 served.append(seconds)
                 loaded.append(tool_load())
+            connect()
             # The board's pauses at the least, as the motion panel tells them.
             floor = ask("GET", "/api/motion?file=" + motion)["summary"]["pauseFloorMs"] / 1000
-
-            connect()
             ask("GET", "/api/board/status")
             start = time.perf_counter()
             for _ in range(status_calls):
