@@ -110,7 +110,7 @@ void RunOnLongLine(benchmark::State& state, Encoding encoding, Run run) {
 
 void BM_CheckLongLine(benchmark::State& state, Encoding encoding) {
     RunOnLongLine(state, encoding, [](const std::u16string& name) {
-        const tools::CheckReport report = tools::CheckMotionFile(name);
+        const motion::CheckReport report = motion::CheckMotionFile(name);
         benchmark::DoNotOptimize(report.diagnostics.data());
         return report.result == KOLTRA2_OK;
     });
@@ -118,7 +118,7 @@ void BM_CheckLongLine(benchmark::State& state, Encoding encoding) {
 
 void BM_CompileLongLine(benchmark::State& state, Encoding encoding) {
     RunOnLongLine(state, encoding, [](const std::u16string& name) {
-        const tools::OfflineMotion motion = tools::CompileMotion(name);
+        const motion::OfflineMotion motion = motion::CompileMotion(name);
         benchmark::DoNotOptimize(motion.image.data());
         return motion.result == KOLTRA2_OK;
     });

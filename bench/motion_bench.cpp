@@ -70,41 +70,41 @@ const Files& TheFiles() {
 
 void BM_CompileFile(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(tools::CompileMotion(TheFiles().Motion()).image.size());
+        benchmark::DoNotOptimize(motion::CompileMotion(TheFiles().Motion()).image.size());
     }
 }
 BENCHMARK(BM_CompileFile)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadModel(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(tools::ReadMotion(TheFiles().Motion()).motion.nodes.size());
+        benchmark::DoNotOptimize(motion::ReadMotion(TheFiles().Motion()).motion.nodes.size());
     }
 }
 BENCHMARK(BM_ReadModel)->Unit(benchmark::kMicrosecond);
 
 void BM_ModelThroughJson(benchmark::State& state) {
-    const tools::Motion motion = tools::ReadMotion(TheFiles().Motion()).motion;
+    const motion::Motion motion = motion::ReadMotion(TheFiles().Motion()).motion;
     for (auto _ : state) {
-        tools::Motion back;
+        motion::Motion back;
         std::string error;
-        benchmark::DoNotOptimize(tools::MotionFromJson(tools::MotionToJson(motion), back, error));
+        benchmark::DoNotOptimize(motion::MotionFromJson(motion::MotionToJson(motion), back, error));
     }
 }
 BENCHMARK(BM_ModelThroughJson)->Unit(benchmark::kMicrosecond);
 
 void BM_CanonicalText(benchmark::State& state) {
-    const tools::Motion motion = tools::ReadMotion(TheFiles().Motion()).motion;
+    const motion::Motion motion = motion::ReadMotion(TheFiles().Motion()).motion;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            tools::RenderMotionText(motion, tools::TextEncoding::Ansi).bytes.size());
+            motion::RenderMotionText(motion, motion::TextEncoding::Ansi).bytes.size());
     }
 }
 BENCHMARK(BM_CanonicalText)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteChecked(benchmark::State& state) {
-    const tools::Motion motion = tools::ReadMotion(TheFiles().Motion()).motion;
+    const motion::Motion motion = motion::ReadMotion(TheFiles().Motion()).motion;
     for (auto _ : state) {
-        if (!tools::WriteMotion(motion, TheFiles().Written()).written) {
+        if (!motion::WriteMotion(motion, TheFiles().Written()).written) {
             state.SkipWithError("the write failed");
         }
     }

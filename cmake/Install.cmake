@@ -129,7 +129,7 @@ if(WIN32)
             DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
     # The same for the motion library, whose __cdecl calls need no -k.
     if(TARGET KOLTRA2_MOTION)
-        set(KOLTRA2_MOTION_DEF ${PROJECT_SOURCE_DIR}/tools/offline/capi/koltra2_motion.def)
+        set(KOLTRA2_MOTION_DEF ${PROJECT_SOURCE_DIR}/motion/capi/koltra2_motion.def)
         set(KOLTRA2_MSVC_MOTION_LIBRARY ${PROJECT_BINARY_DIR}/lib/koltra2_motion.lib)
         add_custom_command(OUTPUT ${KOLTRA2_MSVC_MOTION_LIBRARY}
                            COMMAND ${KOLTRA2_LLVM_DLLTOOL} -m i386 -d ${KOLTRA2_MOTION_DEF}
@@ -157,17 +157,17 @@ if(TARGET koltra2)
         install(TARGETS koltra2_serve LIBRARY DESTINATION ${KOLTRA2_INSTALL_PRIVATE_DIR}
                 COMPONENT tool)
     endif()
-    if(TARGET koltra2_offline)
-        get_target_property(offline_type koltra2_offline TYPE)
+    if(TARGET koltra2_motion_internal)
+        get_target_property(offline_type koltra2_motion_internal TYPE)
         if(offline_type STREQUAL "SHARED_LIBRARY")
-            install(TARGETS koltra2_offline RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool
+            install(TARGETS koltra2_motion_internal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool
                                             LIBRARY DESTINATION ${KOLTRA2_INSTALL_PRIVATE_DIR}
                                                     COMPONENT tool)
             if(NOT WIN32 AND NOT APPLE)
                 koltra2_relative_dir(tool_to_private ${CMAKE_INSTALL_BINDIR}
                                      ${KOLTRA2_INSTALL_PRIVATE_DIR})
-                get_target_property(koltra2_offline_dir koltra2_offline BINARY_DIR)
-                koltra2_runpath(koltra2 BUILD ${koltra2_offline_dir}
+                get_target_property(koltra2_motion_internal_dir koltra2_motion_internal BINARY_DIR)
+                koltra2_runpath(koltra2 BUILD ${koltra2_motion_internal_dir}
                                 INSTALL "$ORIGIN/${tool_to_private}"
                                 DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
             endif()

@@ -1,48 +1,44 @@
-// The tools' file access: why a file cannot be opened, told from its status,
-// and images read and written, and what the renderers make written, without
-// waiting on what is not a regular file.
+// The library's file access: why a file cannot be opened, told from its
+// status, and images read and written, without waiting on what is not a
+// regular file.
 #include "compile/motion_file_compile.h"
 #include "files.h"
 #include "motionfile/motion_file.h"
 #include "offline.h"
-#include "render.h"
 
-namespace koltra2::tools {
+namespace koltra2::motion {
 
 namespace {
 
-using offline::PathKind;
-using offline::PathStatus;
-
-std::string KindReason(const PathStatus& status) {
+std::string KindReason(const util::PathStatus& status) {
     switch (status.kind) {
-        case PathKind::Regular:
+        case util::PathKind::Regular:
             if (!status.readable) {
                 return "permission to read it is denied" +
                        (status.detail.empty() ? std::string() : " (" + status.detail + ")");
             }
             return "";
-        case PathKind::Directory:
+        case util::PathKind::Directory:
             return "it is a directory, not a regular file";
-        case PathKind::Fifo:
+        case util::PathKind::Fifo:
             return "it is a FIFO (a named pipe), not a regular file";
-        case PathKind::CharacterDevice:
+        case util::PathKind::CharacterDevice:
             return "it is a character device, not a regular file";
-        case PathKind::BlockDevice:
+        case util::PathKind::BlockDevice:
             return "it is a block device, not a regular file";
-        case PathKind::Socket:
+        case util::PathKind::Socket:
             return "it is a socket, not a regular file";
-        case PathKind::OtherKind:
+        case util::PathKind::OtherKind:
             return "it is not a regular file";
-        case PathKind::Missing:
+        case util::PathKind::Missing:
             return "there is no such file";
-        case PathKind::NotAFolder:
+        case util::PathKind::NotAFolder:
             return "a part of its path is not a directory";
-        case PathKind::NoSearch:
+        case util::PathKind::NoSearch:
             return "permission to search a directory on its path is denied";
-        case PathKind::BadName:
+        case util::PathKind::BadName:
             return "the system cannot represent its name";
-        case PathKind::Unknown:
+        case util::PathKind::Unknown:
             break;
     }
     return status.detail.empty() ? "its status cannot be read" : status.detail;
@@ -58,7 +54,7 @@ std::string FileRefusalReason(const std::u16string& fileName) {
         return "its name has " + std::to_string(fileName.size()) + " characters, more than the " +
                std::to_string(motionfile::MAX_NAME_UNITS) + " the library takes";
     }
-    return KindReason(offline::StatPath(fileName));
+    return KindReason(util::StatPath(fileName));
 }
 
 std::size_t LargestImageLength() {
@@ -71,8 +67,8 @@ ImageFile ReadImageFile(const std::u16string& fileName) {
         file.refusal = "the file name is empty";
         return file;
     }
-    const PathStatus status = offline::StatPath(fileName);
-    if (status.kind != PathKind::Regular || !status.readable) {
+    const util::PathStatus status = util::StatPath(fileName);
+    if (status.kind != util::PathKind::Regular || !status.readable) {
         file.refusal = KindReason(status);
         return file;
     }
@@ -83,10 +79,10 @@ ImageFile ReadImageFile(const std::u16string& fileName) {
                        std::to_string(largest) + " bytes)";
         return file;
     }
-    offline::InputFile input;
+    util::InputFile input;
     if (!input.Open(fileName)) {
         // It changed since its status was read.
-        const std::string now = KindReason(offline::StatPath(fileName));
+        const std::string now = KindReason(util::StatPath(fileName));
         file.refusal = now.empty() ? "it could not be opened" : now;
         return file;
     }
@@ -107,12 +103,7 @@ ImageFile ReadImageFile(const std::u16string& fileName) {
 }
 
 std::string WriteImageFile(const std::u16string& fileName, const std::vector<std::uint8_t>& image) {
-    return offline::WriteWholeFile(fileName, image.data(), image.size());
+    return util::WriteWholeFile(fileName, image.data(), image.size());
 }
 
-std::string WriteTextFile(const std::u16string& fileName, const std::string& text) {
-    return offline::WriteWholeFile(fileName, reinterpret_cast<const std::uint8_t*>(text.data()),
-                                   text.size());
-}
-
-}  // namespace koltra2::tools
+}  // namespace koltra2::motion

@@ -10,8 +10,8 @@
 // read back through the parser before it takes the old file's place.
 //
 // Like offline.h, this header shows only standard types.
-#ifndef KOLTRA2_TOOLS_OFFLINE_MOTION_H
-#define KOLTRA2_TOOLS_OFFLINE_MOTION_H
+#ifndef KOLTRA2_MOTION_MOTION_H
+#define KOLTRA2_MOTION_MOTION_H
 
 #include <array>
 #include <cstdint>
@@ -22,7 +22,7 @@
 
 #include "offline.h"
 
-namespace koltra2::tools {
+namespace koltra2::motion {
 
 // The version of the model's JSON, its "schema" field.
 inline constexpr int MOTION_SCHEMA = 1;
@@ -259,6 +259,6 @@ std::optional<ImageFormat> FormatNamed(std::string_view name);
 std::string NodeKindName(NodeKind kind);
 std::string OriginName(NodeOrigin origin);
 
-}  // namespace koltra2::tools
+}  // namespace koltra2::motion
 
-#endif  // KOLTRA2_TOOLS_OFFLINE_MOTION_H
+#endif  // KOLTRA2_MOTION_MOTION_H

@@ -14,13 +14,11 @@
 #include "parsed_file.h"
 #include "utf.h"
 
-namespace koltra2::offline {
+namespace koltra2::motion {
 
 using compile::CompileError;
-using tools::FormatName;
-using tools::ImageFormat;
 
-void ExplainRefusal(tools::OfflineMotion& motion, compile::CompileError error,
+void ExplainRefusal(OfflineMotion& motion, compile::CompileError error,
                     const std::u16string& fileName, const CheckRun& check) {
     if (motion.result == KOLTRA2_ERR_FILE) {
         motion.reason = CannotOpenReason(fileName);
@@ -77,9 +75,9 @@ void ExplainRefusal(tools::OfflineMotion& motion, compile::CompileError error,
     }
 }
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::motion
 
-namespace koltra2::tools {
+namespace koltra2::motion {
 
 namespace {
 
@@ -254,9 +252,9 @@ ImageReport Report(const std::vector<std::uint8_t>& image, ImageFormat format,
 std::string FormatName(ImageFormat format) {
     switch (format) {
         case ImageFormat::V1R4:
-            return common::Utf16ToUtf8(compile::V1R4_TAG);
+            return util::Utf16ToUtf8(compile::V1R4_TAG);
         case ImageFormat::WordN:
-            return common::Utf16ToUtf8(compile::WORD_N_TAG);
+            return util::Utf16ToUtf8(compile::WORD_N_TAG);
         default:
             return "unknown format";
     }
@@ -269,9 +267,9 @@ OfflineMotion CompileMotion(const std::u16string& fileName) {
     if (result != KOLTRA2_OK) {
         // Only a refusal is worth the checker's reading, to name its line; a
         // file that cannot be opened is not opened again.
-        const offline::CheckRun check =
-            result == KOLTRA2_ERR_FILE ? offline::CheckRun{} : offline::CheckFile(fileName, result);
-        offline::ExplainRefusal(motion, compiled.error, fileName, check);
+        const CheckRun check =
+            result == KOLTRA2_ERR_FILE ? CheckRun{} : CheckFile(fileName, result);
+        ExplainRefusal(motion, compiled.error, fileName, check);
     }
     return motion;
 }
@@ -281,9 +279,9 @@ CheckedMotion CompileAndCheckMotion(const std::u16string& fileName) {
     const int result = compile::CompileMotionFile(fileName.c_str(), compiled);
     CheckedMotion checked;
     checked.motion = FromCompiled(result, compiled, fileName);
-    offline::CheckRun check = offline::CheckFile(fileName, result);
+    CheckRun check = CheckFile(fileName, result);
     if (result != KOLTRA2_OK) {
-        offline::ExplainRefusal(checked.motion, compiled.error, fileName, check);
+        ExplainRefusal(checked.motion, compiled.error, fileName, check);
     }
     checked.check = std::move(check.report);
     return checked;
@@ -306,8 +304,8 @@ ImageReport ListMotion(const OfflineMotion& motion, const ListingOptions& option
     // no longer gives the compiled list's nodes tells nothing of them.
     std::vector<int> nodeAxes;
     if (placed && motion.result == KOLTRA2_OK && !motion.fileName.empty()) {
-        offline::ParsedFile parsed;
-        offline::ParseFile(motion.fileName, parsed);
+        ParsedFile parsed;
+        ParseFile(motion.fileName, parsed);
         nodeAxes = parsed.ListAxes();
         if (nodeAxes.size() != motion.nodeEntryOffsets.size()) {
             nodeAxes.clear();
@@ -368,4 +366,4 @@ ImageReport ListImage(const std::vector<std::uint8_t>& image, ImageFormat format
     return v1r4;
 }
 
-}  // namespace koltra2::tools
+}  // namespace koltra2::motion

@@ -7,8 +7,8 @@
 // This header shows only standard types: the tool that includes it sees no
 // internal header. The library behind it holds the offline half of the
 // SDK's own objects, and goes into the tool whole.
-#ifndef KOLTRA2_TOOLS_OFFLINE_OFFLINE_H
-#define KOLTRA2_TOOLS_OFFLINE_OFFLINE_H
+#ifndef KOLTRA2_MOTION_OFFLINE_H
+#define KOLTRA2_MOTION_OFFLINE_H
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace koltra2::tools {
+namespace koltra2::motion {
 
 enum class ImageFormat { Unknown, V1R4, WordN };
 
@@ -197,6 +197,6 @@ ImageFile ReadImageFile(const std::u16string& fileName);
 // reason; a FIFO that no one reads is refused at once.
 std::string WriteImageFile(const std::u16string& fileName, const std::vector<std::uint8_t>& image);
 
-}  // namespace koltra2::tools
+}  // namespace koltra2::motion
 
-#endif  // KOLTRA2_TOOLS_OFFLINE_OFFLINE_H
+#endif  // KOLTRA2_MOTION_OFFLINE_H

@@ -1,16 +1,18 @@
-// The file services the tools' helper needs beside the library's own: what a
-// path names, told from its status without opening it; a regular file read
-// at 64-bit offsets; and a whole file written. None of them waits on a FIFO
-// or a device. files_posix.cpp and files_win32.cpp implement them; the build
-// picks one.
-#ifndef KOLTRA2_TOOLS_OFFLINE_FILES_H
-#define KOLTRA2_TOOLS_OFFLINE_FILES_H
+// The file services the motion library and the tool need beside the SDK's
+// own: what a path names, told from its status without opening it; a regular
+// file read at 64-bit offsets; and a whole file written or replaced. None of
+// them waits on a FIFO or a device, and none holds state of the process:
+// no signal is handled, a file of ours is removed by its owner on every path.
+// files.cpp holds what both systems share; posix/files_posix.cpp and
+// win32/files_win32.cpp the rest, and the build picks one.
+#ifndef KOLTRA2_UTIL_FILES_H
+#define KOLTRA2_UTIL_FILES_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-namespace koltra2::offline {
+namespace koltra2::util {
 
 enum class PathKind {
     Regular,
@@ -95,6 +97,8 @@ class NewFile {
     const std::u16string& Name() const { return name_; }
 
   private:
+    // `own`: among the temporary files, for this user alone.
+    bool Create(const std::u16string& target, bool own, std::string& failure);
     void Close();
     std::intptr_t handle_ = -1;
     std::u16string name_;
@@ -115,12 +119,21 @@ bool WrittenInPlace(const std::u16string& name);
 // that no one reads is refused. Empty on success, else the reason.
 std::string WriteInPlace(const std::u16string& name, const std::uint8_t* bytes, std::size_t length);
 
-// Writes `length` bytes as the whole content of the named file, created or
-// emptied. The open does not wait: a FIFO that no one reads is refused.
-// Empty on success, else the reason in a few words.
+// The one write-then-rename: `length` bytes into a NewFile beside the named
+// file, on the disk, then renamed over it, so that a full disk or a failed
+// write leaves the old file as it was, never a part of the new one. Empty on
+// success, else the reason in a few words.
+std::string ReplaceWholeFile(const std::u16string& name, const std::uint8_t* bytes,
+                             std::size_t length);
+
+// Writes `length` bytes as the whole content of the named file: a regular
+// file (or a name that stands for none yet) is replaced whole
+// (ReplaceWholeFile), a FIFO or a device written in place. The open does not
+// wait: a FIFO that no one reads is refused. Empty on success, else the
+// reason in a few words.
 std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes,
                            std::size_t length);
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::util
 
-#endif  // KOLTRA2_TOOLS_OFFLINE_FILES_H
+#endif  // KOLTRA2_UTIL_FILES_H

@@ -1,14 +1,14 @@
 // The rule by which the tools offer "did you mean": a word one edit from a
 // known one, for keywords of a motion file and for the tool's own commands
 // alike.
-#ifndef KOLTRA2_TOOLS_COMMON_ONE_EDIT_H
-#define KOLTRA2_TOOLS_COMMON_ONE_EDIT_H
+#ifndef KOLTRA2_UTIL_ONE_EDIT_H
+#define KOLTRA2_UTIL_ONE_EDIT_H
 
 #include <string>
 #include <string_view>
 #include <utility>
 
-namespace koltra2::common {
+namespace koltra2::util {
 
 // True when `a` becomes `b` by one edit: a unit inserted, dropped or
 // changed, or two neighbouring units exchanged; or when they differ in the
@@ -51,6 +51,6 @@ bool OneEditApart(std::basic_string_view<Unit> a, std::basic_string_view<Unit> b
            l.substr(i + 2) == r.substr(i + 2);
 }
 
-}  // namespace koltra2::common
+}  // namespace koltra2::util
 
-#endif  // KOLTRA2_TOOLS_COMMON_ONE_EDIT_H
+#endif  // KOLTRA2_UTIL_ONE_EDIT_H

@@ -1,6 +1,6 @@
 #include "utf.h"
 
-namespace koltra2::common {
+namespace koltra2::util {
 
 namespace {
 
@@ -80,7 +80,7 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 namespace {
 
 // What becomes of a surrogate without its partner.
-enum class LoneSurrogate { Replaced, Refused, Kept };
+enum class LoneSurrogate { Replaced, Kept };
 
 constexpr char32_t REPLACEMENT = 0xFFFD;
 
@@ -110,8 +110,7 @@ void AppendPoint(std::string& out, char32_t point) {
     }
 }
 
-// Converts; false when a lone surrogate was met and `lone` refuses it.
-bool Convert(std::u16string_view text, std::string& out, LoneSurrogate lone) {
+void Convert(std::u16string_view text, std::string& out, LoneSurrogate lone) {
     out.clear();
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t point = text[i];
@@ -119,16 +118,12 @@ bool Convert(std::u16string_view text, std::string& out, LoneSurrogate lone) {
             point = 0x10000 + ((point - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (IsHighSurrogate(point) || IsLowSurrogate(point)) {
-            if (lone == LoneSurrogate::Refused) {
-                return false;
-            }
             if (lone == LoneSurrogate::Replaced) {
                 point = REPLACEMENT;
             }
         }
         AppendPoint(out, point);
     }
-    return true;
 }
 
 }  // namespace
@@ -139,14 +134,10 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     return out;
 }
 
-bool Utf16ToUtf8Exactly(std::u16string_view text, std::string& out) {
-    return Convert(text, out, LoneSurrogate::Refused);
-}
-
 std::string Utf16ToWtf8(std::u16string_view text) {
     std::string out;
     Convert(text, out, LoneSurrogate::Kept);
     return out;
 }
 
-}  // namespace koltra2::common
+}  // namespace koltra2::util

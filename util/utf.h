@@ -1,12 +1,13 @@
-// The tools' text is UTF-8; the library's is UTF-16. Conversions both ways.
-#ifndef KOLTRA2_TOOLS_COMMON_UTF_H
-#define KOLTRA2_TOOLS_COMMON_UTF_H
+// The tool's and the motion library's text is UTF-8; the SDK's is UTF-16.
+// Conversions both ways, and file names carried between them.
+#ifndef KOLTRA2_UTIL_UTF_H
+#define KOLTRA2_UTIL_UTF_H
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace koltra2::common {
+namespace koltra2::util {
 
 // The well-formed UTF-8 sequence at `text[at]`: its length, with its code
 // point in `point`; 0 for a byte that begins none (a continuation byte, an
@@ -22,10 +23,6 @@ std::u16string Utf8ToUtf16(std::string_view text);
 
 // UTF-16 as UTF-8, for messages: an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
-
-// UTF-16 as UTF-8, for file names, which must name exactly what they say:
-// false, with `out` unspecified, when a surrogate is unpaired.
-bool Utf16ToUtf8Exactly(std::u16string_view text, std::string& out);
 
 // UTF-16 as UTF-8 that keeps every unit (WTF-8), for what comes from
 // Windows and goes back to it, such as a file name on the command line: an
@@ -47,6 +44,6 @@ std::u16string FileNameToUtf16(std::string_view name);
 // surrogate).
 bool FileNameFromUtf16(std::u16string_view name, std::string& out);
 
-}  // namespace koltra2::common
+}  // namespace koltra2::util
 
-#endif  // KOLTRA2_TOOLS_COMMON_UTF_H
+#endif  // KOLTRA2_UTIL_UTF_H

@@ -15,12 +15,12 @@
 #include "motion.h"
 
 struct koltra2_motion {
-    koltra2::tools::Motion motion;
+    koltra2::motion::Motion motion;
 };
 
 namespace {
 
-using koltra2::tools::Motion;
+using koltra2::motion::Motion;
 
 // Handed out when memory for a text could not be obtained either; the free
 // call knows it.
@@ -99,7 +99,7 @@ int NullArgument(char** error, const char* what) {
 }
 
 // The write options, from NULL or a JSON object.
-bool ReadOptions(const char* text, koltra2::tools::WriteOptions& options, std::string& error) {
+bool ReadOptions(const char* text, koltra2::motion::WriteOptions& options, std::string& error) {
     if (text == nullptr) {
         return true;
     }
@@ -118,19 +118,19 @@ bool ReadOptions(const char* text, koltra2::tools::WriteOptions& options, std::s
         const std::string& key = item.key();
         const nlohmann::json& value = item.value();
         if (key == "format" && value.is_string()) {
-            options.format = koltra2::tools::FormatNamed(value.get<std::string>());
+            options.format = koltra2::motion::FormatNamed(value.get<std::string>());
             if (!options.format) {
                 error = "the options' format is not POSEDEF_V1R4 or POSEDEF_WORD_N";
                 return false;
             }
         } else if (key == "encoding" && value.is_string()) {
-            options.encoding = koltra2::tools::EncodingNamed(value.get<std::string>());
+            options.encoding = koltra2::motion::EncodingNamed(value.get<std::string>());
             if (!options.encoding) {
                 error = "the options' encoding is not utf16 or ansi";
                 return false;
             }
         } else if (key == "backup" && value.is_string()) {
-            options.backup = koltra2::offline::FileNameFromC(value.get<std::string>().c_str());
+            options.backup = koltra2::util::FileNameFromC(value.get<std::string>().c_str());
         } else if (key == "unchangedSinceRead" && value.is_boolean()) {
             options.unchangedSinceRead = value.get<bool>();
         } else {
@@ -143,8 +143,8 @@ bool ReadOptions(const char* text, koltra2::tools::WriteOptions& options, std::s
     return true;
 }
 
-int Refused(char** error, const koltra2::tools::Refusal& refusal) {
-    return Fail(error, KOLTRA2_MOTION_ERR_REFUSED, koltra2::tools::RefusalText(refusal));
+int Refused(char** error, const koltra2::motion::Refusal& refusal) {
+    return Fail(error, KOLTRA2_MOTION_ERR_REFUSED, koltra2::motion::RefusalText(refusal));
 }
 
 }  // namespace
@@ -188,8 +188,8 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_read(const char* path,
         return NullArgument(error, path == nullptr ? "path" : "motion");
     }
     return Guarded(error, [&] {
-        koltra2::tools::MotionRead read =
-            koltra2::tools::ReadMotion(koltra2::offline::FileNameFromC(path), path);
+        koltra2::motion::MotionRead read =
+            koltra2::motion::ReadMotion(koltra2::util::FileNameFromC(path), path);
         if (read.result != KOLTRA2_OK) {
             return Fail(error, KOLTRA2_MOTION_ERR_FILE, read.reason);
         }
@@ -208,9 +208,9 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_check_file(const char*
         return NullArgument(error, path == nullptr ? "path" : "report");
     }
     return Guarded(error, [&] {
-        const koltra2::tools::MotionRead read =
-            koltra2::tools::ReadMotion(koltra2::offline::FileNameFromC(path), path);
-        return HandText(koltra2::tools::CheckReportToJson(read.motion), report, length, error);
+        const koltra2::motion::MotionRead read =
+            koltra2::motion::ReadMotion(koltra2::util::FileNameFromC(path), path);
+        return HandText(koltra2::motion::CheckReportToJson(read.motion), report, length, error);
     });
 }
 
@@ -227,7 +227,7 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_from_json(const char* 
         const std::size_t size = length == static_cast<size_t>(-1) ? std::strlen(json) : length;
         Motion read;
         std::string why;
-        if (!koltra2::tools::MotionFromJson(std::string_view(json, size), read, why)) {
+        if (!koltra2::motion::MotionFromJson(std::string_view(json, size), read, why)) {
             return Fail(error, KOLTRA2_MOTION_ERR_JSON, why);
         }
         *motion = new koltra2_motion{std::move(read)};
@@ -245,7 +245,7 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_to_json(const koltra2_
         return NullArgument(error, motion == nullptr ? "motion" : "json");
     }
     return Guarded(error, [&] {
-        return HandText(koltra2::tools::MotionToJson(motion->motion), json, length, error);
+        return HandText(koltra2::motion::MotionToJson(motion->motion), json, length, error);
     });
 }
 
@@ -255,8 +255,8 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_check(koltra2_motion* 
         return NullArgument(error, "motion");
     }
     return Guarded(error, [&] {
-        koltra2::tools::Refusal refusal;
-        if (!koltra2::tools::CheckMotion(motion->motion, refusal)) {
+        koltra2::motion::Refusal refusal;
+        if (!koltra2::motion::CheckMotion(motion->motion, refusal)) {
             return Refused(error, refusal);
         }
         return Done(error);
@@ -277,7 +277,8 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_compile(const koltra2_
         return NullArgument(error, motion == nullptr ? "motion" : "image");
     }
     return Guarded(error, [&] {
-        const koltra2::tools::CompiledModel compiled = koltra2::tools::CompileModel(motion->motion);
+        const koltra2::motion::CompiledModel compiled =
+            koltra2::motion::CompileModel(motion->motion);
         if (compiled.refusal.Refused()) {
             return Refused(error, compiled.refusal);
         }
@@ -286,7 +287,7 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_compile(const koltra2_
         }
         if (listing != nullptr) {
             const int listed =
-                HandText(koltra2::tools::ListModel(motion->motion, compiled.motion).listing,
+                HandText(koltra2::motion::ListModel(motion->motion, compiled.motion).listing,
                          listing, nullptr, error);
             if (listed != KOLTRA2_MOTION_OK) {
                 return listed;
@@ -314,12 +315,13 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_convert(const koltra2_
                                                        : "converted");
     }
     return Guarded(error, [&] {
-        const std::optional<koltra2::tools::ImageFormat> to = koltra2::tools::FormatNamed(format);
+        const std::optional<koltra2::motion::ImageFormat> to = koltra2::motion::FormatNamed(format);
         if (!to) {
             return Fail(error, KOLTRA2_MOTION_ERR_ARGUMENT,
                         std::string("'") + format + "' is not POSEDEF_V1R4 or POSEDEF_WORD_N");
         }
-        koltra2::tools::Conversion conversion = koltra2::tools::ConvertMotion(motion->motion, *to);
+        koltra2::motion::Conversion conversion =
+            koltra2::motion::ConvertMotion(motion->motion, *to);
         if (conversion.refusal.Refused()) {
             return Refused(error, conversion.refusal);
         }
@@ -339,22 +341,22 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_text(const koltra2_mot
         return NullArgument(error, motion == nullptr ? "motion" : "bytes");
     }
     return Guarded(error, [&] {
-        koltra2::tools::WriteOptions chosen;
+        koltra2::motion::WriteOptions chosen;
         std::string why;
         if (!ReadOptions(options, chosen, why)) {
             return Fail(error, KOLTRA2_MOTION_ERR_ARGUMENT, why);
         }
         const Motion* source = &motion->motion;
-        koltra2::tools::Conversion conversion;
+        koltra2::motion::Conversion conversion;
         if (chosen.format && *chosen.format != source->format) {
-            conversion = koltra2::tools::ConvertMotion(*source, *chosen.format);
+            conversion = koltra2::motion::ConvertMotion(*source, *chosen.format);
             if (conversion.refusal.Refused()) {
                 return Refused(error, conversion.refusal);
             }
             source = &conversion.motion;
         }
-        const koltra2::tools::MotionText text =
-            koltra2::tools::RenderMotionText(*source, chosen.encoding.value_or(source->encoding));
+        const koltra2::motion::MotionText text =
+            koltra2::motion::RenderMotionText(*source, chosen.encoding.value_or(source->encoding));
         if (text.refusal.Refused()) {
             return Refused(error, text.refusal);
         }
@@ -369,13 +371,13 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_write(const koltra2_mo
         return NullArgument(error, motion == nullptr ? "motion" : "path");
     }
     return Guarded(error, [&] {
-        koltra2::tools::WriteOptions chosen;
+        koltra2::motion::WriteOptions chosen;
         std::string why;
         if (!ReadOptions(options, chosen, why)) {
             return Fail(error, KOLTRA2_MOTION_ERR_ARGUMENT, why);
         }
-        const koltra2::tools::WriteResult written = koltra2::tools::WriteMotion(
-            motion->motion, koltra2::offline::FileNameFromC(path), chosen);
+        const koltra2::motion::WriteResult written = koltra2::motion::WriteMotion(
+            motion->motion, koltra2::util::FileNameFromC(path), chosen);
         if (written.written) {
             return Done(error);
         }

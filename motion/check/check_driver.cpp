@@ -18,15 +18,12 @@
 #include "v1r4_check.h"
 #include "wordn_check.h"
 
-namespace koltra2::offline {
+namespace koltra2::motion {
 
 namespace {
 
 using compile::FormatLineFault;
 using compile::MotionFormat;
-using tools::Diagnostic;
-using tools::FormatName;
-using tools::ImageFormat;
 
 // How far into the file the encoding is looked for: a few characters of
 // the format line.
@@ -87,7 +84,7 @@ MotionFormat CheckFormatLine(Findings& findings, const ReadLine& first, RawView&
     motionfile::TextUnit field[motionfile::LINE_BUFFER_UNITS] = {};
     const MotionFormat format = compile::FormatOfFirstLine(first.text.c_str(), &fault, field);
     const std::u16string tag(field);
-    const std::string keyword = common::Utf16ToUtf8(compile::FORMAT_KEYWORD);
+    const std::string keyword = util::Utf16ToUtf8(compile::FORMAT_KEYWORD);
     const std::string known =
         FormatName(ImageFormat::V1R4) + " or " + FormatName(ImageFormat::WordN);
     const std::string needs = FormatLineNeeds();
@@ -123,7 +120,7 @@ MotionFormat CheckFormatLine(Findings& findings, const ReadLine& first, RawView&
         case FormatLineFault::None: {
             const std::string name =
                 FormatName(format == MotionFormat::WordN ? ImageFormat::WordN : ImageFormat::V1R4);
-            if (common::Utf16ToUtf8(tag) != name) {
+            if (util::Utf16ToUtf8(tag) != name) {
                 findings.Warn(1, Code::FormatNotExact,
                               "the format field " + Quote(tag) + " is not exactly " + name +
                                   "; the library takes it as " + name +
@@ -171,7 +168,7 @@ CheckRun Refused(Findings& findings, CheckRun& run, const std::string& message) 
 }  // namespace
 
 std::string FormatLineNeeds() {
-    return "it needs \"" + common::Utf16ToUtf8(compile::FORMAT_KEYWORD) +
+    return "it needs \"" + util::Utf16ToUtf8(compile::FORMAT_KEYWORD) +
            "\" and, in its first bracketed field, " + FormatName(ImageFormat::V1R4) + " or " +
            FormatName(ImageFormat::WordN);
 }
@@ -180,7 +177,7 @@ std::string CannotOpenReason(const std::u16string& fileName) {
     if (fileName.empty()) {
         return "the file name is empty";
     }
-    const std::string why = tools::FileRefusalReason(fileName);
+    const std::string why = FileRefusalReason(fileName);
     return "the file cannot be opened" + (why.empty() ? std::string() : ": " + why);
 }
 
@@ -226,9 +223,9 @@ CheckRun CheckFile(const std::u16string& fileName, int libraryResult) {
     return run;
 }
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::motion
 
-namespace koltra2::tools {
+namespace koltra2::motion {
 
 CheckReport CheckMotionFile(const std::u16string& fileName) {
     // The library's own verdict, the board aside.
@@ -237,7 +234,7 @@ CheckReport CheckMotionFile(const std::u16string& fileName) {
     if (result == KOLTRA2_OK) {
         compile::ReleaseCompiledMotion(compiled);
     }
-    return offline::CheckFile(fileName, result).report;
+    return CheckFile(fileName, result).report;
 }
 
-}  // namespace koltra2::tools
+}  // namespace koltra2::motion

@@ -1,8 +1,8 @@
 // The checker as the helper's own calls use it: on a file whose verdict from
 // the library is already known, so that a check, a load's check and a
 // compile's refusal need one compile between them.
-#ifndef KOLTRA2_TOOLS_OFFLINE_CHECK_CHECK_RUN_H
-#define KOLTRA2_TOOLS_OFFLINE_CHECK_CHECK_RUN_H
+#ifndef KOLTRA2_MOTION_CHECK_CHECK_RUN_H
+#define KOLTRA2_MOTION_CHECK_CHECK_RUN_H
 
 #include <string>
 #include <vector>
@@ -12,10 +12,10 @@
 #include "motionfile/line_meaning.h"
 #include "offline.h"
 
-namespace koltra2::offline {
+namespace koltra2::motion {
 
 struct CheckRun {
-    tools::CheckReport report;
+    CheckReport report;
     Findings::Refusal refusal;  // the refusal on the earliest line
     // Why the first line may not have read as a format line: the file's first
     // bytes in another encoding. Empty when they show none, or when the line
@@ -35,7 +35,7 @@ CheckRun CheckFile(const std::u16string& fileName, int libraryResult);
 // KOLTRA2_OK), in the words of someone who wrote it: motion.reason, and
 // motion.refusalLine where the checker can tell the line. `error` is why
 // compiling refused the list, None when the parse refused the file.
-void ExplainRefusal(tools::OfflineMotion& motion, compile::CompileError error,
+void ExplainRefusal(OfflineMotion& motion, compile::CompileError error,
                     const std::u16string& fileName, const CheckRun& check);
 
 // What the first line needs to name a format, for a refusal's reason after
@@ -47,6 +47,6 @@ std::string FormatLineNeeds();
 // tells, why.
 std::string CannotOpenReason(const std::u16string& fileName);
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::motion
 
-#endif  // KOLTRA2_TOOLS_OFFLINE_CHECK_CHECK_RUN_H
+#endif  // KOLTRA2_MOTION_CHECK_CHECK_RUN_H

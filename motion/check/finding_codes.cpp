@@ -6,7 +6,7 @@
 
 #include "offline.h"
 
-namespace koltra2::offline {
+namespace koltra2::motion {
 
 namespace {
 
@@ -114,14 +114,14 @@ std::string_view CodeName(Code code) {
     return CODES[static_cast<std::size_t>(code)].name;
 }
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::motion
 
-namespace koltra2::tools {
+namespace koltra2::motion {
 
 const std::vector<FindingCode>& FindingCodes() {
     static const std::vector<FindingCode> codes = [] {
         std::vector<FindingCode> list;
-        for (const offline::CodeRow& row : offline::CODES) {
+        for (const CodeRow& row : CODES) {
             list.push_back({row.name, row.summary});
         }
         return list;
@@ -129,4 +129,4 @@ const std::vector<FindingCode>& FindingCodes() {
     return codes;
 }
 
-}  // namespace koltra2::tools
+}  // namespace koltra2::motion

@@ -2,12 +2,12 @@
 // name and a line that says what it means. The names are what scripts see
 // (`koltra2 check --json`) and what the format reference lists, so a name,
 // once given, stays.
-#ifndef KOLTRA2_TOOLS_OFFLINE_CHECK_FINDING_CODES_H
-#define KOLTRA2_TOOLS_OFFLINE_CHECK_FINDING_CODES_H
+#ifndef KOLTRA2_MOTION_CHECK_FINDING_CODES_H
+#define KOLTRA2_MOTION_CHECK_FINDING_CODES_H
 
 #include <string_view>
 
-namespace koltra2::offline {
+namespace koltra2::motion {
 
 enum class Code {
     // The file and its reading.
@@ -58,6 +58,6 @@ enum class Code {
 // The code's stable name, such as "short-value-list".
 std::string_view CodeName(Code code);
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::motion
 
-#endif  // KOLTRA2_TOOLS_OFFLINE_CHECK_FINDING_CODES_H
+#endif  // KOLTRA2_MOTION_CHECK_FINDING_CODES_H

@@ -11,12 +11,9 @@
 #include "one_edit.h"
 #include "utf.h"
 
-namespace koltra2::offline {
+namespace koltra2::motion {
 
 namespace {
-
-using tools::Diagnostic;
-using tools::Severity;
 
 constexpr std::size_t QUOTE_UNITS = 40;  // the longest text quoted in a message
 
@@ -78,7 +75,7 @@ KeywordTypo FindKeywordTypo(std::u16string_view line, const std::u16string_view*
         }
         const std::u16string_view word = line.substr(start, end + 1 - start);
         for (std::size_t k = 0; k < count; ++k) {
-            if (common::OneEditApart(word, known[k])) {
+            if (util::OneEditApart(word, known[k])) {
                 return {Text(word), Text(known[k])};
             }
         }
@@ -92,7 +89,7 @@ KeywordTypo FindKeywordTypo(std::u16string_view line, const std::u16string_view*
 std::string UnknownKeywordMessage(const KeywordTypo& typo, const std::string& format) {
     std::string message = Quote(typo.word) + " is no keyword of " + format;
     if (!typo.suggestion.empty()) {
-        message += "; did you mean " + common::Utf16ToUtf8(typo.suggestion) + "?";
+        message += "; did you mean " + util::Utf16ToUtf8(typo.suggestion) + "?";
         return message + " The library ignores the line";
     }
     return message + "; the library ignores the line";
@@ -181,7 +178,7 @@ Findings::Refusal Findings::FirstRefusal() const {
 std::string Quote(std::u16string_view text) {
     const std::size_t shown = std::min(text.size(), QUOTE_UNITS);
     std::string quoted(1, '\'');
-    quoted += common::Utf16ToUtf8(text.substr(0, shown));
+    quoted += util::Utf16ToUtf8(text.substr(0, shown));
     quoted += shown < text.size() ? "...'" : "'";
     return quoted;
 }
@@ -191,7 +188,7 @@ std::string KeywordName(std::u16string_view keyword) {
     if (!name.empty() && name.back() == u':') {
         name.remove_suffix(1);
     }
-    return common::Utf16ToUtf8(name);
+    return util::Utf16ToUtf8(name);
 }
 
 bool IsBlankText(std::u16string_view text) {
@@ -362,7 +359,7 @@ void CheckValueList(Findings& findings, const LineContext& at, const motionfile:
                                                               : " more values of the list hold") +
                                                " digits alone)"
                                          : "";
-            const long long number = std::stoll(common::Utf16ToUtf8(item));
+            const long long number = std::stoll(util::Utf16ToUtf8(item));
             const std::string example = number >= 0 && number <= 0xFFFF
                                             ? ": " + std::to_string(number) + " in decimal is " +
                                                   Hex4(static_cast<unsigned>(number))
@@ -408,4 +405,4 @@ void CheckPoseValues(Findings& findings, const LineContext& at, const motionfile
     CheckValueList(findings, at, pose, axes, earlierPose);
 }
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::motion

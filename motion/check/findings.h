@@ -1,8 +1,8 @@
 // The checker's vocabulary: the findings it collects, and the checks that
 // both formats make on the fields of a line (numbers, value lists, pose
 // times), each weighing a field as the line step read it.
-#ifndef KOLTRA2_TOOLS_OFFLINE_CHECK_FINDINGS_H
-#define KOLTRA2_TOOLS_OFFLINE_CHECK_FINDINGS_H
+#ifndef KOLTRA2_MOTION_CHECK_FINDINGS_H
+#define KOLTRA2_MOTION_CHECK_FINDINGS_H
 
 #include <cstdint>
 #include <string>
@@ -15,7 +15,7 @@
 #include "motionfile/motion_file.h"
 #include "offline.h"
 
-namespace koltra2::offline {
+namespace koltra2::motion {
 
 using motionfile::TextUnit;
 using Text = std::u16string;
@@ -34,7 +34,7 @@ class Findings {
     void NoteSince(std::size_t from, const std::string& note);
     // In line order; the findings of one line in the order they were made.
     // They are moved out: nothing is left.
-    std::vector<tools::Diagnostic> TakeSorted();
+    std::vector<Diagnostic> TakeSorted();
 
     // The refusal on the earliest line, to name in a compile's reason; its
     // line is 0 when no refusal stands on a line.
@@ -46,7 +46,7 @@ class Findings {
     Refusal FirstRefusal() const;
 
   private:
-    std::vector<tools::Diagnostic> list_;
+    std::vector<Diagnostic> list_;
     // The reason a refusal gave of its own, by its place in list_: few
     // findings are refusals, and a file of a finding on every line keeps no
     // second string for each.
@@ -178,6 +178,6 @@ void RefuseTooManyNodes(Findings& findings, LineNumber line, const std::string& 
 void CheckPoseValues(Findings& findings, const LineContext& at, const motionfile::PoseLine& pose,
                      AxisSetting& axes, LineNumber earlierPose);
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::motion
 
-#endif  // KOLTRA2_TOOLS_OFFLINE_CHECK_FINDINGS_H
+#endif  // KOLTRA2_MOTION_CHECK_FINDINGS_H

@@ -6,7 +6,7 @@
 
 #include "utf.h"
 
-namespace koltra2::offline {
+namespace koltra2::motion {
 
 namespace {
 
@@ -101,7 +101,7 @@ void LineReader::ReportUtf8(const ReadLine& line, std::uint64_t start) {
             continue;
         }
         char32_t point = 0;
-        const std::size_t length = common::Utf8Sequence(
+        const std::size_t length = util::Utf8Sequence(
             std::string_view(reinterpret_cast<const char*>(bytes), count), at, point);
         if (length == 0) {
             // A byte of no UTF-8: 8-bit text as the library reads it.
@@ -118,7 +118,7 @@ void LineReader::ReportUtf8(const ReadLine& line, std::uint64_t start) {
     }
     utf8Told_ = true;
     const std::string asUtf8(reinterpret_cast<const char*>(bytes + first), firstLength);
-    const std::string asRead = common::Utf16ToUtf8(line.text.substr(first, firstLength));
+    const std::string asRead = util::Utf16ToUtf8(line.text.substr(first, firstLength));
     findings_.Warn(line.line, Code::LikelyEncoding,
                    "line " + std::to_string(line.line) +
                        " holds UTF-8 text, but the library takes a file without the mark FF FE "
@@ -145,4 +145,4 @@ void LineReader::ReportCut(LineNumber line, bool continued, int limit, std::uint
                        ", " + rest);
 }
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::motion

@@ -2,8 +2,8 @@
 // ReadMotionLine on the library's open file, each read placed on its physical
 // line by the raw view, with the cuts and the early stop that the library
 // makes silently told as findings.
-#ifndef KOLTRA2_TOOLS_OFFLINE_CHECK_LINE_READER_H
-#define KOLTRA2_TOOLS_OFFLINE_CHECK_LINE_READER_H
+#ifndef KOLTRA2_MOTION_CHECK_LINE_READER_H
+#define KOLTRA2_MOTION_CHECK_LINE_READER_H
 
 #include <cstdint>
 
@@ -11,7 +11,7 @@
 #include "motionfile/motion_file.h"
 #include "raw_view.h"
 
-namespace koltra2::offline {
+namespace koltra2::motion {
 
 class LineReader {
   public:
@@ -44,6 +44,6 @@ class LineReader {
     motionfile::MotionLineBuffer buffer_;
 };
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::motion
 
-#endif  // KOLTRA2_TOOLS_OFFLINE_CHECK_LINE_READER_H
+#endif  // KOLTRA2_MOTION_CHECK_LINE_READER_H

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace koltra2::offline {
+namespace koltra2::motion {
 
 namespace {
 
@@ -160,4 +160,4 @@ std::uint64_t RawView::TextLinesFrom(std::uint64_t offset) {
     return lines + (text ? 1 : 0);
 }
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::motion

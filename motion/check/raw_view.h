@@ -5,8 +5,8 @@
 // scanned a bounded number of times, so a check costs time in proportion to
 // the file. Offsets are 64-bit throughout, so files past 4 GiB are placed
 // right.
-#ifndef KOLTRA2_TOOLS_OFFLINE_CHECK_RAW_VIEW_H
-#define KOLTRA2_TOOLS_OFFLINE_CHECK_RAW_VIEW_H
+#ifndef KOLTRA2_MOTION_CHECK_RAW_VIEW_H
+#define KOLTRA2_MOTION_CHECK_RAW_VIEW_H
 
 #include <cstdint>
 #include <string>
@@ -14,12 +14,12 @@
 
 #include "files.h"
 
-namespace koltra2::offline {
+namespace koltra2::motion {
 
 // A forward reader of one file's code units through a block of its own.
 class UnitCursor {
   public:
-    explicit UnitCursor(InputFile& file) : file_(file) {}
+    explicit UnitCursor(util::InputFile& file) : file_(file) {}
     void SetUnitBytes(std::uint64_t bytes) { unitBytes_ = bytes; }
     // The code unit at `offset`, or -1 where no whole unit stands.
     long UnitAt(std::uint64_t offset);
@@ -29,7 +29,7 @@ class UnitCursor {
     const std::uint8_t* Bytes(std::uint64_t offset, std::size_t& available);
 
   private:
-    InputFile& file_;
+    util::InputFile& file_;
     std::uint64_t unitBytes_ = 1;
     std::vector<std::uint8_t> block_;
     std::uint64_t blockStart_ = 0;
@@ -77,7 +77,7 @@ class RawView {
     std::uint64_t LineEndFrom(std::uint64_t from);
     std::uint64_t AlignDown(std::uint64_t offset) const;
 
-    InputFile file_;
+    util::InputFile file_;
     bool utf16_ = false;
     UnitCursor counter_;          // behind: counts line feeds
     UnitCursor lookahead_;        // ahead: finds where a line ends
@@ -89,6 +89,6 @@ class RawView {
     std::uint64_t lineEnd_ = 0;
 };
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::motion
 
-#endif  // KOLTRA2_TOOLS_OFFLINE_CHECK_RAW_VIEW_H
+#endif  // KOLTRA2_MOTION_CHECK_RAW_VIEW_H

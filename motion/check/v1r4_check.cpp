@@ -7,7 +7,7 @@
 
 #include "compile/compilers.h"
 
-namespace koltra2::offline {
+namespace koltra2::motion {
 
 namespace {
 
@@ -253,4 +253,4 @@ void V1R4Check::StartNotFirst() {
     findings_.Warn(startLine_, Code::StartNotFirst, message);
 }
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::motion

@@ -2,8 +2,8 @@
 // decodes them (motionfile/line_meaning.h): the step says which keywords of a
 // line act, the node it makes or belongs to, and what its fields store; the
 // checker says what of it an author almost surely did not mean.
-#ifndef KOLTRA2_TOOLS_OFFLINE_CHECK_V1R4_CHECK_H
-#define KOLTRA2_TOOLS_OFFLINE_CHECK_V1R4_CHECK_H
+#ifndef KOLTRA2_MOTION_CHECK_V1R4_CHECK_H
+#define KOLTRA2_MOTION_CHECK_V1R4_CHECK_H
 
 #include <cstdint>
 
@@ -11,7 +11,7 @@
 #include "motionfile/line_meaning.h"
 #include "motionfile/motion_file.h"
 
-namespace koltra2::offline {
+namespace koltra2::motion {
 
 // What the checker keeps of a node.
 struct V1R4Node : CheckedNode {
@@ -45,6 +45,6 @@ class V1R4Check : public FormatCheck<V1R4Node> {
     LineNumber startLine_ = 0;
 };
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::motion
 
-#endif  // KOLTRA2_TOOLS_OFFLINE_CHECK_V1R4_CHECK_H
+#endif  // KOLTRA2_MOTION_CHECK_V1R4_CHECK_H

@@ -6,7 +6,7 @@
 
 #include "compile/compilers.h"
 
-namespace koltra2::offline {
+namespace koltra2::motion {
 
 namespace {
 
@@ -84,4 +84,4 @@ void WordNCheck::Pose(const ReadLine& read) {
     }
 }
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::motion

@@ -10,7 +10,7 @@
 #include "KOLTRA2_SDK.h"
 #include "motion.h"
 
-namespace koltra2::tools {
+namespace koltra2::motion {
 
 namespace {
 
@@ -594,4 +594,4 @@ bool MotionFromJson(std::string_view text, Motion& motion, std::string& error) {
     return true;
 }
 
-}  // namespace koltra2::tools
+}  // namespace koltra2::motion

@@ -15,12 +15,7 @@
 #include "parsed_file.h"
 #include "utf.h"
 
-namespace koltra2::offline {
-
-using tools::Motion;
-using tools::NodeKind;
-using tools::NodeOrigin;
-using tools::Refusal;
+namespace koltra2::motion {
 
 motionfile::NodeKind LibraryKind(NodeKind kind) {
     switch (kind) {
@@ -101,7 +96,7 @@ Motion::Node NodeOf(const motionfile::MotionNode& record, const ParsedFile& pars
         texts = &parsed.nodeAxisText[at];
     }
     if (!wordN) {
-        node.name = common::Utf16ToUtf8(record.name);
+        node.name = util::Utf16ToUtf8(record.name);
         for (int k = 0; k < 4; ++k) {
             node.layout[static_cast<std::size_t>(k)] = record.layout[LAYOUT_FIELDS[k]];
         }
@@ -114,7 +109,7 @@ Motion::Node NodeOf(const motionfile::MotionNode& record, const ParsedFile& pars
                 const bool given =
                     texts != nullptr && static_cast<std::size_t>(axis) < texts->size();
                 node.axisText.push_back(
-                    given ? common::Utf16ToUtf8((*texts)[static_cast<std::size_t>(axis)]) : "");
+                    given ? util::Utf16ToUtf8((*texts)[static_cast<std::size_t>(axis)]) : "");
             }
             node.flags = wordN ? 0 : record.flags;
             break;
@@ -171,8 +166,7 @@ std::string Difference(const Motion::Node& model, const Motion::Node& read, bool
                                  std::to_string(want);
     };
     if (model.kind != read.kind) {
-        return "kind as " + tools::NodeKindName(read.kind) + ", not " +
-               tools::NodeKindName(model.kind);
+        return "kind as " + NodeKindName(read.kind) + ", not " + NodeKindName(model.kind);
     }
     std::string found;
     const auto first = [&found](const std::string& difference) {
@@ -241,10 +235,10 @@ std::string Difference(const Motion::Node& model, const Motion::Node& read, bool
 // Why a node may read otherwise: a keyword in its name, which acts on the
 // lines that carry the name.
 std::string KeywordNote(const Motion::Node& node) {
-    const std::u16string name = common::Utf8ToUtf16(node.name);
+    const std::u16string name = util::Utf8ToUtf16(node.name);
     for (const std::u16string_view keyword : motionfile::V1R4_KEYWORDS) {
         if (name.find(keyword) != std::u16string::npos) {
-            return " (its name holds the keyword " + common::Utf16ToUtf8(keyword) +
+            return " (its name holds the keyword " + util::Utf16ToUtf8(keyword) +
                    ", which the library carries out on the lines that hold the name)";
         }
     }
@@ -252,8 +246,8 @@ std::string KeywordNote(const Motion::Node& node) {
 }
 
 // FNV-1a over the file's bytes, read in blocks.
-tools::FileStamp Stamp(InputFile& input) {
-    tools::FileStamp stamp;
+FileStamp Stamp(util::InputFile& input) {
+    FileStamp stamp;
     std::uint64_t digest = EMPTY_DIGEST;
     std::vector<std::uint8_t> block(65536);
     std::uint64_t offset = 0;
@@ -280,22 +274,22 @@ std::uint64_t Digest(const std::uint8_t* bytes, std::size_t length, std::uint64_
     return digest;
 }
 
-tools::ImageFormat FromLibraryFormat(compile::MotionFormat format) {
+ImageFormat FromLibraryFormat(compile::MotionFormat format) {
     switch (format) {
         case compile::MotionFormat::V1R4:
-            return tools::ImageFormat::V1R4;
+            return ImageFormat::V1R4;
         case compile::MotionFormat::WordN:
-            return tools::ImageFormat::WordN;
+            return ImageFormat::WordN;
         default:
-            return tools::ImageFormat::Unknown;
+            return ImageFormat::Unknown;
     }
 }
 
-compile::MotionFormat ToLibraryFormat(tools::ImageFormat format) {
+compile::MotionFormat ToLibraryFormat(ImageFormat format) {
     switch (format) {
-        case tools::ImageFormat::V1R4:
+        case ImageFormat::V1R4:
             return compile::MotionFormat::V1R4;
-        case tools::ImageFormat::WordN:
+        case ImageFormat::WordN:
             return compile::MotionFormat::WordN;
         default:
             return compile::MotionFormat::None;
@@ -304,7 +298,7 @@ compile::MotionFormat ToLibraryFormat(tools::ImageFormat format) {
 
 void MotionFromParse(const ParsedFile& parsed, Motion& motion) {
     motion.format = FromLibraryFormat(parsed.format);
-    motion.encoding = parsed.utf16 ? tools::TextEncoding::Utf16 : tools::TextEncoding::Ansi;
+    motion.encoding = parsed.utf16 ? TextEncoding::Utf16 : TextEncoding::Ansi;
     motion.enabledAxes = parsed.enabledAxes;
     motion.readingStopped = parsed.stopped;
     motion.nodes.clear();
@@ -320,7 +314,7 @@ bool BuildNodeList(const Motion& motion, OwnedList& list, Refusal& refusal) {
     if (refusal.Refused()) {
         return false;
     }
-    const bool wordN = motion.format == tools::ImageFormat::WordN;
+    const bool wordN = motion.format == ImageFormat::WordN;
     motionfile::NodeList nodes;
     std::vector<motionfile::MotionNode*> records;
     for (std::size_t k = 0; k < motion.nodes.size(); ++k) {
@@ -337,7 +331,7 @@ bool BuildNodeList(const Motion& motion, OwnedList& list, Refusal& refusal) {
         const Motion::Node& node = motion.nodes[k];
         motionfile::MotionNode& record = *records[k];
         record.kind = LibraryKind(node.kind);
-        const std::u16string name = common::Utf8ToUtf16(node.name);
+        const std::u16string name = util::Utf8ToUtf16(node.name);
         std::copy(name.begin(), name.end(), record.name);
         for (std::size_t f = 0; f < 4; ++f) {
             record.layout[LAYOUT_FIELDS[f]] = static_cast<std::int32_t>(node.layout[f]);
@@ -375,10 +369,10 @@ bool BuildNodeList(const Motion& motion, OwnedList& list, Refusal& refusal) {
 
 Refusal CompareWithReading(const Motion& model, const Motion& read) {
     if (read.format != model.format) {
-        return {-1, "the library would read it as " + tools::FormatName(read.format) + ", not " +
-                        tools::FormatName(model.format)};
+        return {-1, "the library would read it as " + FormatName(read.format) + ", not " +
+                        FormatName(model.format)};
     }
-    const bool wordN = model.format == tools::ImageFormat::WordN;
+    const bool wordN = model.format == ImageFormat::WordN;
     const std::size_t common = std::min(model.nodes.size(), read.nodes.size());
     for (std::size_t k = 0; k < common; ++k) {
         const std::string difference = Difference(model.nodes[k], read.nodes[k], wordN);
@@ -408,16 +402,14 @@ bool ReadBack(const std::u16string& fileName, Motion& read, std::string& failure
     return true;
 }
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::motion
 
-namespace koltra2::tools {
+namespace koltra2::motion {
 
 namespace {
 
-using offline::CheckRun;
-
 // The finding's node: the list position of the node whose lines it is on.
-std::int64_t NodeOfLine(const offline::ParsedFile& parsed, std::int64_t line, std::size_t count) {
+std::int64_t NodeOfLine(const ParsedFile& parsed, std::int64_t line, std::size_t count) {
     const auto found = parsed.nodeOfLine.find(line);
     if (found == parsed.nodeOfLine.end()) {
         return -1;
@@ -500,11 +492,11 @@ std::string OriginName(NodeOrigin origin) {
 }
 
 FileStamp StampFile(const std::u16string& fileName) {
-    offline::InputFile input;
+    util::InputFile input;
     if (!input.Open(fileName)) {
         return {};
     }
-    return offline::Stamp(input);
+    return Stamp(input);
 }
 
 MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown) {
@@ -513,25 +505,25 @@ MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown) 
     // between the two, the stamp is the older, and a write that asks for the
     // file unchanged is refused rather than put over a change unseen.
     const FileStamp stamp = StampFile(fileName);
-    offline::ParsedFile parsed;
-    offline::ParseFile(fileName, parsed);
+    ParsedFile parsed;
+    ParseFile(fileName, parsed);
     Motion& motion = read.motion;
-    motion.file = shown.empty() ? common::Utf16ToWtf8(fileName) : shown;
+    motion.file = shown.empty() ? util::Utf16ToWtf8(fileName) : shown;
     if (parsed.result == KOLTRA2_ERR_FILE) {
         // The file is not opened again: its status tells why.
         read.result = KOLTRA2_ERR_FILE;
-        read.reason = offline::CannotOpenReason(fileName);
+        read.reason = CannotOpenReason(fileName);
         motion.verdict.result = KOLTRA2_ERR_FILE;
         motion.verdict.reason = read.reason;
         for (const Diagnostic& diagnostic :
-             offline::CheckFile(fileName, KOLTRA2_ERR_FILE).report.diagnostics) {
+             CheckFile(fileName, KOLTRA2_ERR_FILE).report.diagnostics) {
             motion.findings.push_back({motion.file, diagnostic.line, -1, diagnostic.severity,
                                        diagnostic.code, diagnostic.message});
         }
         return read;
     }
     motion.stamp = stamp;
-    offline::MotionFromParse(parsed, motion);
+    MotionFromParse(parsed, motion);
 
     // The verdict: the list compiled as a load compiles it, and the
     // checker's reading of the file, which names the line of a refusal.
@@ -552,9 +544,9 @@ MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown) 
             compile::FreeMotionImage(image);
         }
     }
-    const CheckRun check = offline::CheckFile(fileName, compiled.result);
+    const CheckRun check = CheckFile(fileName, compiled.result);
     if (compiled.result != KOLTRA2_OK) {
-        offline::ExplainRefusal(compiled, error, fileName, check);
+        ExplainRefusal(compiled, error, fileName, check);
     }
     motion.verdict.result = compiled.result;
     motion.verdict.reason = compiled.reason;
@@ -571,8 +563,8 @@ MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown) 
 CompiledModel CompileModel(const Motion& motion) {
     CompiledModel compiled;
     compiled.motion.format = motion.format;
-    offline::OwnedList list;
-    if (!offline::BuildNodeList(motion, list, compiled.refusal)) {
+    OwnedList list;
+    if (!BuildNodeList(motion, list, compiled.refusal)) {
         compiled.motion.result = KOLTRA2_ERR_FORMAT;
         compiled.motion.reason = RefusalText(compiled.refusal);
         return compiled;
@@ -580,11 +572,11 @@ CompiledModel CompileModel(const Motion& motion) {
     std::int32_t length = 0;
     compile::CompileError error = compile::CompileError::None;
     auto entries = std::make_unique<compile::EntryOffsets>();
-    std::uint8_t* image = compile::CompileMotionList(offline::ToLibraryFormat(motion.format),
-                                                     list.head, &length, &error, entries.get());
+    std::uint8_t* image = compile::CompileMotionList(ToLibraryFormat(motion.format), list.head,
+                                                     &length, &error, entries.get());
     if (image == nullptr) {
         compiled.motion.result = KOLTRA2_ERR_FORMAT;
-        offline::ExplainRefusal(compiled.motion, error, u"", offline::CheckRun{});
+        ExplainRefusal(compiled.motion, error, u"", CheckRun{});
         return compiled;
     }
     compiled.motion.image.assign(image, image + length);
@@ -595,4 +587,4 @@ CompiledModel CompileModel(const Motion& motion) {
     return compiled;
 }
 
-}  // namespace koltra2::tools
+}  // namespace koltra2::motion

@@ -6,7 +6,7 @@
 #include "motionfile/parsers.h"
 #include "raw_view.h"
 
-namespace koltra2::offline {
+namespace koltra2::motion {
 
 namespace {
 
@@ -91,4 +91,4 @@ void ParseFile(const std::u16string& fileName, ParsedFile& out) {
     out.head = parsed.nodes;
 }
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::motion

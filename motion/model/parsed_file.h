@@ -4,8 +4,8 @@
 // line belongs to, the axes each pose enables, and where the parser put the
 // start node. The page, the graph, the plot and the listing take their nodes
 // and lines from here; none of them decides what a line means.
-#ifndef KOLTRA2_TOOLS_OFFLINE_MODEL_PARSED_FILE_H
-#define KOLTRA2_TOOLS_OFFLINE_MODEL_PARSED_FILE_H
+#ifndef KOLTRA2_MOTION_MODEL_PARSED_FILE_H
+#define KOLTRA2_MOTION_MODEL_PARSED_FILE_H
 
 #include <cstdint>
 #include <map>
@@ -16,7 +16,7 @@
 #include "motionfile/line_meaning.h"
 #include "motionfile/motion_graph.h"
 
-namespace koltra2::offline {
+namespace koltra2::motion {
 
 struct ParsedFile {
     // What the parse gave: KOLTRA2_OK, KOLTRA2_ERR_FILE (the file cannot be
@@ -58,6 +58,6 @@ struct ParsedFile {
 // parser of that format, as a load does.
 void ParseFile(const std::u16string& fileName, ParsedFile& out);
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::motion
 
-#endif  // KOLTRA2_TOOLS_OFFLINE_MODEL_PARSED_FILE_H
+#endif  // KOLTRA2_MOTION_MODEL_PARSED_FILE_H

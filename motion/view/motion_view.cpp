@@ -1,7 +1,7 @@
 // The model of a motion for display: the motion as ReadMotion reads it (or
 // as it is held in memory), with its links as the compiler of its format
 // follows them and the checker's findings on their nodes.
-#include "motion_model.h"
+#include "view/motion_view.h"
 
 #include <algorithm>
 
@@ -15,9 +15,7 @@
 #include "motionfile/line_meaning.h"
 #include "utf.h"
 
-namespace koltra2::tools {
-
-using offline::LibraryKind;
+namespace koltra2::motion {
 
 namespace {
 
@@ -43,7 +41,7 @@ ShownKind Shown(NodeKind kind) {
 
 // The file's keyword for a kind: "_POSE" from "_POSE:".
 std::string KeywordText(NodeKind kind) {
-    return offline::KeywordName(motionfile::KeywordText(motionfile::KeywordOf(LibraryKind(kind))));
+    return KeywordName(motionfile::KeywordText(motionfile::KeywordOf(LibraryKind(kind))));
 }
 
 std::string Fields(std::initializer_list<std::int64_t> values) {
@@ -259,4 +257,4 @@ MotionModel ViewOfMotion(const Motion& motion) {
     return model;
 }
 
-}  // namespace koltra2::tools
+}  // namespace koltra2::motion

@@ -7,8 +7,8 @@
 // the library refuses still shows what the library read of it.
 //
 // Like offline.h, this header shows only standard types.
-#ifndef KOLTRA2_TOOLS_OFFLINE_MOTION_MODEL_H
-#define KOLTRA2_TOOLS_OFFLINE_MOTION_MODEL_H
+#ifndef KOLTRA2_MOTION_VIEW_MOTION_VIEW_H
+#define KOLTRA2_MOTION_VIEW_MOTION_VIEW_H
 
 #include <cstdint>
 #include <string>
@@ -17,7 +17,7 @@
 #include "motion.h"
 #include "offline.h"
 
-namespace koltra2::tools {
+namespace koltra2::motion {
 
 // What a node does, as the file's keyword says it.
 enum class ShownKind { Pose, Condition, VarCon, VarVar, Loop, Start, End };
@@ -100,6 +100,6 @@ MotionModel ViewOfMotion(const Motion& motion);
 // "pose", "condition", ...: the kind in a word or two.
 std::string KindName(ShownKind kind);
 
-}  // namespace koltra2::tools
+}  // namespace koltra2::motion
 
-#endif  // KOLTRA2_TOOLS_OFFLINE_MOTION_MODEL_H
+#endif  // KOLTRA2_MOTION_VIEW_MOTION_VIEW_H

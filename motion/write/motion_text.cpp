@@ -14,12 +14,7 @@
 #include "platform/platform.h"
 #include "utf.h"
 
-namespace koltra2::offline {
-
-using tools::ImageFormat;
-using tools::Motion;
-using tools::NodeKind;
-using tools::Refusal;
+namespace koltra2::motion {
 
 namespace {
 
@@ -123,8 +118,7 @@ class RuleCheck {
         Within("poseTime", node.poseTime, WORD);
         if (node.axisValues.size() > static_cast<std::size_t>(mostAxes)) {
             Refuse("it enables " + std::to_string(node.axisValues.size()) + " axes, and " +
-                   tools::FormatName(motion_.format) + " takes at most " +
-                   std::to_string(mostAxes));
+                   FormatName(motion_.format) + " takes at most " + std::to_string(mostAxes));
         }
         for (std::size_t axis = 0; axis < node.axisValues.size(); ++axis) {
             Within(("axis " + std::to_string(axis) + "'s value").c_str(), node.axisValues[axis],
@@ -133,8 +127,8 @@ class RuleCheck {
     }
 
     void Name(const std::string& name) {
-        const std::u16string units = common::Utf8ToUtf16(name);
-        if (common::Utf16ToUtf8(units) != name) {
+        const std::u16string units = util::Utf8ToUtf16(name);
+        if (util::Utf16ToUtf8(units) != name) {
             Refuse("its name is not UTF-8 text");
             return;
         }
@@ -260,8 +254,8 @@ class ToWordN {
   public:
     explicit ToWordN(const Motion& motion) : motion_(motion), nodes_(motion.nodes) {}
 
-    tools::Conversion Run() {
-        tools::Conversion result;
+    Conversion Run() {
+        Conversion result;
         result.motion = Emptied(motion_, ImageFormat::WordN);
         const std::size_t count = nodes_.size();
         poseIndex_.assign(count, -1);
@@ -315,8 +309,8 @@ class ToWordN {
     }
 
   private:
-    tools::Conversion Refused(std::size_t node, const std::string& reason) {
-        tools::Conversion result;
+    Conversion Refused(std::size_t node, const std::string& reason) {
+        Conversion result;
         result.refusal = {static_cast<std::int64_t>(node), reason};
         return result;
     }
@@ -412,8 +406,8 @@ class ToWordN {
     Refusal refusal_;
 };
 
-tools::Conversion ToV1R4(const Motion& motion) {
-    tools::Conversion result;
+Conversion ToV1R4(const Motion& motion) {
+    Conversion result;
     result.motion = Emptied(motion, ImageFormat::V1R4);
     const auto count = static_cast<std::int64_t>(motion.nodes.size());
     // Each pose's node: after the start node and the loops of the poses
@@ -471,7 +465,7 @@ tools::Conversion ToV1R4(const Motion& motion) {
 }
 
 std::u16string Number(std::int64_t value) {
-    return common::Utf8ToUtf16(std::to_string(value));
+    return util::Utf8ToUtf16(std::to_string(value));
 }
 
 // A line made piece by piece: its keyword, then fields in brackets.
@@ -533,7 +527,7 @@ class TextMaker {
                         .Field(node.jumpIndex));
                 continue;
             }
-            const std::u16string name = common::Utf8ToUtf16(node.name);
+            const std::u16string name = util::Utf8ToUtf16(node.name);
             const bool hasNext = node.kind != NodeKind::EndMot && node.next.has_value();
             const bool hasJump = Jumps(node.kind) && node.jump.has_value();
             Line info(motionfile::KEYWORD_MOTION_INFO);
@@ -583,7 +577,7 @@ class TextMaker {
             if (axis > 0) {
                 text += u',';
             }
-            text += common::Utf8ToUtf16(item);
+            text += util::Utf8ToUtf16(item);
         }
         return text;
     }
@@ -655,13 +649,13 @@ Refusal CheckFormatRules(const Motion& motion) {
     return RuleCheck(motion).Run();
 }
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::motion
 
-namespace koltra2::tools {
+namespace koltra2::motion {
 
 Conversion ConvertMotion(const Motion& motion, ImageFormat format) {
     Conversion result;
-    result.refusal = offline::CheckFormatRules(motion);
+    result.refusal = CheckFormatRules(motion);
     if (result.refusal.Refused()) {
         return result;
     }
@@ -673,16 +667,16 @@ Conversion ConvertMotion(const Motion& motion, ImageFormat format) {
         result.motion = motion;
         return result;
     }
-    return format == ImageFormat::WordN ? offline::ToWordN(motion).Run() : offline::ToV1R4(motion);
+    return format == ImageFormat::WordN ? ToWordN(motion).Run() : ToV1R4(motion);
 }
 
 MotionText RenderMotionText(const Motion& motion, TextEncoding encoding) {
     MotionText text;
-    text.refusal = offline::CheckFormatRules(motion);
+    text.refusal = CheckFormatRules(motion);
     if (text.refusal.Refused()) {
         return text;
     }
-    const std::vector<std::u16string> lines = offline::TextMaker(motion).Lines(text.nodeLines);
+    const std::vector<std::u16string> lines = TextMaker(motion).Lines(text.nodeLines);
     std::vector<std::uint8_t>& bytes = text.bytes;
     if (encoding == TextEncoding::Utf16) {
         bytes = {0xFF, 0xFE};
@@ -720,4 +714,4 @@ MotionText RenderMotionText(const Motion& motion, TextEncoding encoding) {
     return text;
 }
 
-}  // namespace koltra2::tools
+}  // namespace koltra2::motion

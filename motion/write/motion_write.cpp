@@ -8,19 +8,19 @@
 #include "motion.h"
 #include "motion_internal.h"
 
-namespace koltra2::tools {
+namespace koltra2::motion {
 
 namespace {
 
 // Copies a file's bytes into a new file beside `to`, which then takes the
 // place of `to`.
 bool CopyInPlace(const std::u16string& from, const std::u16string& to, std::string& failure) {
-    offline::InputFile input;
+    util::InputFile input;
     if (!input.Open(from)) {
         failure = "it cannot be read";
         return false;
     }
-    offline::NewFile copy;
+    util::NewFile copy;
     if (!copy.CreateBeside(to, failure)) {
         return false;
     }
@@ -45,7 +45,7 @@ bool CopyInPlace(const std::u16string& from, const std::u16string& to, std::stri
 
 // The text in a new file, read back and held to the motion: a refusal
 // when the library would read it otherwise.
-bool WriteAndReadBack(offline::NewFile& file, const Motion& motion, const MotionText& text,
+bool WriteAndReadBack(util::NewFile& file, const Motion& motion, const MotionText& text,
                       WriteResult& result) {
     std::string failure;
     if (!file.Write(text.bytes.data(), text.bytes.size(), failure) || !file.Finish(failure)) {
@@ -53,11 +53,11 @@ bool WriteAndReadBack(offline::NewFile& file, const Motion& motion, const Motion
         return false;
     }
     Motion read;
-    if (!offline::ReadBack(file.Name(), read, failure)) {
+    if (!ReadBack(file.Name(), read, failure)) {
         result.failure = failure;
         return false;
     }
-    result.refusal = offline::CompareWithReading(motion, read);
+    result.refusal = CompareWithReading(motion, read);
     return !result.refusal.Refused();
 }
 
@@ -95,8 +95,8 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
     }
     // A FIFO or a device is written in place, never replaced: the text is
     // read back from a temporary file of its own first.
-    const bool inPlace = offline::WrittenInPlace(fileName);
-    offline::NewFile file;
+    const bool inPlace = util::WrittenInPlace(fileName);
+    util::NewFile file;
     std::string failure;
     if (inPlace ? !file.CreateTemporary(failure) : !file.CreateBeside(fileName, failure)) {
         result.failure = std::string(inPlace ? "cannot make a temporary file to read it back: "
@@ -107,13 +107,13 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
     if (!WriteAndReadBack(file, *written, text, result)) {
         return result;
     }
-    if (!options.backup.empty() && offline::StatPath(fileName).kind == offline::PathKind::Regular &&
+    if (!options.backup.empty() && util::StatPath(fileName).kind == util::PathKind::Regular &&
         !CopyInPlace(fileName, options.backup, failure)) {
         result.failure = "cannot keep the old file as the backup: " + failure;
         return result;
     }
     if (inPlace) {
-        result.failure = offline::WriteInPlace(fileName, text.bytes.data(), text.bytes.size());
+        result.failure = util::WriteInPlace(fileName, text.bytes.data(), text.bytes.size());
         if (!result.failure.empty()) {
             return result;
         }
@@ -122,14 +122,14 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
         return result;
     }
     result.written = true;
-    result.stamp = {true, text.bytes.size(), offline::Digest(text.bytes.data(), text.bytes.size())};
+    result.stamp = {true, text.bytes.size(), Digest(text.bytes.data(), text.bytes.size())};
     return result;
 }
 
 bool ReadMotionJson(const std::u16string& fileName, Motion& motion, std::string& error) {
-    const offline::PathStatus status = offline::StatPath(fileName);
-    offline::InputFile input;
-    if (status.kind != offline::PathKind::Regular || !input.Open(fileName)) {
+    const util::PathStatus status = util::StatPath(fileName);
+    util::InputFile input;
+    if (status.kind != util::PathKind::Regular || !input.Open(fileName)) {
         error = "it cannot be read as a regular file";
         return false;
     }
@@ -149,7 +149,7 @@ bool CheckMotion(Motion& motion, Refusal& refusal) {
     if (refusal.Refused()) {
         return false;
     }
-    offline::NewFile file;
+    util::NewFile file;
     std::string failure;
     WriteResult written;
     if (!file.CreateTemporary(failure)) {
@@ -174,4 +174,4 @@ bool CheckMotion(Motion& motion, Refusal& refusal) {
     return true;
 }
 
-}  // namespace koltra2::tools
+}  // namespace koltra2::motion

@@ -18,7 +18,7 @@
 #include "motionfile/parsers.h"
 #include "offline.h"
 
-namespace koltra2::tools {
+namespace koltra2::motion {
 namespace {
 
 std::string ReadSource(const std::string& relative) {
@@ -158,4 +158,4 @@ TEST(FormatReference, LinksTheTroubleshootingPage) {
 }
 
 }  // namespace
-}  // namespace koltra2::tools
+}  // namespace koltra2::motion

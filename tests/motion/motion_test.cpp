@@ -19,7 +19,7 @@
 #include "project_motion_files.h"
 #include "support/temp_files.h"
 
-namespace koltra2::tools {
+namespace koltra2::motion {
 namespace {
 
 namespace fs = std::filesystem;
@@ -241,4 +241,4 @@ TEST_F(MotionModelFiles, EveryModelGoesThroughItsJsonUnchanged) {
 }
 
 }  // namespace
-}  // namespace koltra2::tools
+}  // namespace koltra2::motion

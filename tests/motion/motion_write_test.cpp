@@ -20,7 +20,7 @@
 #include "offline.h"
 #include "support/temp_files.h"
 
-namespace koltra2::tools {
+namespace koltra2::motion {
 namespace {
 
 namespace fs = std::filesystem;
@@ -339,7 +339,7 @@ TEST_F(Writer, HoldsWhatTheLibraryReadsOfTheFileToTheMotionFieldByField) {
         SCOPED_TRACE(c.what);
         Motion read = model;
         c.change(read);
-        const Refusal refusal = offline::CompareWithReading(model, read);
+        const Refusal refusal = motion::CompareWithReading(model, read);
         EXPECT_EQ(refusal.node, c.node);
         EXPECT_NE(refusal.reason.find(c.difference), std::string::npos) << refusal.reason;
     }
@@ -349,7 +349,7 @@ TEST_F(Writer, HoldsWhatTheLibraryReadsOfTheFileToTheMotionFieldByField) {
     read.nodes[1].origin = NodeOrigin::MovedFromHead;
     read.nodes[1].axisText = {"0x0800", "0x0900"};
     read.nodes[1].nextIndex = 7;
-    EXPECT_FALSE(offline::CompareWithReading(model, read).Refused());
+    EXPECT_FALSE(motion::CompareWithReading(model, read).Refused());
 }
 
 TEST_F(Writer, ChecksAMotionHeldInMemoryWithoutWritingIt) {
@@ -522,4 +522,4 @@ TEST_F(Writer, RefusesToConvertWhatTheOtherFormatCannotExpress) {
 }
 
 }  // namespace
-}  // namespace koltra2::tools
+}  // namespace koltra2::motion

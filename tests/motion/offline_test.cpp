@@ -13,7 +13,7 @@
 #include "KOLTRA2_SDK.h"
 #include "offline.h"
 
-namespace koltra2::tools {
+namespace koltra2::motion {
 namespace {
 
 std::u16string Path(const std::string& relative) {
@@ -347,4 +347,4 @@ TEST(ListImage, KnowsNoNodesAndShowsTheAxesThatAreNotZero) {
 }
 
 }  // namespace
-}  // namespace koltra2::tools
+}  // namespace koltra2::motion

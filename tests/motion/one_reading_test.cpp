@@ -21,13 +21,13 @@
 #include "check_run.h"
 #include "compile/motion_file_compile.h"
 #include "motion.h"
-#include "motion_model.h"
 #include "motionfile/axis_seam.h"
 #include "motionfile/parsers.h"
 #include "offline.h"
 #include "project_motion_files.h"
+#include "view/motion_view.h"
 
-namespace koltra2::tools {
+namespace koltra2::motion {
 namespace {
 
 namespace fs = std::filesystem;
@@ -158,7 +158,7 @@ void ExpectAgreement(const fs::path& path) {
     const std::u16string name = path.u16string();
     const OfflineMotion compiled = CompileMotion(name);
 
-    const offline::CheckRun check = offline::CheckFile(name, compiled.result);
+    const motion::CheckRun check = motion::CheckFile(name, compiled.result);
     EXPECT_EQ(check.nodeLines, observed.nodeLines) << "checker";
     if (observed.parsed && !observed.stopped) {
         EXPECT_EQ(check.placement, observed.placement) << "checker";
@@ -295,4 +295,4 @@ TEST_F(OneReading, AMendOfAParserRuleShowsInEveryView) {
 }
 
 }  // namespace
-}  // namespace koltra2::tools
+}  // namespace koltra2::motion

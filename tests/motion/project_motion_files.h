@@ -1,12 +1,12 @@
 // Every motion file the project holds: the examples, the test data and the
 // fuzz corpus of the load, for the suites that go over all of them.
-#ifndef KOLTRA2_TESTS_TOOLS_OFFLINE_PROJECT_MOTION_FILES_H
-#define KOLTRA2_TESTS_TOOLS_OFFLINE_PROJECT_MOTION_FILES_H
+#ifndef KOLTRA2_TESTS_MOTION_PROJECT_MOTION_FILES_H
+#define KOLTRA2_TESTS_MOTION_PROJECT_MOTION_FILES_H
 
 #include <filesystem>
 #include <vector>
 
-namespace koltra2::tools {
+namespace koltra2::motion {
 
 inline std::vector<std::filesystem::path> ProjectMotionFiles() {
     const std::filesystem::path root(KOLTRA2_SOURCE_DIR);
@@ -23,6 +23,6 @@ inline std::vector<std::filesystem::path> ProjectMotionFiles() {
     return files;
 }
 
-}  // namespace koltra2::tools
+}  // namespace koltra2::motion
 
-#endif  // KOLTRA2_TESTS_TOOLS_OFFLINE_PROJECT_MOTION_FILES_H
+#endif  // KOLTRA2_TESTS_MOTION_PROJECT_MOTION_FILES_H

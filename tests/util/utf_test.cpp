@@ -9,7 +9,7 @@
 
 #include "utf.h"
 
-namespace koltra2::common {
+namespace koltra2::util {
 namespace {
 
 // UTF-16 units as hexadecimal, for messages.
@@ -89,13 +89,12 @@ TEST(Utf8Sequence, ReadsOneAndTakesNoSurrogate) {
 }
 
 // What each conversion to UTF-8 makes of the same units: the messages' form
-// (a lone surrogate as U+FFFD), the exact form for file names (none with a
-// lone surrogate) and WTF-8, which Utf8ToUtf16 turns back into the units.
+// (a lone surrogate as U+FFFD) and WTF-8, which Utf8ToUtf16 turns back into
+// the units.
 struct Encoding {
     const char* name;
     std::u16string utf16;
     std::string utf8;
-    std::optional<std::string> exact;
     std::string wtf8;
 };
 
@@ -108,11 +107,6 @@ class Utf16ToUtf8Test : public ::testing::TestWithParam<Encoding> {};
 TEST_P(Utf16ToUtf8Test, ConvertsAndComesBack) {
     const Encoding& c = GetParam();
     EXPECT_EQ(Utf16ToUtf8(c.utf16), c.utf8);
-    std::string exact;
-    EXPECT_EQ(Utf16ToUtf8Exactly(c.utf16, exact), c.exact.has_value());
-    if (c.exact) {
-        EXPECT_EQ(exact, *c.exact);
-    }
     EXPECT_EQ(Utf16ToWtf8(c.utf16), c.wtf8);
     EXPECT_EQ(Utf8ToUtf16(c.wtf8), c.utf16) << Units(Utf8ToUtf16(c.wtf8));
 }
@@ -121,23 +115,19 @@ const std::string REPLACEMENT = "\xEF\xBF\xBD";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf16ToUtf8Test,
-    ::testing::Values(Encoding{"ascii", u"wave.txt", "wave.txt", "wave.txt", "wave.txt"},
-                      Encoding{"below U+0800", u"\u00E9\u07FF", "\xC3\xA9\xDF\xBF",
-                               "\xC3\xA9\xDF\xBF", "\xC3\xA9\xDF\xBF"},
-                      Encoding{"from U+0800", u"\u0800\uFFFF", "\xE0\xA0\x80\xEF\xBF\xBF",
-                               "\xE0\xA0\x80\xEF\xBF\xBF", "\xE0\xA0\x80\xEF\xBF\xBF"},
-                      Encoding{"a pair", u"\xD83D\xDE00", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80",
-                               "\xF0\x9F\x98\x80"},
-                      Encoding{"a lone high surrogate at the end", u"a\xD800", "a" + REPLACEMENT,
-                               std::nullopt, "a\xED\xA0\x80"},
-                      Encoding{"a lone low surrogate", u"\xDC00z", REPLACEMENT + "z", std::nullopt,
-                               "\xED\xB0\x80z"},
-                      Encoding{"a high surrogate before another", u"\xD800\xD83D\xDE00",
-                               REPLACEMENT + "\xF0\x9F\x98\x80", std::nullopt,
-                               "\xED\xA0\x80\xF0\x9F\x98\x80"},
-                      Encoding{"a pair the wrong way round", u"\xDC00\xD800",
-                               REPLACEMENT + REPLACEMENT, std::nullopt,
-                               "\xED\xB0\x80\xED\xA0\x80"}));
+    ::testing::Values(
+        Encoding{"ascii", u"wave.txt", "wave.txt", "wave.txt"},
+        Encoding{"below U+0800", u"\u00E9\u07FF", "\xC3\xA9\xDF\xBF", "\xC3\xA9\xDF\xBF"},
+        Encoding{"from U+0800", u"\u0800\uFFFF", "\xE0\xA0\x80\xEF\xBF\xBF",
+                 "\xE0\xA0\x80\xEF\xBF\xBF"},
+        Encoding{"a pair", u"\xD83D\xDE00", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        Encoding{"a lone high surrogate at the end", u"a\xD800", "a" + REPLACEMENT,
+                 "a\xED\xA0\x80"},
+        Encoding{"a lone low surrogate", u"\xDC00z", REPLACEMENT + "z", "\xED\xB0\x80z"},
+        Encoding{"a high surrogate before another", u"\xD800\xD83D\xDE00",
+                 REPLACEMENT + "\xF0\x9F\x98\x80", "\xED\xA0\x80\xF0\x9F\x98\x80"},
+        Encoding{"a pair the wrong way round", u"\xDC00\xD800", REPLACEMENT + REPLACEMENT,
+                 "\xED\xB0\x80\xED\xA0\x80"}));
 
 }  // namespace
-}  // namespace koltra2::common
+}  // namespace koltra2::util

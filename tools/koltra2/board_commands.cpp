@@ -12,8 +12,8 @@
 #include "board_facts.h"
 #include "board_run.h"
 #include "offline.h"
-#include "output.h"
 #include "reports.h"
+#include "system/output.h"
 
 namespace koltra2::cli {
 
@@ -66,10 +66,10 @@ long long IntegerArgument(const Command& command, std::size_t index) {
 }
 
 // "2 warnings", or "1 error, 2 warnings" when the checker found errors too.
-std::string FindingCount(const tools::CheckReport& report) {
+std::string FindingCount(const motion::CheckReport& report) {
     std::size_t errors = 0;
-    for (const tools::Diagnostic& d : report.diagnostics) {
-        errors += d.severity == tools::Severity::Error ? 1 : 0;
+    for (const motion::Diagnostic& d : report.diagnostics) {
+        errors += d.severity == motion::Severity::Error ? 1 : 0;
     }
     const std::string warnings = Plural(report.diagnostics.size() - errors, "warning");
     return errors == 0 ? warnings : Plural(errors, "error") + ", " + warnings;
@@ -105,16 +105,16 @@ bool RunLoad(BoardRun& run, const Command& command) {
     // checked offline gives what an author should hear before anything is
     // sent, the image's length for the progress, and the reason for a
     // refusal.
-    const tools::CheckedMotion checked = tools::CompileAndCheckMotion(name);
-    const tools::OfflineMotion& offline = checked.motion;
+    const motion::CheckedMotion checked = motion::CompileAndCheckMotion(name);
+    const motion::OfflineMotion& offline = checked.motion;
     // A refusal is told by the load's own result and reason. A file of many
     // lines may bring many warnings: they go out a block at a time, and the
     // document's findings are made only for a document.
     if (!run.Options().quiet && !run.Silent()) {
-        common::LineBlock warnings(stderr);
+        system::LineBlock warnings(stderr);
         std::string text;
-        for (const tools::Diagnostic& d : checked.check.diagnostics) {
-            if (d.severity == tools::Severity::Warning) {
+        for (const motion::Diagnostic& d : checked.check.diagnostics) {
+            if (d.severity == motion::Severity::Warning) {
                 text.clear();
                 AppendFindingText(text, file.Shown(), d);
                 warnings.Line(text);
@@ -124,7 +124,7 @@ bool RunLoad(BoardRun& run, const Command& command) {
     // A document, or the control center, reads them from the command's entry.
     if (run.Options().json || run.Silent()) {
         Json findings = Json::array();
-        for (const tools::Diagnostic& d : checked.check.diagnostics) {
+        for (const motion::Diagnostic& d : checked.check.diagnostics) {
             findings.push_back(FindingJson(file.Shown(), d));
         }
         run.SetField("findings", findings);
@@ -177,7 +177,7 @@ bool RunLoad(BoardRun& run, const Command& command) {
         reason = "a motion is running; nothing was loaded";
     } else if (result == KOLTRA2_ERR_FILE) {
         // Told from the file's status: opening it to ask would wait on a FIFO.
-        const std::string why = tools::FileRefusalReason(name);
+        const std::string why = motion::FileRefusalReason(name);
         reason = name.empty() ? why
                               : "cannot open the file: " +
                                     (why.empty() ? "the library could not open it" : why);
@@ -221,11 +221,11 @@ bool RunGet(BoardRun& run, const Command& command) {
     const CallRecord* record = run.Events().Record();
     const bool nothingSent = record != nullptr
                                  ? record->opens == 0
-                                 : number < 0 || number >= static_cast<int>(common::VARIABLE_COUNT);
+                                 : number < 0 || number >= static_cast<int>(cli::VARIABLE_COUNT);
     if (nothingSent) {
         run.SetResult(KOLTRA2_ERR_RANGE);
         return run.Fail(command, "nothing was sent: variable numbers run from 0 to " +
-                                     std::to_string(common::VARIABLE_COUNT - 1) +
+                                     std::to_string(cli::VARIABLE_COUNT - 1) +
                                      ", and the call returns 0 for any other");
     }
     if (record != nullptr && !record->failure.empty()) {

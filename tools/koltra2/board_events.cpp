@@ -50,8 +50,8 @@ void BoardEvents::Take(const zqsimEvent& event) {
         case ZQSIM_CALL_WRITE_EXEC:
             if (failed) {
                 record_.failure =
-                    "the write transfer of " + common::TransferName(firstPush_) + " failed";
-            } else if (pushed_ && firstPush_ >= common::MOTION_IMAGE_BASE) {
+                    "the write transfer of " + cli::TransferName(firstPush_) + " failed";
+            } else if (pushed_ && firstPush_ >= cli::MOTION_IMAGE_BASE) {
                 ++record_.imageChunks;
                 if (progress_ != nullptr) {
                     progress_->Show(record_.imageChunks);
@@ -78,7 +78,7 @@ std::string FailureReason(int result, const CallRecord* record) {
         return "a motion is running; nothing was written";
     }
     if (result == KOLTRA2_ERR_RANGE) {
-        return "variable numbers run from 0 to " + std::to_string(common::VARIABLE_COUNT - 1) +
+        return "variable numbers run from 0 to " + std::to_string(cli::VARIABLE_COUNT - 1) +
                "; nothing was sent";
     }
     return KOLTRA2_ResultMeaning(result);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace koltra2::common {
+namespace koltra2::cli {
 
 std::string TransferName(std::uint32_t address) {
     char hex[16];
@@ -30,4 +30,4 @@ std::string TransferName(std::uint32_t address) {
     return hex;
 }
 
-}  // namespace koltra2::common
+}  // namespace koltra2::cli

@@ -2,8 +2,8 @@
 // it travels to the board, and the names of the registers a write transfer
 // can carry. The library names each of them once (link/register_map.h); the
 // tools take them from here and retype none.
-#ifndef KOLTRA2_TOOLS_COMMON_BOARD_FACTS_H
-#define KOLTRA2_TOOLS_COMMON_BOARD_FACTS_H
+#ifndef KOLTRA2_TOOLS_KOLTRA2_BOARD_FACTS_H
+#define KOLTRA2_TOOLS_KOLTRA2_BOARD_FACTS_H
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 #include "link/register_map.h"
 
-namespace koltra2::common {
+namespace koltra2::cli {
 
 using link::MOTION_CHUNK_DELAY_MS;
 using link::MOTION_CHUNK_SIZE;
@@ -30,6 +30,6 @@ using link::VARIABLE_TABLE;
 // else.
 std::string TransferName(std::uint32_t address);
 
-}  // namespace koltra2::common
+}  // namespace koltra2::cli
 
-#endif  // KOLTRA2_TOOLS_COMMON_BOARD_FACTS_H
+#endif  // KOLTRA2_TOOLS_KOLTRA2_BOARD_FACTS_H

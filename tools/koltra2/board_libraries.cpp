@@ -4,16 +4,16 @@
 #include <utility>
 #include <vector>
 
-#include "dynamic_library.h"
 #include "library_file.h"
-#include "system.h"
+#include "system/dynamic_library.h"
+#include "system/system.h"
 
 namespace koltra2::cli {
 
 namespace {
 
-using common::DynamicLibrary;
-using common::Symbol;
+using system::DynamicLibrary;
+using system::Symbol;
 
 // Set by the build: the file names, the installed tree's way from the
 // tool's folder to the SDK and to the simulated board, and where the build
@@ -30,13 +30,13 @@ constexpr const char* BUILD_SIM_PATH = KOLTRA2_BUILD_SIM_PATH;
 std::string FindShipped(const char* toolToDir, const char* fileName, const char* buildPath,
                         std::string& lookedAt) {
     std::vector<std::string> candidates;
-    const std::string folder = common::ProgramFolder();
+    const std::string folder = system::ProgramFolder();
     if (!folder.empty()) {
-        candidates.push_back(common::JoinPath(common::JoinPath(folder, toolToDir), fileName));
+        candidates.push_back(system::JoinPath(system::JoinPath(folder, toolToDir), fileName));
     }
     candidates.emplace_back(buildPath);
     for (const std::string& candidate : candidates) {
-        if (common::IsRegularFile(candidate)) {
+        if (system::IsRegularFile(candidate)) {
             return candidate;
         }
         lookedAt += (lookedAt.empty() ? "" : ", ") + candidate;
@@ -75,19 +75,19 @@ constexpr const char* BOARD_EXPORTS[] = {
 // another architecture. Empty when the header says nothing against it (or
 // there is no file, which the loader says itself).
 std::string HeaderRefusal(const std::string& path, const std::string& sdkPath) {
-    using common::LibraryFile;
-    const LibraryFile board = common::ReadLibraryFile(path);
+    using cli::LibraryFile;
+    const LibraryFile board = cli::ReadLibraryFile(path);
     if (board.format == LibraryFile::Format::Unreadable) {
         return "";
     }
     if (board.format == LibraryFile::Format::Other) {
         return "is no shared library: it is neither an ELF nor a PE file";
     }
-    const LibraryFile sdk = common::ReadLibraryFile(sdkPath);
+    const LibraryFile sdk = cli::ReadLibraryFile(sdkPath);
     if (sdk.format != LibraryFile::Format::Unreadable && sdk.format != LibraryFile::Format::Other &&
-        !common::SameArchitecture(board, sdk)) {
-        return "is built for " + common::Architecture(board) + ", but the SDK " + sdkPath +
-               " for " + common::Architecture(sdk) +
+        !cli::SameArchitecture(board, sdk)) {
+        return "is built for " + cli::Architecture(board) + ", but the SDK " + sdkPath + " for " +
+               cli::Architecture(sdk) +
                ": a board library must be built for the SDK's architecture";
     }
     return "";
@@ -116,9 +116,9 @@ std::string MissingExports(const DynamicLibrary& board) {
 // not under the name the SDK asks for: on Linux the loader matches a loaded
 // library by its soname, on Windows by its file name.
 std::string NameRefusal(const std::string& path) {
-    const common::LibraryFile file = common::ReadLibraryFile(path);
+    const cli::LibraryFile file = cli::ReadLibraryFile(path);
     const std::string wanted = BOARD_FILE_NAME;
-    if (file.format == common::LibraryFile::Format::Pe) {
+    if (file.format == cli::LibraryFile::Format::Pe) {
         const std::string name = path.substr(path.find_last_of("/\\") + 1);
         return "is named " + name + ", but the SDK imports " + wanted +
                ": Windows hands the SDK a loaded library of that name only, and would look for "
@@ -188,7 +188,7 @@ std::optional<BoardLibraries> LoadBoardLibraries(const BoardChoice& choice, std:
             return std::nullopt;
         }
     } else if (choice.kind == BoardChoice::Kind::File) {
-        chosenPath = common::AbsolutePath(choice.path);
+        chosenPath = system::AbsolutePath(choice.path);
     }
     std::optional<DynamicLibrary> chosen;
     std::string error;
@@ -234,11 +234,11 @@ std::optional<BoardLibraries> LoadBoardLibraries(const BoardChoice& choice, std:
         failure = "the SDK " + sdkPath + " lacks " + missing;
         return std::nullopt;
     }
-    libraries.sdkPath = common::PathOfSymbol(reinterpret_cast<Symbol>(libraries.sdk.loadMotion));
+    libraries.sdkPath = system::PathOfSymbol(reinterpret_cast<Symbol>(libraries.sdk.loadMotion));
     if (libraries.sdkPath.empty()) {
         libraries.sdkPath = sdkPath;
     }
-    libraries.sdkVersion = common::LibraryFileVersion(libraries.sdkPath);
+    libraries.sdkVersion = system::LibraryFileVersion(libraries.sdkPath);
 
     // The board library the SDK calls is the one loaded under the name the
     // SDK asks for.
@@ -248,7 +248,7 @@ std::optional<BoardLibraries> LoadBoardLibraries(const BoardChoice& choice, std:
         failure = "the SDK " + sdkPath + " loaded no board library named " + BOARD_FILE_NAME;
         return std::nullopt;
     }
-    libraries.boardPath = common::PathOfSymbol(open);
+    libraries.boardPath = system::PathOfSymbol(open);
     if (chosen && chosen->Find("zqOpen") != open) {
         failure = "the SDK calls the board library " + libraries.boardPath + ", not " + chosenPath +
                   " (" + choice.origin + "): a board library for the SDK is named " +

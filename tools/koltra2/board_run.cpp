@@ -12,13 +12,13 @@
 #include "board_run.h"
 #include "cli.h"
 #include "one_edit.h"
-#include "output.h"
-#include "system.h"
+#include "system/output.h"
+#include "system/system.h"
 
 namespace koltra2::cli {
 
 BoardChoice DefaultChoice() {
-    const std::optional<std::string> value = common::EnvironmentVariable("KOLTRA2_BOARD");
+    const std::optional<std::string> value = system::EnvironmentVariable("KOLTRA2_BOARD");
     if (!value || value->empty() || *value == "sim") {
         return {BoardChoice::Kind::Simulated, "", value ? "KOLTRA2_BOARD" : "the default"};
     }
@@ -36,11 +36,11 @@ bool BoardRun::ProgressWanted() const {
         return true;
     }
     return echo_ == Echo::Streams &&
-           (options_.progress || (!options_.trace && common::IsTerminal(stderr)));
+           (options_.progress || (!options_.trace && system::IsTerminal(stderr)));
 }
 
 void BoardRun::EchoTrace(const char* line, void*) {
-    common::PrintLine(stderr, line);
+    system::PrintLine(stderr, line);
 }
 
 int BoardRun::Run(const std::vector<Command>& commands) {
@@ -115,9 +115,9 @@ void BoardRun::Print(const Command& command, const std::string& result) {
     if (options_.json || echo_ == Echo::Silent) {
         return;
     }
-    common::PrintLine(stdout, command.text + ": " + result);
+    system::PrintLine(stdout, command.text + ": " + result);
     // In step with stderr, where a failure's reason follows.
-    common::Flush(stdout);
+    system::Flush(stdout);
 }
 
 void BoardRun::SetResult(int result) {
@@ -155,7 +155,7 @@ void BoardRun::NoteMissingReply(const Command& command) {
     if (!note.empty() && echo_ == Echo::Silent) {
         Entry()["note"] = note;
     } else if (!note.empty()) {
-        common::PrintLine(stderr, "koltra2: note: " + command.text + ": " + note);
+        system::PrintLine(stderr, "koltra2: note: " + command.text + ": " + note);
     }
 }
 
@@ -169,7 +169,7 @@ Json BoardRun::DumpBoard(const DumpRange& range) const {
     }
     char text[64];
     std::snprintf(text, sizeof text, "board 0x%06X, %zu bytes:", range.address, read);
-    common::PrintLine(stdout, text);
+    system::PrintLine(stdout, text);
     for (std::size_t offset = 0; offset < read; offset += 16) {
         std::snprintf(text, sizeof text, "0x%06zX:", range.address + offset);
         std::string line = text;
@@ -177,9 +177,9 @@ Json BoardRun::DumpBoard(const DumpRange& range) const {
             std::snprintf(text, sizeof text, " %02X", bytes[i]);
             line += text;
         }
-        common::PrintLine(stdout, line);
+        system::PrintLine(stdout, line);
     }
-    common::Flush(stdout);
+    system::Flush(stdout);
     return nullptr;
 }
 
@@ -221,7 +221,7 @@ std::string CommandTypo(const std::string& word) {
         names.emplace_back(row->name);
     }
     for (const std::string& name : names) {
-        if (common::OneEditApart<char>(word, name)) {
+        if (util::OneEditApart<char>(word, name)) {
             return "; did you mean " + name + "?";
         }
     }
@@ -310,7 +310,7 @@ int RunBoard(const Args& args) {
         return Fail(failure);
     }
     // Once, before any result: what this run drives.
-    common::PrintLine(stderr, BoardLine(*libraries));
+    system::PrintLine(stderr, BoardLine(*libraries));
     if (const std::string missing = MissingBackDoor(options, *libraries); !missing.empty()) {
         return UsageError(missing);
     }

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "KOLTRA2_SDK.h"
-#include "output.h"
-#include "system.h"
+#include "system/output.h"
+#include "system/system.h"
 
 namespace koltra2::cli {
 
@@ -72,20 +72,20 @@ bool LooksNumeric(std::string_view text) {
 }
 
 int Fail(const std::string& what) {
-    common::PrintLine(stderr, "koltra2: " + what);
+    system::PrintLine(stderr, "koltra2: " + what);
     return EXIT_FAILED;
 }
 
 int UsageError(const std::string& what, const std::string& helpCommand) {
     const std::string help =
         helpCommand.empty() ? "koltra2 --help" : "koltra2 " + helpCommand + " --help";
-    common::PrintLine(stderr, "koltra2: " + what + " (see '" + help + "')");
+    system::PrintLine(stderr, "koltra2: " + what + " (see '" + help + "')");
     return EXIT_USAGE;
 }
 
 std::string CheckOutput(const std::string& what, const std::string& after) {
     static bool told = false;
-    const std::string failure = common::StandardOutputFailure();
+    const std::string failure = system::StandardOutputFailure();
     if (!failure.empty() && !told) {
         told = true;
         Fail((what.empty() ? "" : what + ": ") + "cannot write to standard output: " + failure +
@@ -307,7 +307,7 @@ int RunToolCommand(const ToolCommand& command, const Args& args) {
 }
 
 InputOperand::InputOperand(std::string operand)
-    : operand_(std::move(operand)), shown_(common::TerminalText(operand_)) {}
+    : operand_(std::move(operand)), shown_(system::TerminalText(operand_)) {}
 InputOperand::~InputOperand() = default;
 InputOperand::InputOperand(InputOperand&&) noexcept = default;
 InputOperand& InputOperand::operator=(InputOperand&&) noexcept = default;
@@ -317,11 +317,11 @@ bool InputOperand::Prepare(std::uint64_t limit, const std::string& beyondLimit,
     if (!IsStandardInput() || copy_) {
         return true;
     }
-    if (common::StandardStreamClosedAtStart(0)) {
+    if (system::StandardStreamClosedAtStart(0)) {
         failure = "standard input is closed";
         return false;
     }
-    copy_ = std::make_unique<common::StandardInputCopy>();
+    copy_ = std::make_unique<system::StandardInputCopy>();
     if (!copy_->Make(limit, failure)) {
         copy_.reset();
         failure = "cannot take standard input: " + failure;
@@ -344,7 +344,7 @@ bool PrepareMotionFile(InputOperand& file, std::string& failure) {
 }
 
 std::u16string InputOperand::LibraryName() const {
-    return common::FileNameToUtf16(copy_ ? copy_->Path() : operand_);
+    return util::FileNameToUtf16(copy_ ? copy_->Path() : operand_);
 }
 
 std::string StandardInputTwice(const std::vector<std::string>& operands) {

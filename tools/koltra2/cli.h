@@ -17,7 +17,7 @@
 
 #include "utf.h"
 
-namespace koltra2::common {
+namespace koltra2::system {
 class StandardInputCopy;
 }
 
@@ -43,7 +43,7 @@ std::optional<long long> ParseInteger(std::string_view text, long long low, long
 bool LooksNumeric(std::string_view text);
 
 // The command line's UTF-8 as UTF-16, the library's text.
-using common::Utf8ToUtf16;
+using util::Utf8ToUtf16;
 
 // "koltra2: <what>" on stderr; returns EXIT_FAILED.
 int Fail(const std::string& what);
@@ -232,7 +232,7 @@ class InputOperand {
     bool Prepare(std::uint64_t limit, const std::string& beyondLimit, std::string& failure);
     // As reports name it: the command line's word as a terminal may show
     // it, a byte that is no part of UTF-8 and a control character escaped
-    // (common::TerminalText).
+    // (system::TerminalText).
     const std::string& Shown() const { return shown_; }
     // The command line's word as given.
     const std::string& Operand() const { return operand_; }
@@ -242,7 +242,7 @@ class InputOperand {
   private:
     std::string operand_;
     std::string shown_;
-    std::unique_ptr<common::StandardInputCopy> copy_;
+    std::unique_ptr<system::StandardInputCopy> copy_;
 };
 
 // Prepares a motion file operand: standard input up to LONGEST_MOTION_INPUT.

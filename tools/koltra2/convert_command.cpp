@@ -8,16 +8,16 @@
 #include "KOLTRA2_SDK.h"
 #include "cli.h"
 #include "motion.h"
-#include "output.h"
-#include "render.h"
+#include "render/render.h"
 #include "reports.h"
-#include "system.h"
+#include "system/output.h"
+#include "system/system.h"
 
 namespace koltra2::cli {
 
 namespace {
 
-using tools::Motion;
+using motion::Motion;
 
 // A model is named by its extension, .json, or by '-'.
 bool IsModel(const std::string& name) {
@@ -29,13 +29,13 @@ bool ReadInput(InputOperand& input, Motion& motion, std::string& failure) {
         return false;
     }
     if (IsModel(input.Shown())) {
-        if (!tools::ReadMotionJson(input.LibraryName(), motion, failure)) {
+        if (!motion::ReadMotionJson(input.LibraryName(), motion, failure)) {
             failure = "not a model: " + failure;
             return false;
         }
         return true;
     }
-    tools::MotionRead read = tools::ReadMotion(input.LibraryName(), input.Shown());
+    motion::MotionRead read = motion::ReadMotion(input.LibraryName(), input.Shown());
     if (read.result != KOLTRA2_OK) {
         failure = read.reason;
         return false;
@@ -44,9 +44,9 @@ bool ReadInput(InputOperand& input, Motion& motion, std::string& failure) {
     return true;
 }
 
-std::string Summary(const Motion& motion, tools::TextEncoding encoding) {
-    return tools::FormatName(motion.format) + ", " + Plural(motion.nodes.size(), "node") + ", " +
-           (encoding == tools::TextEncoding::Utf16 ? "UTF-16LE" : "8-bit text");
+std::string Summary(const Motion& motion, motion::TextEncoding encoding) {
+    return motion::FormatName(motion.format) + ", " + Plural(motion.nodes.size(), "node") + ", " +
+           (encoding == motion::TextEncoding::Utf16 ? "UTF-16LE" : "8-bit text");
 }
 
 int RunConvert(const CommandLine& line) {
@@ -56,18 +56,18 @@ int RunConvert(const CommandLine& line) {
         return UsageError("convert: -o names no file to write", "convert");
     }
     const std::string& output = line.Value("--output");
-    const std::u16string outputName = common::FileNameToUtf16(output);
-    std::optional<tools::ImageFormat> format;
+    const std::u16string outputName = util::FileNameToUtf16(output);
+    std::optional<motion::ImageFormat> format;
     if (line.Has("--format")) {
-        format = tools::FormatNamed(line.Value("--format"));
+        format = motion::FormatNamed(line.Value("--format"));
         if (!format) {
             return UsageError("convert: unknown format '" + line.Value("--format") + "'",
                               "convert");
         }
     }
-    std::optional<tools::TextEncoding> encoding;
+    std::optional<motion::TextEncoding> encoding;
     if (line.Has("--encoding")) {
-        encoding = tools::EncodingNamed(line.Value("--encoding"));
+        encoding = motion::EncodingNamed(line.Value("--encoding"));
         if (!encoding) {
             return UsageError("convert: unknown encoding '" + line.Value("--encoding") + "'",
                               "convert");
@@ -79,13 +79,13 @@ int RunConvert(const CommandLine& line) {
         return Fail("convert " + shown + ": " + failure);
     }
     if (motion.verdict.result != KOLTRA2_OK) {
-        common::PrintLine(stderr,
+        system::PrintLine(stderr,
                           "koltra2: convert " + shown + ": note: the library would refuse it (" +
                               ResultName(motion.verdict.result) + "): " + motion.verdict.reason);
     }
     const auto namesLeft = [&](int names) {
         if (names > 0) {
-            common::PrintLine(stderr, "koltra2: convert " + shown +
+            system::PrintLine(stderr, "koltra2: convert " + shown +
                                           ": note: POSEDEF_WORD_N holds no node names: " +
                                           Plural(static_cast<std::size_t>(names), "name") +
                                           " left behind");
@@ -93,10 +93,10 @@ int RunConvert(const CommandLine& line) {
     };
     const std::string cannot = "convert " + shown + ": cannot write " + output + ": ";
     if (format && *format != motion.format) {
-        tools::Conversion converted = tools::ConvertMotion(motion, *format);
+        motion::Conversion converted = motion::ConvertMotion(motion, *format);
         namesLeft(converted.namesLeft);
         if (converted.refusal.Refused()) {
-            return Fail(cannot + tools::RefusalText(converted.refusal));
+            return Fail(cannot + motion::RefusalText(converted.refusal));
         }
         motion = std::move(converted.motion);
     }
@@ -104,26 +104,26 @@ int RunConvert(const CommandLine& line) {
         motion.encoding = *encoding;
     }
     if (!IsModel(output)) {
-        const tools::WriteResult written = tools::WriteMotion(motion, outputName);
+        const motion::WriteResult written = motion::WriteMotion(motion, outputName);
         if (!written.written) {
             return Fail(cannot + written.Text());
         }
-        common::PrintLine(stdout, output + ": " + Summary(motion, motion.encoding));
+        system::PrintLine(stdout, output + ": " + Summary(motion, motion.encoding));
         return EXIT_OK;
     }
-    const std::string text = tools::MotionToJson(motion);
+    const std::string text = motion::MotionToJson(motion);
     if (output == "-") {
-        if (!common::WriteStandardOutputBytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+        if (!system::WriteStandardOutputBytes(reinterpret_cast<const std::uint8_t*>(text.data()),
                                               text.size(), failure)) {
             return Fail("convert " + shown + ": cannot write to standard output: " + failure);
         }
         return EXIT_OK;
     }
-    failure = tools::WriteTextFile(outputName, text);
+    failure = render::WriteTextFile(outputName, text);
     if (!failure.empty()) {
         return Fail(cannot + failure);
     }
-    common::PrintLine(stdout, output + ": the model of " + Summary(motion, motion.encoding));
+    system::PrintLine(stdout, output + ": the model of " + Summary(motion, motion.encoding));
     return EXIT_OK;
 }
 
@@ -163,7 +163,7 @@ which a conversion to it leaves behind, saying how many.
   koltra2 convert wave.json -o wave.txt
 Exit status 1 when IN cannot be read or OUT cannot be written.
 )",
-                  {{"{model MiB}", std::to_string(tools::MOST_MODEL_BYTES >> 20)}}),
+                  {{"{model MiB}", std::to_string(motion::MOST_MODEL_BYTES >> 20)}}),
         RunConvert};
     return row;
 }

@@ -8,7 +8,7 @@
 #include "board_facts.h"
 #include "board_options.h"
 #include "cli.h"
-#include "output.h"
+#include "system/output.h"
 
 namespace koltra2::cli {
 
@@ -122,11 +122,11 @@ std::string HexNumber(unsigned long long value) {
 
 std::string WithFacts(std::string_view text, const std::vector<Fact>& own) {
     static const std::vector<Fact> BOARD = {
-        {"{image base}", HexNumber(common::MOTION_IMAGE_BASE)},
-        {"{chunk bytes}", std::to_string(common::MOTION_CHUNK_SIZE)},
-        {"{chunk pause}", std::to_string(common::MOTION_CHUNK_DELAY_MS)},
-        {"{servo variable}", std::to_string(common::SERVO_POWER_VARIABLE)},
-        {"{last variable}", std::to_string(common::VARIABLE_COUNT - 1)},
+        {"{image base}", HexNumber(cli::MOTION_IMAGE_BASE)},
+        {"{chunk bytes}", std::to_string(cli::MOTION_CHUNK_SIZE)},
+        {"{chunk pause}", std::to_string(cli::MOTION_CHUNK_DELAY_MS)},
+        {"{servo variable}", std::to_string(cli::SERVO_POWER_VARIABLE)},
+        {"{last variable}", std::to_string(cli::VARIABLE_COUNT - 1)},
         {"{input MiB}", std::to_string(LONGEST_MOTION_INPUT >> 20)},
     };
     std::string out(text);
@@ -143,24 +143,24 @@ std::string WithFacts(std::string_view text, const std::vector<Fact>& own) {
 
 bool PrintHelp(const std::string& command) {
     if (command.empty()) {
-        common::PrintRaw(stdout, Overview());
+        system::PrintRaw(stdout, Overview());
         return true;
     }
     if (const BoardCommand* row = FindBoardCommand(command)) {
-        common::PrintRaw(stdout, BoardCommandUsage(*row) + "\n\n" + row->help);
+        system::PrintRaw(stdout, BoardCommandUsage(*row) + "\n\n" + row->help);
         return true;
     }
     const ToolCommand* row = FindToolCommand(command);
     if (row == nullptr) {
         return false;
     }
-    common::PrintRaw(stdout, "usage: koltra2 " + ToolCommandSynopsis(*row) + "\n\n" + row->help +
+    system::PrintRaw(stdout, "usage: koltra2 " + ToolCommandSynopsis(*row) + "\n\n" + row->help +
                                  "\nOptions:\n" + OptionsHelp(row->terms));
     return true;
 }
 
 void PrintVersion() {
-    common::PrintRaw(stdout, std::string("koltra2 ") + KOLTRA2_VERSION +
+    system::PrintRaw(stdout, std::string("koltra2 ") + KOLTRA2_VERSION +
                                  "\nbuilt with KOLTRA2_SDK.h " + KOLTRA2_SDK_VERSION_STRING + "\n");
 }
 

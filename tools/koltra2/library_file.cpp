@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace koltra2::common {
+namespace koltra2::cli {
 
 namespace {
 
@@ -269,4 +269,4 @@ bool SameArchitecture(const LibraryFile& a, const LibraryFile& b) {
     return a.format == b.format && a.bits == b.bits && a.machine == b.machine;
 }
 
-}  // namespace koltra2::common
+}  // namespace koltra2::cli

@@ -6,12 +6,12 @@
 // words, before the system's loader refuses it in the loader's.
 //
 // The same reading on every system: the file is read as bytes.
-#ifndef KOLTRA2_TOOLS_COMMON_LIBRARY_FILE_H
-#define KOLTRA2_TOOLS_COMMON_LIBRARY_FILE_H
+#ifndef KOLTRA2_TOOLS_KOLTRA2_LIBRARY_FILE_H
+#define KOLTRA2_TOOLS_KOLTRA2_LIBRARY_FILE_H
 
 #include <string>
 
-namespace koltra2::common {
+namespace koltra2::cli {
 
 struct LibraryFile {
     enum class Format {
@@ -37,6 +37,6 @@ std::string Architecture(const LibraryFile& file);
 // loader that takes one takes the other.
 bool SameArchitecture(const LibraryFile& a, const LibraryFile& b);
 
-}  // namespace koltra2::common
+}  // namespace koltra2::cli
 
-#endif  // KOLTRA2_TOOLS_COMMON_LIBRARY_FILE_H
+#endif  // KOLTRA2_TOOLS_KOLTRA2_LIBRARY_FILE_H

@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "board_facts.h"
-#include "output.h"
+#include "system/output.h"
 
 namespace koltra2::cli {
 
 LoadProgress::LoadProgress(const std::string& label, int transfers, Watcher watcher)
-    : label_(common::TerminalText(label)), total_(transfers), watcher_(std::move(watcher)) {
+    : label_(system::TerminalText(label)), total_(transfers), watcher_(std::move(watcher)) {
     if (watcher_) {
         watcher_(0, total_);
     }
@@ -25,7 +25,7 @@ void LoadProgress::Show(int done) {
         return;
     }
     if (total_ > 0) {
-        const double left = (total_ - done) * (common::MOTION_CHUNK_DELAY_MS / 1000.0);
+        const double left = (total_ - done) * (cli::MOTION_CHUNK_DELAY_MS / 1000.0);
         std::fprintf(stderr, "\r%s: %d/%d transfers, %.1f s left ", label_.c_str(), done, total_,
                      left);
     } else {
@@ -57,7 +57,7 @@ PacedProgress::~PacedProgress() {
 }
 
 void PacedProgress::Count() {
-    const auto pause = std::chrono::milliseconds(common::MOTION_CHUNK_DELAY_MS);
+    const auto pause = std::chrono::milliseconds(cli::MOTION_CHUNK_DELAY_MS);
     const auto start = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(mutex_);
     for (int done = 1; done <= progress_.Transfers(); ++done) {

@@ -20,7 +20,7 @@ class LoadProgress {
 
     // `transfers`: the transfers the image takes, 0 when not known. A
     // watcher, when given, is told of 0 transfers at once. `label` is shown
-    // as a terminal may show it (common::TerminalText).
+    // as a terminal may show it (system::TerminalText).
     LoadProgress(const std::string& label, int transfers, Watcher watcher = {});
     ~LoadProgress() { Finish(); }
     LoadProgress(const LoadProgress&) = delete;

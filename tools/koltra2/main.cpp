@@ -4,8 +4,8 @@
 #include <string>
 
 #include "cli.h"
-#include "output.h"
-#include "tool_main.h"
+#include "system/output.h"
+#include "system/tool_main.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ int Dispatch(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int koltra2::common::ToolMain(const std::vector<std::string>& args) {
+int koltra2::system::ToolMain(const std::vector<std::string>& args) {
     const int status = Dispatch(args);
     // Output that did not reach stdout (a full disk, a closed stream) is a
     // failure of the command, told here whatever it wrote.

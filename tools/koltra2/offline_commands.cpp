@@ -8,15 +8,15 @@
 #include "KOLTRA2_SDK.h"
 #include "cli.h"
 #include "offline.h"
-#include "output.h"
 #include "reports.h"
-#include "system.h"
+#include "system/output.h"
+#include "system/system.h"
 
 namespace koltra2::cli {
 
 namespace {
 
-using tools::ImageFormat;
+using motion::ImageFormat;
 
 // check's exit statuses: the worst file's.
 constexpr int CHECK_CLEAN = 0;
@@ -30,15 +30,15 @@ const Term RAW_OPTION = {.name = "--raw",
 
 // The decoded image: its instructions and pose blocks, with node numbers
 // where they are known.
-void AddImage(Json& document, const tools::ImageReport& report, bool nodesKnown) {
+void AddImage(Json& document, const motion::ImageReport& report, bool nodesKnown) {
     document["streamLength"] = report.streamLength;
     Json instructions = Json::array();
-    for (const tools::ImageInstruction& instruction : report.instructions) {
+    for (const motion::ImageInstruction& instruction : report.instructions) {
         Json entry = {{"offset", instruction.offset},
                       {"bytes", HexBytes(instruction.bytes)},
                       {"kind", instruction.kind}};
         Json operands = Json::object();
-        for (const tools::Operand& operand : instruction.operands) {
+        for (const motion::Operand& operand : instruction.operands) {
             operands[operand.name] = operand.value;
         }
         entry["operands"] = operands;
@@ -60,7 +60,7 @@ void AddImage(Json& document, const tools::ImageReport& report, bool nodesKnown)
     }
     document["instructions"] = instructions;
     Json blocks = Json::array();
-    for (const tools::ImagePoseBlock& block : report.blocks) {
+    for (const motion::ImagePoseBlock& block : report.blocks) {
         Json entry = {{"offset", block.offset},
                       {"wordCount", block.wordCount},
                       {"poseEntryOffset",
@@ -83,9 +83,9 @@ void AddImage(Json& document, const tools::ImageReport& report, bool nodesKnown)
 }
 
 // The problems alone, when no listing (which ends with them) was printed.
-void PrintProblems(const tools::ImageReport& report) {
+void PrintProblems(const motion::ImageReport& report) {
     for (const std::string& problem : report.problems) {
-        common::PrintLine(stdout, "problem: " + problem);
+        system::PrintLine(stdout, "problem: " + problem);
     }
 }
 
@@ -120,7 +120,7 @@ int RunCompile(const CommandLine& line) {
     if (!PrepareMotionFile(file, failure)) {
         return refuse(nullptr, failure, nullptr, failure);
     }
-    const tools::OfflineMotion motion = tools::CompileMotion(file.LibraryName());
+    const motion::OfflineMotion motion = motion::CompileMotion(file.LibraryName());
     if (motion.result != KOLTRA2_OK) {
         return refuse(
             ResultJson(motion.result), motion.reason,
@@ -128,29 +128,29 @@ int RunCompile(const CommandLine& line) {
             motion.reason + "; KOLTRA2_LoadMotion would return " + ResultName(motion.result));
     }
     if (toStandardOutput) {
-        if (!common::WriteStandardOutputBytes(motion.image.data(), motion.image.size(), failure)) {
+        if (!system::WriteStandardOutputBytes(motion.image.data(), motion.image.size(), failure)) {
             return Fail("compile " + shown +
                         ": cannot write the image to standard output: " + failure);
         }
     } else if (output) {
         const std::string error =
-            tools::WriteImageFile(common::FileNameToUtf16(outputName), motion.image);
+            motion::WriteImageFile(util::FileNameToUtf16(outputName), motion.image);
         if (!error.empty()) {
             const std::string reason =
-                "cannot write " + common::TerminalText(outputName) + ": " + error;
+                "cannot write " + system::TerminalText(outputName) + ": " + error;
             return refuse(ResultJson(motion.result), reason, nullptr, reason);
         }
     }
-    tools::ListingOptions options;
+    motion::ListingOptions options;
     options.raw = line.Has("--raw");
-    const tools::ImageReport report = tools::ListMotion(motion, options);
+    const motion::ImageReport report = motion::ListMotion(motion, options);
     const std::size_t length = motion.image.size();
     const int status = report.problems.empty() ? EXIT_OK : EXIT_FAILED;
     if (json) {
         Json document = {
             {"file", shown},
             {"result", ResultJson(motion.result)},
-            {"output", output ? Json(common::TerminalText(outputName)) : Json(nullptr)},
+            {"output", output ? Json(system::TerminalText(outputName)) : Json(nullptr)},
             {"format", FormatJson(motion.format)},
             {"nodes", motion.nodeCount},
             {"imageLength", length},
@@ -161,17 +161,17 @@ int RunCompile(const CommandLine& line) {
     } else {
         // With the image on stdout, the summary goes to stderr.
         std::FILE* summary = toStandardOutput ? stderr : stdout;
-        common::PrintLine(
-            summary, shown + ": " + tools::FormatName(motion.format) + ", " +
+        system::PrintLine(
+            summary, shown + ": " + motion::FormatName(motion.format) + ", " +
                          Plural(static_cast<std::size_t>(motion.nodeCount), "node") + ", image " +
                          Plural(length, "byte") + " (" + std::to_string(report.streamLength) +
                          "-byte stream, " +
                          Plural(static_cast<std::size_t>(report.poseBlocks), "pose block") + "), " +
                          Plural(static_cast<std::size_t>(motion.transfers), "transfer") +
                          " to the board");
-        common::Flush(summary);
+        system::Flush(summary);
         if (listing) {
-            common::PrintLines(stdout, report.listing);
+            system::PrintLines(stdout, report.listing);
         } else if (!toStandardOutput) {
             PrintProblems(report);
         }
@@ -209,14 +209,14 @@ int RunDump(const CommandLine& line) {
     // or a device never holds the dump up, nor does standard input, of which
     // no more is taken.
     std::string failure;
-    const std::size_t largest = tools::LargestImageLength();
+    const std::size_t largest = motion::LargestImageLength();
     if (!file.Prepare(largest,
                       "standard input holds more than " + std::to_string(largest) +
                           " bytes, the largest image the compilers make",
                       failure)) {
         return refuse(failure);
     }
-    const tools::ImageFile read = tools::ReadImageFile(file.LibraryName());
+    const motion::ImageFile read = motion::ReadImageFile(file.LibraryName());
     if (!read.refusal.empty()) {
         return refuse("cannot read it: " + read.refusal);
     }
@@ -224,10 +224,10 @@ int RunDump(const CommandLine& line) {
     if (image.empty()) {
         return refuse("the file is empty; an image has at least its end mark");
     }
-    tools::ListingOptions options;
+    motion::ListingOptions options;
     options.raw = line.Has("--raw");
-    const tools::ImageReport report =
-        tools::ListImage(image, format.value_or(ImageFormat::Unknown), options);
+    const motion::ImageReport report =
+        motion::ListImage(image, format.value_or(ImageFormat::Unknown), options);
     const int status = report.problems.empty() ? EXIT_OK : EXIT_FAILED;
     if (json) {
         Json document = {
@@ -238,13 +238,13 @@ int RunDump(const CommandLine& line) {
     } else {
         const std::string blocks = report.format == ImageFormat::Unknown
                                        ? "no pose blocks"
-                                       : tools::FormatName(report.format) + " pose blocks";
-        common::PrintLine(
+                                       : motion::FormatName(report.format) + " pose blocks";
+        system::PrintLine(
             stdout, shown + ": image " + Plural(image.size(), "byte") + " (" +
                         std::to_string(report.streamLength) + "-byte stream, " +
                         Plural(static_cast<std::size_t>(report.poseBlocks), "pose block") + "), " +
                         blocks);
-        common::PrintLines(stdout, report.listing);
+        system::PrintLines(stdout, report.listing);
     }
     if (status != EXIT_OK) {
         return Fail("dump " + shown + ": the image's structure is broken (" +
@@ -270,14 +270,14 @@ int CheckOneFile(const std::string& operand, bool json, Json& files) {
         }
         return CHECK_REFUSED;
     }
-    const tools::CheckReport report = tools::CheckMotionFile(file.LibraryName());
+    const motion::CheckReport report = motion::CheckMotionFile(file.LibraryName());
     std::size_t warnings = 0;
     std::size_t errors = 0;
     Json findings = Json::array();
-    common::LineBlock lines(stdout);
+    system::LineBlock lines(stdout);
     std::string text;
-    for (const tools::Diagnostic& d : report.diagnostics) {
-        (d.severity == tools::Severity::Error ? errors : warnings) += 1;
+    for (const motion::Diagnostic& d : report.diagnostics) {
+        (d.severity == motion::Severity::Error ? errors : warnings) += 1;
         if (json) {
             findings.push_back(FindingJson(shown, d));
         } else {

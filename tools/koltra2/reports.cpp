@@ -3,24 +3,24 @@
 #include <cstdio>
 
 #include "cli.h"
-#include "output.h"
+#include "system/output.h"
 
 namespace koltra2::cli {
 
-std::string FindingText(const std::string& file, const tools::Diagnostic& finding) {
+std::string FindingText(const std::string& file, const motion::Diagnostic& finding) {
     std::string text;
     AppendFindingText(text, file, finding);
     return text;
 }
 
 void AppendFindingText(std::string& out, const std::string& file,
-                       const tools::Diagnostic& finding) {
+                       const motion::Diagnostic& finding) {
     out += file;
     if (finding.line > 0) {
         out += ':';
         out += std::to_string(finding.line);
     }
-    out += finding.severity == tools::Severity::Error ? ": error: " : ": warning: ";
+    out += finding.severity == motion::Severity::Error ? ": error: " : ": warning: ";
     out += finding.message;
 }
 
@@ -28,8 +28,9 @@ Json ResultJson(int code) {
     return Json{{"name", ResultName(code)}, {"code", code}};
 }
 
-Json FormatJson(tools::ImageFormat format) {
-    return format == tools::ImageFormat::Unknown ? Json(nullptr) : Json(tools::FormatName(format));
+Json FormatJson(motion::ImageFormat format) {
+    return format == motion::ImageFormat::Unknown ? Json(nullptr)
+                                                  : Json(motion::FormatName(format));
 }
 
 std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
@@ -42,18 +43,18 @@ std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
     return text;
 }
 
-Json FindingJson(const std::string& file, const tools::Diagnostic& finding) {
+Json FindingJson(const std::string& file, const motion::Diagnostic& finding) {
     return Json{{"file", file},
                 {"line", finding.line > 0 ? Json(finding.line) : Json(nullptr)},
-                {"severity", finding.severity == tools::Severity::Error ? "error" : "warning"},
+                {"severity", finding.severity == motion::Severity::Error ? "error" : "warning"},
                 {"code", finding.code},
                 {"message", finding.message}};
 }
 
 void PrintJson(const Json& document) {
     const std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace);
-    common::PrintRaw(stdout, common::TerminalJson(text) + "\n");
-    common::Flush(stdout);
+    system::PrintRaw(stdout, system::TerminalJson(text) + "\n");
+    system::Flush(stdout);
 }
 
 int FailWithDocument(bool json, Json document, const std::string& what) {

@@ -20,18 +20,19 @@ namespace koltra2::cli {
 using Json = nlohmann::ordered_json;
 
 // "FILE:LINE: warning: MESSAGE", or "FILE: error: ..." for the whole file.
-std::string FindingText(const std::string& file, const tools::Diagnostic& finding);
+std::string FindingText(const std::string& file, const motion::Diagnostic& finding);
 // The same, appended to `out`: a file of many findings makes no string for each.
-void AppendFindingText(std::string& out, const std::string& file, const tools::Diagnostic& finding);
+void AppendFindingText(std::string& out, const std::string& file,
+                       const motion::Diagnostic& finding);
 
 // {"name": "KOLTRA2_OK", "code": 0}
 Json ResultJson(int code);
 // "POSEDEF_V1R4"; null for a format that is not known.
-Json FormatJson(tools::ImageFormat format);
+Json FormatJson(motion::ImageFormat format);
 // "1E121A20": bytes as hexadecimal.
 std::string HexBytes(const std::vector<std::uint8_t>& bytes);
 // {"file", "line" (null for the whole file), "severity", "code", "message"}
-Json FindingJson(const std::string& file, const tools::Diagnostic& finding);
+Json FindingJson(const std::string& file, const motion::Diagnostic& finding);
 
 // The document on stdout, with one line feed after it. Text that is not
 // UTF-8 (a file name of other bytes) is written with U+FFFD in its place.
@@ -41,7 +42,7 @@ void PrintJson(const Json& document);
 // "status" 1 on stdout; then "koltra2: WHAT" on stderr. Returns EXIT_FAILED.
 int FailWithDocument(bool json, Json document, const std::string& what);
 
-using common::Plural;
+using cli::Plural;
 
 }  // namespace koltra2::cli
 

@@ -10,17 +10,17 @@
 #include "KOLTRA2_SDK.h"
 #include "cli.h"
 #include "describe.h"
-#include "motion_model.h"
-#include "output.h"
-#include "render.h"
+#include "render/render.h"
 #include "reports.h"
-#include "system.h"
+#include "system/output.h"
+#include "system/system.h"
+#include "view/motion_view.h"
 
 namespace koltra2::cli {
 
 namespace {
 
-using tools::MotionModel;
+using motion::MotionModel;
 
 // Reads the operand into a model; the failure's exit status when there is
 // nothing to show (the file cannot be opened or read), -1 to go on.
@@ -34,7 +34,7 @@ int BuildModel(const std::string& command, bool json, InputOperand& file, Motion
     if (!PrepareMotionFile(file, failure)) {
         return refuse(nullptr, failure);
     }
-    model = tools::BuildMotionModel(file.LibraryName());
+    model = motion::BuildMotionModel(file.LibraryName());
     if (model.result == KOLTRA2_ERR_FILE) {
         return refuse(ResultJson(model.result), model.reason);
     }
@@ -49,14 +49,14 @@ int BuildModel(const std::string& command, bool json, InputOperand& file, Motion
 std::string Deliver(const std::string& output, const std::string& text) {
     std::string failure;
     if (output == "-") {
-        if (!common::WriteStandardOutputBytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+        if (!system::WriteStandardOutputBytes(reinterpret_cast<const std::uint8_t*>(text.data()),
                                               text.size(), failure)) {
             return "cannot write to standard output: " + failure;
         }
         return "";
     }
-    failure = tools::WriteTextFile(common::FileNameToUtf16(output), text);
-    return failure.empty() ? "" : "cannot write " + common::TerminalText(output) + ": " + failure;
+    failure = render::WriteTextFile(util::FileNameToUtf16(output), text);
+    return failure.empty() ? "" : "cannot write " + system::TerminalText(output) + ": " + failure;
 }
 
 // What every command's document begins with.
@@ -70,35 +70,35 @@ Json Heading(const std::string& shown, const MotionModel& model) {
 Json GraphJson(const std::string& shown, const MotionModel& model) {
     Json document = Heading(shown, model);
     Json nodes = Json::array();
-    for (const tools::ModelNode& node : model.nodes) {
+    for (const motion::ModelNode& node : model.nodes) {
         Json findings = Json::array();
-        for (const tools::Diagnostic& finding : node.findings) {
+        for (const motion::Diagnostic& finding : node.findings) {
             findings.push_back(FindingJson(shown, finding));
         }
         nodes.push_back({{"position", node.position},
                          {"keyword", node.keyword},
                          {"name", node.name},
-                         {"origin", tools::OriginName(node.origin)},
+                         {"origin", motion::OriginName(node.origin)},
                          {"line", node.line > 0 ? Json(node.line) : Json(nullptr)},
-                         {"poseTime", node.kind == tools::ShownKind::Pose ? Json(node.poseTime)
-                                                                          : Json(nullptr)},
-                         {"timeByte", node.kind == tools::ShownKind::Pose ? Json(node.timeByte)
-                                                                          : Json(nullptr)},
+                         {"poseTime", node.kind == motion::ShownKind::Pose ? Json(node.poseTime)
+                                                                           : Json(nullptr)},
+                         {"timeByte", node.kind == motion::ShownKind::Pose ? Json(node.timeByte)
+                                                                           : Json(nullptr)},
                          {"axisValues", node.axisValues},
                          {"reachable", node.reachable},
                          {"findings", findings}});
     }
     document["nodes"] = nodes;
     Json links = Json::array();
-    for (const tools::ModelLink& link : model.links) {
-        links.push_back({{"kind", tools::render::LinkWord(link.kind)},
+    for (const motion::ModelLink& link : model.links) {
+        links.push_back({{"kind", render::LinkWord(link.kind)},
                          {"from", link.from},
                          {"to", link.to >= 0 ? Json(link.to) : Json(nullptr)},
                          {"index", link.index}});
     }
     document["links"] = links;
     Json findings = Json::array();
-    for (const tools::Diagnostic& finding : model.fileFindings) {
+    for (const motion::Diagnostic& finding : model.fileFindings) {
         findings.push_back(FindingJson(shown, finding));
     }
     document["fileFindings"] = findings;
@@ -110,7 +110,7 @@ Json TimelineJson(const std::string& shown, const MotionModel& model) {
     document["enabledAxes"] = model.enabledAxes;
     document["path"] = model.timeline.path;
     Json points = Json::array();
-    for (const tools::TimelinePoint& point : model.timeline.points) {
+    for (const motion::TimelinePoint& point : model.timeline.points) {
         points.push_back({{"node", point.node}, {"time", point.time}, {"values", point.values}});
     }
     document["points"] = points;
@@ -146,10 +146,10 @@ int RunShow(const CommandLine& line) {
         return status;
     }
     const std::string failure =
-        Deliver(page, tools::MotionPage(model, {file.Shown(), Verdict(model)}));
+        Deliver(page, render::MotionPage(model, {file.Shown(), Verdict(model)}));
     if (json) {
         Json document = Heading(file.Shown(), model);
-        document["page"] = failure.empty() ? Json(common::TerminalText(page)) : Json(nullptr);
+        document["page"] = failure.empty() ? Json(system::TerminalText(page)) : Json(nullptr);
         document["nodes"] = model.nodes.size();
         document["status"] = failure.empty() ? EXIT_OK : EXIT_FAILED;
         PrintJson(document);
@@ -158,7 +158,7 @@ int RunShow(const CommandLine& line) {
         return Fail("show " + file.Shown() + ": " + failure);
     }
     if (!json && page != "-") {
-        common::PrintLine(stdout, page);
+        system::PrintLine(stdout, page);
     }
     return EXIT_OK;
 }
@@ -193,12 +193,12 @@ int RunShowing(const std::string& command, const CommandLine& line,
 }
 
 std::string GraphText(const MotionModel& model, const std::string& shown) {
-    return tools::MotionGraphDot(model, shown + ": " + tools::FormatName(model.format) + ", " +
-                                            Plural(model.nodes.size(), "node"));
+    return render::MotionGraphDot(model, shown + ": " + motion::FormatName(model.format) + ", " +
+                                             Plural(model.nodes.size(), "node"));
 }
 
 std::string PlotText(const MotionModel& model, const std::string&) {
-    return tools::TimelineCsv(model);
+    return render::TimelineCsv(model);
 }
 
 int RunGraph(const CommandLine& line) {

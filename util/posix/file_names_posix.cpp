@@ -6,7 +6,7 @@
 #include "platform/platform.h"
 #include "utf.h"
 
-namespace koltra2::common {
+namespace koltra2::util {
 
 std::u16string FileNameToUtf16(std::string_view name) {
     // Each byte gives at most one unit; a zero byte would end the name, and
@@ -32,4 +32,4 @@ bool FileNameFromUtf16(std::u16string_view name, std::string& out) {
     return true;
 }
 
-}  // namespace koltra2::common
+}  // namespace koltra2::util

@@ -14,10 +14,9 @@
 #include <random>
 
 #include "files.h"
-#include "system.h"
 #include "utf.h"
 
-namespace koltra2::offline {
+namespace koltra2::util {
 namespace {
 
 int Descriptor(std::intptr_t handle) {
@@ -122,7 +121,7 @@ NewFile::~NewFile() {
     Close();
     if (!placed_ && !name_.empty()) {
         std::string path;
-        if (common::FileNameFromUtf16(name_, path)) {
+        if (FileNameFromUtf16(name_, path)) {
             unlink(path.c_str());
         }
     }
@@ -135,9 +134,11 @@ void NewFile::Close() {
     }
 }
 
-bool NewFile::CreateBeside(const std::u16string& target, std::string& failure) {
+bool NewFile::Create(const std::u16string& target, bool own, std::string& failure) {
+    // Our own file is for this user alone.
+    const mode_t mode = own ? 0600 : 0666;
     std::string path;
-    if (target.empty() || !common::FileNameFromUtf16(target, path)) {
+    if (target.empty() || !FileNameFromUtf16(target, path)) {
         failure = "the system cannot represent the name";
         return false;
     }
@@ -149,11 +150,11 @@ bool NewFile::CreateBeside(const std::u16string& target, std::string& failure) {
         const std::string name = UniqueName(folder, base);
         int descriptor;
         do {
-            descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         } while (descriptor < 0 && errno == EINTR);
         if (descriptor >= 0) {
             handle_ = descriptor;
-            name_ = common::FileNameToUtf16(name);
+            name_ = FileNameToUtf16(name);
             return true;
         }
         if (errno != EEXIST) {
@@ -165,13 +166,21 @@ bool NewFile::CreateBeside(const std::u16string& target, std::string& failure) {
     return false;
 }
 
+// Beside the file it replaces, it takes that file's access rights when put
+// in place; a name that stands for no file yet gets what the umask leaves
+// of 0666.
+bool NewFile::CreateBeside(const std::u16string& target, std::string& failure) {
+    return Create(target, false, failure);
+}
+
+// Among the system's temporary files, for this user alone.
 bool NewFile::CreateTemporary(std::string& failure) {
     const char* folder = std::getenv("TMPDIR");
     std::string where = folder != nullptr && folder[0] != 0 ? folder : "/tmp";
     if (where.back() != '/') {
         where += '/';
     }
-    return CreateBeside(common::FileNameToUtf16(where + "koltra2-motion"), failure);
+    return Create(FileNameToUtf16(where + "koltra2-motion"), true, failure);
 }
 
 bool NewFile::Write(const std::uint8_t* bytes, std::size_t length, std::string& failure) {
@@ -196,7 +205,7 @@ bool NewFile::Finish(std::string& failure) {
 bool NewFile::Replace(const std::u16string& target, std::string& failure) {
     std::string from;
     std::string to;
-    if (!common::FileNameFromUtf16(name_, from) || !common::FileNameFromUtf16(target, to)) {
+    if (!FileNameFromUtf16(name_, from) || !FileNameFromUtf16(target, to)) {
         failure = "the system cannot represent the name";
         return false;
     }
@@ -222,13 +231,13 @@ bool NewFile::Replace(const std::u16string& target, std::string& failure) {
 }
 
 std::u16string FileNameFromC(const char* name) {
-    return common::FileNameToUtf16(name);
+    return FileNameToUtf16(name);
 }
 
 PathStatus StatPath(const std::u16string& name) {
     PathStatus status;
     std::string path;
-    if (name.empty() || !common::FileNameFromUtf16(name, path)) {
+    if (name.empty() || !FileNameFromUtf16(name, path)) {
         status.kind = PathKind::BadName;
         return status;
     }
@@ -255,7 +264,7 @@ InputFile::~InputFile() {
 
 bool InputFile::Open(const std::u16string& name) {
     std::string path;
-    if (IsOpen() || !common::FileNameFromUtf16(name, path)) {
+    if (IsOpen() || !FileNameFromUtf16(name, path)) {
         return false;
     }
     const int descriptor = OpenNonBlocking(path, O_RDONLY);
@@ -334,14 +343,14 @@ std::string WriteInPlacePath(const std::string& path, const std::uint8_t* bytes,
 bool WrittenInPlace(const std::u16string& name) {
     std::string path;
     struct stat facts;
-    return !name.empty() && common::FileNameFromUtf16(name, path) &&
-           stat(path.c_str(), &facts) == 0 && !S_ISREG(facts.st_mode);
+    return !name.empty() && FileNameFromUtf16(name, path) && stat(path.c_str(), &facts) == 0 &&
+           !S_ISREG(facts.st_mode);
 }
 
 std::string WriteInPlace(const std::u16string& name, const std::uint8_t* bytes,
                          std::size_t length) {
     std::string path;
-    if (name.empty() || !common::FileNameFromUtf16(name, path)) {
+    if (name.empty() || !FileNameFromUtf16(name, path)) {
         return "the system cannot represent the name";
     }
     return WriteInPlacePath(path, bytes, length);
@@ -350,57 +359,20 @@ std::string WriteInPlace(const std::u16string& name, const std::uint8_t* bytes,
 std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes,
                            std::size_t length) {
     std::string path;
-    if (name.empty() || !common::FileNameFromUtf16(name, path)) {
+    if (name.empty() || !FileNameFromUtf16(name, path)) {
         return "the system cannot represent the name";
     }
-    // A regular file is replaced whole: the bytes go into a new file beside
-    // it, renamed over it once they are all written, so that a full disk or
-    // an interruption leaves the old file as it was, never a part of the new
-    // one. The new file takes the old one's permissions; a name that stands
-    // for no file yet gets what the umask leaves of 0666.
     struct stat facts {};
-    std::string target = path;
-    mode_t mask = umask(0);
-    umask(mask);
-    mode_t mode = 0666 & ~mask;
     if (stat(path.c_str(), &facts) == 0) {
         if (!S_ISREG(facts.st_mode)) {
             return WriteInPlacePath(path, bytes, length);
         }
+        // The rename would replace a file that may not be written.
         if (access(path.c_str(), W_OK) != 0) {
             return std::strerror(errno);
         }
-        // Through a symbolic link, the file it leads to is replaced.
-        target = Followed(path);
-        mode = facts.st_mode & 07777;
     }
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : target.substr(0, slash);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    common::InterruptRemoved temporary;
-    std::string error;
-    const int descriptor = temporary.Make(folder, "." + base + ".koltra2-", error);
-    if (descriptor < 0) {
-        return error;
-    }
-    error = WriteAll(descriptor, bytes, length);
-    if (error.empty() && fchmod(descriptor, mode) != 0) {
-        error = std::strerror(errno);
-    }
-    if (close(descriptor) != 0 && error.empty() && errno != EINTR) {
-        error = std::strerror(errno);
-    }
-    if (error.empty() && rename(temporary.Path().c_str(), target.c_str()) != 0) {
-        error = std::strerror(errno);
-    }
-    if (!error.empty()) {
-        temporary.Remove();
-        return error;
-    }
-    temporary.Release();
-    return "";
+    return ReplaceWholeFile(name, bytes, length);
 }
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::util

@@ -2,7 +2,7 @@
 // keeps every unit, a lone surrogate too.
 #include "utf.h"
 
-namespace koltra2::common {
+namespace koltra2::util {
 
 std::u16string FileNameToUtf16(std::string_view name) {
     return Utf8ToUtf16(name);
@@ -13,4 +13,4 @@ bool FileNameFromUtf16(std::u16string_view name, std::string& out) {
     return true;
 }
 
-}  // namespace koltra2::common
+}  // namespace koltra2::util

@@ -10,11 +10,10 @@
 #include <string>
 
 #include "files.h"
-#include "system.h"
 #include "utf.h"
-#include "win32/system_win32.h"
+#include "win32/win32_text.h"
 
-namespace koltra2::offline {
+namespace koltra2::util {
 namespace {
 
 const wchar_t* Wide(const std::u16string& name) {
@@ -41,7 +40,7 @@ PathKind KindOfError(DWORD error) {
     }
 }
 
-std::u16string FromWide(const std::wstring& text) {
+std::u16string Units(const std::wstring& text) {
     return std::u16string(text.begin(), text.end());
 }
 
@@ -51,7 +50,7 @@ std::u16string UniqueName(const std::u16string& folder, const std::u16string& ba
     const std::wstring unique = std::to_wstring(GetCurrentProcessId()) + L"-" +
                                 std::to_wstring(made.fetch_add(1)) + L"-" +
                                 std::to_wstring(random() % 1000000007u);
-    return folder + u"." + base + u"." + FromWide(unique) + u".tmp";
+    return folder + u"." + base + u"." + Units(unique) + u".tmp";
 }
 
 // Writes all of `length` bytes, a megabyte at a time; the reason when they
@@ -62,7 +61,7 @@ std::string WriteAll(HANDLE file, const std::uint8_t* bytes, std::size_t length)
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(length - done, 1u << 20));
         DWORD written = 0;
         if (!::WriteFile(file, bytes + done, chunk, &written, nullptr) || written == 0) {
-            return common::LastErrorText();
+            return LastErrorText();
         }
         done += written;
     }
@@ -103,7 +102,7 @@ bool NewFile::CreateBeside(const std::u16string& target, std::string& failure) {
             return true;
         }
         if (GetLastError() != ERROR_FILE_EXISTS) {
-            failure = common::LastErrorText();
+            failure = LastErrorText();
             return false;
         }
     }
@@ -115,10 +114,10 @@ bool NewFile::CreateTemporary(std::string& failure) {
     wchar_t folder[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
     if (length == 0 || length > MAX_PATH) {
-        failure = common::LastErrorText();
+        failure = LastErrorText();
         return false;
     }
-    return CreateBeside(FromWide(folder) + u"koltra2-motion", failure);
+    return CreateBeside(Units(folder) + u"koltra2-motion", failure);
 }
 
 bool NewFile::Write(const std::uint8_t* bytes, std::size_t length, std::string& failure) {
@@ -131,10 +130,10 @@ bool NewFile::Finish(std::string& failure) {
     handle_ = -1;
     const bool flushed = FlushFileBuffers(file) != 0;
     if (!flushed) {
-        failure = common::LastErrorText();
+        failure = LastErrorText();
     }
     if (!CloseHandle(file) && flushed) {
-        failure = common::LastErrorText();
+        failure = LastErrorText();
         return false;
     }
     return flushed;
@@ -143,7 +142,7 @@ bool NewFile::Finish(std::string& failure) {
 bool NewFile::Replace(const std::u16string& target, std::string& failure) {
     if (!MoveFileExW(Wide(name_), Wide(target),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        failure = common::LastErrorText();
+        failure = LastErrorText();
         return false;
     }
     placed_ = true;
@@ -151,7 +150,7 @@ bool NewFile::Replace(const std::u16string& target, std::string& failure) {
 }
 
 std::u16string FileNameFromC(const char* name) {
-    return common::Utf8ToUtf16(name);
+    return Utf8ToUtf16(name);
 }
 
 PathStatus StatPath(const std::u16string& name) {
@@ -166,7 +165,7 @@ PathStatus StatPath(const std::u16string& name) {
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (probe == INVALID_HANDLE_VALUE) {
         status.kind = KindOfError(GetLastError());
-        status.detail = common::LastErrorText();
+        status.detail = LastErrorText();
         return status;
     }
     const DWORD type = GetFileType(probe);
@@ -192,7 +191,7 @@ PathStatus StatPath(const std::u16string& name) {
         if (status.readable) {
             CloseHandle(reader);
         } else {
-            status.detail = common::LastErrorText();
+            status.detail = LastErrorText();
         }
     }
     return status;
@@ -255,7 +254,7 @@ namespace {
 std::string WriteAndClose(HANDLE file, const std::uint8_t* bytes, std::size_t length) {
     std::string error = WriteAll(file, bytes, length);
     if (!CloseHandle(file) && error.empty()) {
-        error = common::LastErrorText();
+        error = LastErrorText();
     }
     return error;
 }
@@ -280,7 +279,7 @@ std::string WriteInPlace(const std::u16string& name, const std::uint8_t* bytes,
     const HANDLE file = CreateFileW(Wide(name), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return common::LastErrorText();
+        return LastErrorText();
     }
     return WriteAndClose(file, bytes, length);
 }
@@ -293,45 +292,7 @@ std::string WriteWholeFile(const std::u16string& name, const std::uint8_t* bytes
     if (WrittenInPlace(name)) {
         return WriteInPlace(name, bytes, length);
     }
-    // A file on disk is replaced whole: the bytes go into a new file in its
-    // folder, moved over it once they are all written, so that a full disk
-    // or an interruption leaves the old file as it was.
-    std::wstring full(MAX_PATH, L'\0');
-    wchar_t* namePart = nullptr;
-    DWORD length16 =
-        GetFullPathNameW(Wide(name), static_cast<DWORD>(full.size()), full.data(), &namePart);
-    if (length16 >= full.size()) {
-        full.resize(length16 + 1);
-        length16 =
-            GetFullPathNameW(Wide(name), static_cast<DWORD>(full.size()), full.data(), &namePart);
-    }
-    if (length16 == 0 || length16 >= full.size() || namePart == nullptr) {
-        return common::LastErrorText();
-    }
-    const std::wstring folder(full.data(), static_cast<std::size_t>(namePart - full.data()));
-    common::InterruptRemoved temporary;
-    std::string error;
-    if (temporary.Make(common::FromWide(folder), "k2o", error) < 0) {
-        return error;
-    }
-    const std::wstring temporaryName = common::ToWide(temporary.Path());
-    const HANDLE file = CreateFileW(temporaryName.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
-                                    nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        error = common::LastErrorText();
-    } else {
-        error = WriteAndClose(file, bytes, length);
-    }
-    if (error.empty() && !MoveFileExW(temporaryName.c_str(), Wide(name),
-                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = common::LastErrorText();
-    }
-    if (!error.empty()) {
-        temporary.Remove();
-        return error;
-    }
-    temporary.Release();
-    return "";
+    return ReplaceWholeFile(name, bytes, length);
 }
 
-}  // namespace koltra2::offline
+}  // namespace koltra2::util

@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "serve_platform.h"
 #include "support/temp_files.h"
+#include "system/serve_platform.h"
 
 namespace koltra2::serve {
 namespace {
@@ -101,7 +101,7 @@ TEST_F(ServedFolder, FindsMotionFilesInsideAndNothingElse) {
         EXPECT_EQ(found.refusal.empty(), row.status == 200);
         if (row.found != nullptr) {
             std::error_code error;
-            EXPECT_EQ(found.path, ResolvedPath(temp_.Path(row.found), error));
+            EXPECT_EQ(found.path, system::ResolvedPath(temp_.Path(row.found), error));
             EXPECT_EQ(found.name, row.name);
         }
     }

@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "output.h"
+#include "system/output.h"
 
-namespace koltra2::tools::render {
+namespace koltra2::render {
 
 std::string EscapeHtml(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (const char c : common::DocumentText(text)) {
+    for (const char c : system::DocumentText(text)) {
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -47,7 +47,7 @@ std::string EscapeDot(std::string_view text) {
         }
     }
     // What is left of the controls (C1) and the noncharacters.
-    return common::DocumentText(out);
+    return system::DocumentText(out);
 }
 
 std::string Shorten(std::string_view text, std::size_t limit) {
@@ -187,4 +187,4 @@ std::string SeverityWord(Severity severity) {
     return severity == Severity::Error ? "error" : "warning";
 }
 
-}  // namespace koltra2::tools::render
+}  // namespace koltra2::render

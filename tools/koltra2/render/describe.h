@@ -1,19 +1,19 @@
 // What the page and the DOT graph both say of a node and a link, and the
 // escaping each output needs for text that comes from the motion file.
-#ifndef KOLTRA2_TOOLS_OFFLINE_RENDER_DESCRIBE_H
-#define KOLTRA2_TOOLS_OFFLINE_RENDER_DESCRIBE_H
+#ifndef KOLTRA2_TOOLS_KOLTRA2_RENDER_DESCRIBE_H
+#define KOLTRA2_TOOLS_KOLTRA2_RENDER_DESCRIBE_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "motion_model.h"
+#include "render.h"
 
-namespace koltra2::tools::render {
+namespace koltra2::render {
 
 // Text for HTML content and attribute values alike; the code points a page
-// may not hold (common::DocumentText) become U+FFFD.
+// may not hold (system::DocumentText) become U+FFFD.
 std::string EscapeHtml(std::string_view text);
 // Text for a double-quoted DOT string: quotes and backslashes escaped, so
 // that none of DOT's own escapes (\n, \N, ...) comes from the file; C0
@@ -45,6 +45,6 @@ std::string LinkDescription(const ModelLink& link, const MotionModel& model);
 // "warning" or "error".
 std::string SeverityWord(Severity severity);
 
-}  // namespace koltra2::tools::render
+}  // namespace koltra2::render
 
-#endif  // KOLTRA2_TOOLS_OFFLINE_RENDER_DESCRIBE_H
+#endif  // KOLTRA2_TOOLS_KOLTRA2_RENDER_DESCRIBE_H

@@ -2,13 +2,11 @@
 #include <string>
 
 #include "describe.h"
-#include "render.h"
+#include "render/render.h"
 
-namespace koltra2::tools {
+namespace koltra2::render {
 
 namespace {
-
-using render::EscapeDot;
 
 // A DOT string; each line feed of `text` becomes DOT's own line break.
 std::string Quoted(const std::string& text) {
@@ -100,4 +98,4 @@ std::string MotionGraphDot(const MotionModel& model, const std::string& title) {
     return dot;
 }
 
-}  // namespace koltra2::tools
+}  // namespace koltra2::render

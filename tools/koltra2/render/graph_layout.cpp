@@ -7,7 +7,7 @@
 #include "describe.h"
 #include "page_parts.h"
 
-namespace koltra2::tools::render {
+namespace koltra2::render {
 
 namespace {
 
@@ -270,4 +270,4 @@ std::string GraphSvg(const MotionModel& model) {
     return GraphDrawing(model).Svg();
 }
 
-}  // namespace koltra2::tools::render
+}  // namespace koltra2::render

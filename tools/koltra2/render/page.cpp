@@ -12,14 +12,13 @@
 #include "link/register_map.h"
 #include "page_parts.h"
 #include "plural.h"
-#include "render.h"
+#include "render/render.h"
 
-namespace koltra2::tools {
+namespace koltra2::render {
 
 namespace {
 
-using common::Plural;
-using render::EscapeHtml;
+using cli::Plural;
 
 std::string Row(const std::string& what, const std::string& value) {
     return "<tr><th scope=\"row\">" + EscapeHtml(what) + "</th><td>" + EscapeHtml(value) +
@@ -154,4 +153,4 @@ std::string MotionPage(const MotionModel& model, const PageHeading& heading) {
     return html;
 }
 
-}  // namespace koltra2::tools
+}  // namespace koltra2::render

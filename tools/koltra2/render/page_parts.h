@@ -2,15 +2,15 @@
 // graph (graph_layout.cpp), the timeline (timeline.cpp), and the CSS and
 // scripts, files of their own (page.css, page_errors.js, page.js) whose bytes
 // the build embeds.
-#ifndef KOLTRA2_TOOLS_OFFLINE_RENDER_PAGE_PARTS_H
-#define KOLTRA2_TOOLS_OFFLINE_RENDER_PAGE_PARTS_H
+#ifndef KOLTRA2_TOOLS_KOLTRA2_RENDER_PAGE_PARTS_H
+#define KOLTRA2_TOOLS_KOLTRA2_RENDER_PAGE_PARTS_H
 
 #include <string>
 #include <string_view>
 
-#include "motion_model.h"
+#include "render.h"
 
-namespace koltra2::tools::render {
+namespace koltra2::render {
 
 // The node graph as inline SVG, for a model with at least one node.
 std::string GraphSvg(const MotionModel& model);
@@ -26,6 +26,6 @@ std::string_view PageScript();
 std::string_view PageErrorWatchSha256();
 std::string_view PageScriptSha256();
 
-}  // namespace koltra2::tools::render
+}  // namespace koltra2::render
 
-#endif  // KOLTRA2_TOOLS_OFFLINE_RENDER_PAGE_PARTS_H
+#endif  // KOLTRA2_TOOLS_KOLTRA2_RENDER_PAGE_PARTS_H

@@ -1,14 +1,29 @@
 // A motion shown three ways: a self-contained HTML page with the node graph,
 // the timeline and a summary; the node graph in Graphviz DOT; the timeline
 // as CSV. Each is text built from a MotionModel, written by the caller.
-#ifndef KOLTRA2_TOOLS_OFFLINE_RENDER_RENDER_H
-#define KOLTRA2_TOOLS_OFFLINE_RENDER_RENDER_H
+#ifndef KOLTRA2_TOOLS_KOLTRA2_RENDER_RENDER_H
+#define KOLTRA2_TOOLS_KOLTRA2_RENDER_RENDER_H
 
 #include <string>
 
-#include "motion_model.h"
+#include "view/motion_view.h"
 
-namespace koltra2::tools {
+namespace koltra2::render {
+
+// The motion library's view, which every renderer draws.
+using motion::Diagnostic;
+using motion::FormatName;
+using motion::ImageFormat;
+using motion::KindName;
+using motion::LinkKind;
+using motion::ModelLink;
+using motion::ModelNode;
+using motion::MotionModel;
+using motion::NodeOrigin;
+using motion::Severity;
+using motion::ShownKind;
+using motion::Timeline;
+using motion::TimelinePoint;
 
 // What the page says of the file besides its model: the name it was given
 // by, and the library's verdict in words ("KOLTRA2_OK", or the result code's
@@ -35,6 +50,6 @@ std::string TimelineCsv(const MotionModel& model);
 // waiting on a FIFO that no one reads. Empty on success, else the reason.
 std::string WriteTextFile(const std::u16string& fileName, const std::string& text);
 
-}  // namespace koltra2::tools
+}  // namespace koltra2::render
 
-#endif  // KOLTRA2_TOOLS_OFFLINE_RENDER_RENDER_H
+#endif  // KOLTRA2_TOOLS_KOLTRA2_RENDER_RENDER_H

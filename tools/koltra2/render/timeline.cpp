@@ -10,7 +10,7 @@
 #include "describe.h"
 #include "page_parts.h"
 
-namespace koltra2::tools::render {
+namespace koltra2::render {
 
 namespace {
 
@@ -206,4 +206,4 @@ std::string TimelineSection(const MotionModel& model) {
     return html + TimelineSvg(model) + "</section>\n";
 }
 
-}  // namespace koltra2::tools::render
+}  // namespace koltra2::render

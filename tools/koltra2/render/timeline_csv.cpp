@@ -1,9 +1,9 @@
 // The timeline as CSV, for spreadsheets and plotting tools.
 #include <string>
 
-#include "render.h"
+#include "render/render.h"
 
-namespace koltra2::tools {
+namespace koltra2::render {
 
 std::string TimelineCsv(const MotionModel& model) {
     std::string csv = "time";
@@ -23,4 +23,4 @@ std::string TimelineCsv(const MotionModel& model) {
     return csv;
 }
 
-}  // namespace koltra2::tools
+}  // namespace koltra2::render

@@ -290,7 +290,7 @@ Json BoardService::LoadJson() const {
             {"state", load_.running ? "running" : "finished"},
             {"done", load_.done},
             {"total", load_.total},
-            {"pauseMs", common::MOTION_CHUNK_DELAY_MS},
+            {"pauseMs", cli::MOTION_CHUNK_DELAY_MS},
             {"version", load_.version},
             {"entry", load_.entry}};
 }

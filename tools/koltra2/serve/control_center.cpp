@@ -51,7 +51,7 @@ const Asset ASSETS[] = {
     {"/app.js", web::AppScript, SCRIPT},       {"/api.js", web::ApiScript, SCRIPT},
     {"/board.js", web::BoardScript, SCRIPT},   {"/editor.js", web::EditorScript, SCRIPT},
     {"/motion.js", web::MotionScript, SCRIPT}, {"/sim.js", web::SimScript, SCRIPT},
-    {"/app.css", web::AppStyle, STYLE},        {"/motion.css", tools::render::PageStyle, STYLE},
+    {"/app.css", web::AppStyle, STYLE},        {"/motion.css", render::PageStyle, STYLE},
 };
 
 std::optional<std::string> Header(const Request& request, const char* name) {

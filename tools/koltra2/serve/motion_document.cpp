@@ -9,8 +9,8 @@
 #include "cli.h"
 #include "motion.h"
 #include "motion_folder.h"
-#include "motion_model.h"
 #include "page_parts.h"
+#include "view/motion_view.h"
 
 namespace koltra2::serve {
 
@@ -18,7 +18,7 @@ namespace {
 
 using cli::Json;
 
-Json FindingOnNode(const std::string& shown, const tools::Diagnostic& finding, int node) {
+Json FindingOnNode(const std::string& shown, const motion::Diagnostic& finding, int node) {
     Json json = cli::FindingJson(shown, finding);
     json["node"] = node >= 0 ? Json(node) : Json(nullptr);
     return json;
@@ -28,21 +28,21 @@ Json FindingOnNode(const std::string& shown, const tools::Diagnostic& finding, i
 
 std::string FileRevision(const std::filesystem::path& path) {
     // The stamp a save compares, taken of the file by the same name.
-    const tools::FileStamp stamp = tools::StampFile(cli::Utf8ToUtf16(Utf8FromPath(path)));
-    return stamp.known ? tools::DigestText(stamp) : "";
+    const motion::FileStamp stamp = motion::StampFile(cli::Utf8ToUtf16(Utf8FromPath(path)));
+    return stamp.known ? motion::DigestText(stamp) : "";
 }
 
 Json MotionDocument(const std::string& shown, const std::filesystem::path& path) {
-    const tools::MotionModel model = tools::BuildMotionModel(cli::Utf8ToUtf16(shown));
+    const motion::MotionModel model = motion::BuildMotionModel(cli::Utf8ToUtf16(shown));
     Json result = cli::ResultJson(model.result);
     result["meaning"] = KOLTRA2_ResultMeaning(model.result);
     // In line order, as the page of 'koltra2 show' lists them.
-    std::vector<std::pair<const tools::Diagnostic*, int>> placed;
-    for (const tools::Diagnostic& finding : model.fileFindings) {
+    std::vector<std::pair<const motion::Diagnostic*, int>> placed;
+    for (const motion::Diagnostic& finding : model.fileFindings) {
         placed.emplace_back(&finding, -1);
     }
-    for (const tools::ModelNode& node : model.nodes) {
-        for (const tools::Diagnostic& finding : node.findings) {
+    for (const motion::ModelNode& node : model.nodes) {
+        for (const motion::Diagnostic& finding : node.findings) {
             placed.emplace_back(&finding, node.position);
         }
     }
@@ -55,13 +55,13 @@ Json MotionDocument(const std::string& shown, const std::filesystem::path& path)
     const bool loads = model.result == KOLTRA2_OK;
     // The model the editor edits, and the revision of the very bytes it was
     // read from: a save is held to them.
-    const tools::MotionRead read = tools::ReadMotion(cli::Utf8ToUtf16(shown), shown);
+    const motion::MotionRead read = motion::ReadMotion(cli::Utf8ToUtf16(shown), shown);
     const bool readWhole = read.result == KOLTRA2_OK && read.motion.stamp.known;
     Json edited = nullptr;
     if (readWhole) {
         // A name that holds half of a UTF-16 pair has no JSON text: the
         // motion is drawn, and not edited.
-        edited = Json::parse(tools::MotionToJson(read.motion), nullptr, false);
+        edited = Json::parse(motion::MotionToJson(read.motion), nullptr, false);
         if (edited.is_discarded()) {
             edited = nullptr;
         }
@@ -82,9 +82,9 @@ Json MotionDocument(const std::string& shown, const std::filesystem::path& path)
           {"transfers", model.transfers},
           {"pauseFloorMs", model.pauseFloorMs}}},
         {"findings", findings},
-        {"graph", model.nodes.empty() ? Json(nullptr) : Json(tools::render::GraphSvg(model))},
-        {"timeline", tools::render::TimelineSection(model)},
-        {"revision", readWhole ? tools::DigestText(read.motion.stamp) : FileRevision(path)},
+        {"graph", model.nodes.empty() ? Json(nullptr) : Json(render::GraphSvg(model))},
+        {"timeline", render::TimelineSection(model)},
+        {"revision", readWhole ? motion::DigestText(read.motion.stamp) : FileRevision(path)},
         {"model", edited},
     };
 }

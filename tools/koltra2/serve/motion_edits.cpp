@@ -21,13 +21,13 @@ constexpr std::string_view BACKUP_SUFFIX = ".bak";
 // The name an unnamed motion's findings carry.
 constexpr const char* UNNAMED = "the editor's motion";
 
-Json RefusalJson(const tools::Refusal& refusal) {
+Json RefusalJson(const motion::Refusal& refusal) {
     return {{"node", refusal.node >= 0 ? Json(refusal.node) : Json(nullptr)},
             {"reason", refusal.reason},
-            {"text", tools::RefusalText(refusal)}};
+            {"text", motion::RefusalText(refusal)}};
 }
 
-Answer Refused(int status, const std::string& message, const tools::Refusal& refusal) {
+Answer Refused(int status, const std::string& message, const motion::Refusal& refusal) {
     Answer answer = Refuse(status, message);
     answer.body["refusal"] = RefusalJson(refusal);
     return answer;
@@ -61,15 +61,15 @@ std::string BackupName(std::string_view name) {
     return backup;
 }
 
-std::optional<tools::Motion> ModelOfBody(const Json& body, Answer& refusal) {
+std::optional<motion::Motion> ModelOfBody(const Json& body, Answer& refusal) {
     const auto model = body.find("model");
     if (model == body.end() || !model->is_object()) {
         refusal = Refuse(400, "the body holds no \"model\": the motion's model, a JSON object");
         return std::nullopt;
     }
-    tools::Motion motion;
+    motion::Motion motion;
     std::string error;
-    if (!tools::MotionFromJson(model->dump(), motion, error)) {
+    if (!motion::MotionFromJson(model->dump(), motion, error)) {
         refusal = Refuse(400, "the model cannot be read: " + error);
         return std::nullopt;
     }
@@ -78,21 +78,21 @@ std::optional<tools::Motion> ModelOfBody(const Json& body, Answer& refusal) {
 
 Answer CheckModel(const Json& body) {
     Answer refusal;
-    std::optional<tools::Motion> motion = ModelOfBody(body, refusal);
+    std::optional<motion::Motion> motion = ModelOfBody(body, refusal);
     if (!motion) {
         return refusal;
     }
     if (motion->file.empty()) {
         motion->file = UNNAMED;
     }
-    tools::Refusal unwritten;
-    if (!tools::CheckMotion(*motion, unwritten)) {
+    motion::Refusal unwritten;
+    if (!motion::CheckMotion(*motion, unwritten)) {
         return {200, Json{{"file", motion->file},
                           {"verdict", nullptr},
                           {"findings", Json::array()},
                           {"refusal", RefusalJson(unwritten)}}};
     }
-    Json report = Json::parse(tools::CheckReportToJson(*motion));
+    Json report = Json::parse(motion::CheckReportToJson(*motion));
     report["refusal"] = nullptr;
     return {200, report};
 }
@@ -109,14 +109,14 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
                       "or null for a file that is not there yet");
     }
     Answer refusal;
-    std::optional<tools::Motion> motion = ModelOfBody(body, refusal);
+    std::optional<motion::Motion> motion = ModelOfBody(body, refusal);
     if (!motion) {
         return refusal;
     }
-    tools::WriteOptions options;
-    if (!Choose(body, "format", tools::FormatNamed, "POSEDEF_V1R4 or POSEDEF_WORD_N",
+    motion::WriteOptions options;
+    if (!Choose(body, "format", motion::FormatNamed, "POSEDEF_V1R4 or POSEDEF_WORD_N",
                 options.format, refusal) ||
-        !Choose(body, "encoding", tools::EncodingNamed, "ansi or utf16", options.encoding,
+        !Choose(body, "encoding", motion::EncodingNamed, "ansi or utf16", options.encoding,
                 refusal)) {
         return refusal;
     }
@@ -135,26 +135,26 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
                                "nothing was saved");
     }
     const std::u16string target = cli::Utf8ToUtf16(Utf8FromPath(place.path));
-    const tools::FileStamp now = tools::StampFile(target);
+    const motion::FileStamp now = motion::StampFile(target);
     if (revision->is_null()) {
         if (exists) {
             return Refuse(409, Quoted(name) +
                                    " is there already: saving as a new file replaces none; "
                                    "choose another name, or open it to change it");
         }
-    } else if (!now.known || tools::DigestText(now) != revision->get<std::string>()) {
+    } else if (!now.known || motion::DigestText(now) != revision->get<std::string>()) {
         return Refuse(409, Quoted(name) +
                                (exists ? " changed on disk since it was opened"
                                        : " is no longer there, as it was when it was opened") +
                                ": nothing was saved; open it again to see it as it is now");
     }
     // The writer looks once more just before it writes.
-    motion->stamp = revision->is_null() ? tools::FileStamp{} : now;
+    motion->stamp = revision->is_null() ? motion::FileStamp{} : now;
     options.unchangedSinceRead = true;
     if (exists) {
         options.backup = cli::Utf8ToUtf16(Utf8FromPath(backupPath));
     }
-    const tools::WriteResult written = tools::WriteMotion(*motion, target, options);
+    const motion::WriteResult written = motion::WriteMotion(*motion, target, options);
     if (!written.written) {
         if (written.changed) {
             return Refuse(409, Quoted(name) + " changed on disk while it was being saved: " +
@@ -172,19 +172,19 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
 }
 
 std::optional<ModelLoad> PrepareModelLoad(const Json& body, Answer& refusal) {
-    std::optional<tools::Motion> motion = ModelOfBody(body, refusal);
+    std::optional<motion::Motion> motion = ModelOfBody(body, refusal);
     if (!motion) {
         return std::nullopt;
     }
-    const tools::MotionText text = tools::RenderMotionText(*motion, motion->encoding);
+    const motion::MotionText text = motion::RenderMotionText(*motion, motion->encoding);
     if (text.refusal.Refused()) {
         refusal = Refused(422,
                           "nothing was loaded: the motion cannot be written as a motion file: " +
-                              tools::RefusalText(text.refusal),
+                              motion::RefusalText(text.refusal),
                           text.refusal);
         return std::nullopt;
     }
-    auto file = std::make_shared<offline::NewFile>();
+    auto file = std::make_shared<util::NewFile>();
     std::string failure;
     if (!file->CreateTemporary(failure) ||
         !file->Write(text.bytes.data(), text.bytes.size(), failure) || !file->Finish(failure)) {
@@ -192,7 +192,7 @@ std::optional<ModelLoad> PrepareModelLoad(const Json& body, Answer& refusal) {
         return std::nullopt;
     }
     ModelLoad load;
-    load.name = common::Utf16ToUtf8(file->Name());
+    load.name = util::Utf16ToUtf8(file->Name());
     load.shown = motion->file.empty() ? UNNAMED : motion->file;
     load.hold = std::move(file);
     return load;

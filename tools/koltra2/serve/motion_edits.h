@@ -23,7 +23,7 @@ std::string BackupName(std::string_view name);
 
 // The body's "model", read strictly; nothing, with the refusal (400), when
 // it is none.
-std::optional<tools::Motion> ModelOfBody(const Json& body, Answer& refusal);
+std::optional<motion::Motion> ModelOfBody(const Json& body, Answer& refusal);
 
 // {"file", "verdict", "findings", "refusal"}: the checker's findings on the
 // nodes of the motion as it stands, the lines those of the text the writer

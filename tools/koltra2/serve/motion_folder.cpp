@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "offline.h"
-#include "serve_platform.h"
+#include "system/serve_platform.h"
 #include "utf.h"
 
 namespace koltra2::serve {
@@ -15,7 +15,7 @@ namespace {
 
 bool IsUtf8(std::string_view text) {
     // The conversion keeps well-formed UTF-8 as it is and nothing else.
-    return common::Utf16ToUtf8(common::Utf8ToUtf16(text)) == text;
+    return util::Utf16ToUtf8(util::Utf8ToUtf16(text)) == text;
 }
 
 FoundFile Refused(int status, std::string_view name, std::string refusal) {
@@ -116,7 +116,7 @@ bool IsMotionFileName(std::string_view name) {
 
 std::optional<MotionFolder> MotionFolder::Open(const std::string& folder, std::string& failure) {
     std::error_code error;
-    const fs::path root = ResolvedPath(PathFromUtf8(folder), error);
+    const fs::path root = system::ResolvedPath(PathFromUtf8(folder), error);
     if (error) {
         failure = folder + ": " + error.message();
         return std::nullopt;
@@ -151,7 +151,7 @@ FoundFile MotionFolder::Find(std::string_view name) const {
         return *refused;
     }
     std::error_code error;
-    const fs::path resolved = ResolvedPath(root_ / PathFromUtf8(name), error);
+    const fs::path resolved = system::ResolvedPath(root_ / PathFromUtf8(name), error);
     if (error) {
         return Refused(404, name, "there is no motion file " + Quoted(name) + " in the folder");
     }
@@ -174,7 +174,7 @@ FoundFile MotionFolder::Place(std::string_view name) const {
     }
     const fs::path wanted = root_ / PathFromUtf8(name);
     std::error_code error;
-    const fs::path folder = ResolvedPath(wanted.parent_path(), error);
+    const fs::path folder = system::ResolvedPath(wanted.parent_path(), error);
     if (error || !fs::is_directory(folder, error)) {
         return Refused(404, name, "the folder of " + Quoted(name) + " is not there");
     }
@@ -223,7 +223,7 @@ std::vector<ListedFile> MotionFolder::List(bool& complete) const {
         // Judged as a request's name would be, and found as it would be.
         const FoundFile found = Find(name);
         if (found.status != 200 ||
-            !tools::FirstLineHoldsFormatKeyword(common::Utf8ToUtf16(Utf8FromPath(found.path)))) {
+            !motion::FirstLineHoldsFormatKeyword(util::Utf8ToUtf16(Utf8FromPath(found.path)))) {
             continue;
         }
         std::error_code sizeError;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "serve_platform.h"
+#include "system/serve_platform.h"
 
 namespace koltra2::serve {
 
@@ -128,7 +128,7 @@ std::optional<Refusal> RequestGuard::Judge(const RequestHeaders& request) const 
 
 std::string MakeToken(std::size_t bytes) {
     std::vector<unsigned char> random(bytes);
-    if (!RandomBytes(random.data(), random.size())) {
+    if (!system::RandomBytes(random.data(), random.size())) {
         return "";
     }
     static constexpr char DIGITS[] = "0123456789abcdef";

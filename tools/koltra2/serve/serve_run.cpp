@@ -18,10 +18,10 @@
 #include "cli.h"
 #include "control_center.h"
 #include "motion_folder.h"
-#include "output.h"
 #include "request_guard.h"
 #include "serve.h"
-#include "serve_platform.h"
+#include "system/output.h"
+#include "system/serve_platform.h"
 
 namespace koltra2::serve {
 
@@ -119,7 +119,7 @@ int Serve(const CommandLine& line) {
 
     // Before any thread starts, so that every one leaves the interruptions
     // to this one.
-    HoldInterruptions();
+    system::HoldInterruptions();
     httplib::Server server;
     ControlCenter::Prepare(server);
     const int bound = *port == 0 ? server.bind_to_any_port(address)
@@ -147,12 +147,12 @@ int Serve(const CommandLine& line) {
     // The address is the one way in: a run that cannot tell it serves no one.
     // The tool's finish says why (this module's copy of the output state is
     // its own).
-    common::PrintLine(stdout, shown + "?token=" + token);
-    if (!common::StandardOutputFailure().empty()) {
+    system::PrintLine(stdout, shown + "?token=" + token);
+    if (!system::StandardOutputFailure().empty()) {
         return EXIT_FAILED;
     }
     std::fprintf(stderr, "koltra2: serve: the motion files of %s on %s until interrupted\n",
-                 common::TerminalText(folder->Shown()).c_str(), shown.c_str());
+                 system::TerminalText(folder->Shown()).c_str(), shown.c_str());
     std::fflush(stderr);
 
     std::atomic<bool> stopped{false};
@@ -160,10 +160,10 @@ int Serve(const CommandLine& line) {
     std::thread listener([&] {
         if (!server.listen_after_bind() && !stopped) {
             listenFailed = true;
-            InterruptSelf();
+            system::InterruptSelf();
         }
     });
-    const std::string interruption = WaitForInterrupt();
+    const std::string interruption = system::WaitForInterrupt();
     stopped = true;
     server.stop();
     listener.join();

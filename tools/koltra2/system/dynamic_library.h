@@ -4,13 +4,13 @@
 //
 // A library once loaded stays loaded until the process ends: the tool calls
 // into it to the last.
-#ifndef KOLTRA2_TOOLS_COMMON_DYNAMIC_LIBRARY_H
-#define KOLTRA2_TOOLS_COMMON_DYNAMIC_LIBRARY_H
+#ifndef KOLTRA2_TOOLS_KOLTRA2_SYSTEM_DYNAMIC_LIBRARY_H
+#define KOLTRA2_TOOLS_KOLTRA2_SYSTEM_DYNAMIC_LIBRARY_H
 
 #include <optional>
 #include <string>
 
-namespace koltra2::common {
+namespace koltra2::system {
 
 // Any function found by name; cast to its own type before it is called.
 using Symbol = void (*)();
@@ -52,6 +52,6 @@ std::string PathOfSymbol(Symbol symbol);
 // carries none.
 std::string LibraryFileVersion(const std::string& path);
 
-}  // namespace koltra2::common
+}  // namespace koltra2::system
 
-#endif  // KOLTRA2_TOOLS_COMMON_DYNAMIC_LIBRARY_H
+#endif  // KOLTRA2_TOOLS_KOLTRA2_SYSTEM_DYNAMIC_LIBRARY_H

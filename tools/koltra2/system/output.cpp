@@ -1,13 +1,13 @@
-#include "output.h"
+#include "system/output.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
-#include "system.h"
+#include "system/system.h"
 #include "utf.h"
 
-namespace koltra2::common {
+namespace koltra2::system {
 
 namespace {
 
@@ -86,7 +86,7 @@ void AppendTerminalText(std::string& out, std::string_view text) {
             break;
         }
         char32_t point = 0;
-        const std::size_t length = Utf8Sequence(text, at, point);
+        const std::size_t length = util::Utf8Sequence(text, at, point);
         if (length == 0) {
             AppendHex(out, "\\x", static_cast<unsigned char>(text[at]), 2);
             ++at;
@@ -120,7 +120,7 @@ std::string TerminalJson(std::string_view document) {
     out.reserve(document.size());
     for (std::size_t at = 0; at < document.size();) {
         char32_t point = 0;
-        const std::size_t length = Utf8Sequence(document, at, point);
+        const std::size_t length = util::Utf8Sequence(document, at, point);
         if (length == 0 ||
             !(point == 0x7F || (point >= 0x80 && IsControl(point)) || IsNoncharacter(point))) {
             out.append(document, at, length == 0 ? 1 : length);
@@ -145,7 +145,7 @@ std::string DocumentText(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
         char32_t point = 0;
-        const std::size_t length = Utf8Sequence(text, at, point);
+        const std::size_t length = util::Utf8Sequence(text, at, point);
         const bool kept = point == '\t' || point == '\n' || point == '\r' ||
                           !(IsControl(point) || IsNoncharacter(point));
         if (length == 0 || !kept) {
@@ -199,7 +199,7 @@ void LineBlock::Flush() {
         PrintRaw(stream_, text_);
         text_.clear();
     }
-    common::Flush(stream_);
+    system::Flush(stream_);
 }
 
 std::string StandardOutputFailure() {
@@ -213,4 +213,4 @@ std::string StandardOutputFailure() {
     return outputFailure;
 }
 
-}  // namespace koltra2::common
+}  // namespace koltra2::system

@@ -2,15 +2,15 @@
 // a terminal, JSON made safe the same way, and standard output checked, so
 // that output lost on a full disk or a closed stream is told and never taken
 // for success. Every line a tool prints goes through here.
-#ifndef KOLTRA2_TOOLS_COMMON_OUTPUT_H
-#define KOLTRA2_TOOLS_COMMON_OUTPUT_H
+#ifndef KOLTRA2_TOOLS_KOLTRA2_SYSTEM_OUTPUT_H
+#define KOLTRA2_TOOLS_KOLTRA2_SYSTEM_OUTPUT_H
 
 #include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-namespace koltra2::common {
+namespace koltra2::system {
 
 // `text` (UTF-8, one line) as a terminal may show it: every control
 // character (U+0000 to U+001F, U+007F to U+009F; a line feed too) and
@@ -72,6 +72,6 @@ class LineBlock {
 // left on device", "standard output is closed").
 std::string StandardOutputFailure();
 
-}  // namespace koltra2::common
+}  // namespace koltra2::system
 
-#endif  // KOLTRA2_TOOLS_COMMON_OUTPUT_H
+#endif  // KOLTRA2_TOOLS_KOLTRA2_SYSTEM_OUTPUT_H

@@ -3,15 +3,15 @@
 // path truly leads.
 // serve_platform_posix.cpp and serve_platform_win32.cpp implement it; the
 // build picks one.
-#ifndef KOLTRA2_TOOLS_KOLTRA2_SERVE_SERVE_PLATFORM_H
-#define KOLTRA2_TOOLS_KOLTRA2_SERVE_SERVE_PLATFORM_H
+#ifndef KOLTRA2_TOOLS_KOLTRA2_SYSTEM_SERVE_PLATFORM_H
+#define KOLTRA2_TOOLS_KOLTRA2_SYSTEM_SERVE_PLATFORM_H
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
-namespace koltra2::serve {
+namespace koltra2::system {
 
 // Fills `out` with `count` bytes from the system's source of randomness.
 // False when the system gives none.
@@ -37,6 +37,6 @@ void InterruptSelf();
 // when nothing is there.
 std::filesystem::path ResolvedPath(const std::filesystem::path& path, std::error_code& error);
 
-}  // namespace koltra2::serve
+}  // namespace koltra2::system
 
-#endif  // KOLTRA2_TOOLS_KOLTRA2_SERVE_SERVE_PLATFORM_H
+#endif  // KOLTRA2_TOOLS_KOLTRA2_SYSTEM_SERVE_PLATFORM_H

@@ -2,8 +2,8 @@
 // the environment, paths and the terminal. system_posix.cpp and
 // system_win32.cpp implement it; the build picks one. Paths and text are
 // UTF-8 on every system.
-#ifndef KOLTRA2_TOOLS_COMMON_SYSTEM_H
-#define KOLTRA2_TOOLS_COMMON_SYSTEM_H
+#ifndef KOLTRA2_TOOLS_KOLTRA2_SYSTEM_SYSTEM_H
+#define KOLTRA2_TOOLS_KOLTRA2_SYSTEM_SYSTEM_H
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace koltra2::common {
+namespace koltra2::system {
 
 // The folder that holds the running program's file; empty when the system
 // cannot tell.
@@ -100,6 +100,6 @@ class StandardInputCopy {
 // reason, when they could not all be written.
 bool WriteStandardOutputBytes(const std::uint8_t* bytes, std::size_t length, std::string& failure);
 
-}  // namespace koltra2::common
+}  // namespace koltra2::system
 
-#endif  // KOLTRA2_TOOLS_COMMON_SYSTEM_H
+#endif  // KOLTRA2_TOOLS_KOLTRA2_SYSTEM_SYSTEM_H

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "output.h"
+#include "system/output.h"
 
-namespace koltra2::common {
+namespace koltra2::system {
 namespace {
 
 struct Safe {
@@ -68,4 +68,4 @@ TEST(TerminalJson, EscapesWhatJsonLetsStandRaw) {
 }
 
 }  // namespace
-}  // namespace koltra2::common
+}  // namespace koltra2::system

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "support/temp_files.h"
-#include "system.h"
+#include "system/system.h"
 
-namespace koltra2::common {
+namespace koltra2::system {
 namespace {
 
 using koltra2::testing::BytesOf;
@@ -63,4 +63,4 @@ TEST(StandardInputCopy, IsReadableByItsOwnerAlone) {
 }
 
 }  // namespace
-}  // namespace koltra2::common
+}  // namespace koltra2::system

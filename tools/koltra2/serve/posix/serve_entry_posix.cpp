@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "dynamic_library.h"
 #include "serve.h"
-#include "system.h"
+#include "system/dynamic_library.h"
+#include "system/system.h"
 
 namespace koltra2::serve {
 
@@ -22,20 +22,20 @@ constexpr const char* BUILD_MODULE_PATH = KOLTRA2_BUILD_SERVE_PATH;
 
 int RunServe(const cli::CommandLine& line) {
     std::vector<std::string> candidates;
-    if (const std::string folder = common::ProgramFolder(); !folder.empty()) {
+    if (const std::string folder = system::ProgramFolder(); !folder.empty()) {
         candidates.push_back(
-            common::JoinPath(common::JoinPath(folder, TOOL_TO_MODULE_DIR), MODULE_FILE_NAME));
+            system::JoinPath(system::JoinPath(folder, TOOL_TO_MODULE_DIR), MODULE_FILE_NAME));
     }
     candidates.emplace_back(BUILD_MODULE_PATH);
     std::string lookedAt;
     for (const std::string& candidate : candidates) {
-        if (!common::IsRegularFile(candidate)) {
+        if (!system::IsRegularFile(candidate)) {
             lookedAt += (lookedAt.empty() ? "" : ", ") + candidate;
             continue;
         }
         std::string error;
-        const std::optional<common::DynamicLibrary> module =
-            common::DynamicLibrary::Open(candidate, false, error);
+        const std::optional<system::DynamicLibrary> module =
+            system::DynamicLibrary::Open(candidate, false, error);
         if (!module) {
             return cli::Fail("serve: cannot load the control center " + candidate + ": " + error);
         }

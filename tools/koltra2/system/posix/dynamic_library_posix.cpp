@@ -3,9 +3,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "dynamic_library.h"
+#include "system/dynamic_library.h"
 
-namespace koltra2::common {
+namespace koltra2::system {
 
 std::optional<DynamicLibrary> DynamicLibrary::Open(const std::string& path, bool serveLater,
                                                    std::string& error) {
@@ -71,4 +71,4 @@ std::string LibraryFileVersion(const std::string& path) {
     return digit ? version : "";
 }
 
-}  // namespace koltra2::common
+}  // namespace koltra2::system

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <string>
 
-#include "serve_platform.h"
+#include "system/serve_platform.h"
 
-namespace koltra2::serve {
+namespace koltra2::system {
 
 namespace {
 
@@ -59,4 +59,4 @@ void InterruptSelf() {
     kill(getpid(), SIGTERM);
 }
 
-}  // namespace koltra2::serve
+}  // namespace koltra2::system

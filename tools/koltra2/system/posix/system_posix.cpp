@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "system.h"
+#include "system/system.h"
 
-namespace koltra2::common {
+namespace koltra2::system {
 
 namespace {
 
@@ -273,4 +273,4 @@ bool WriteStandardOutputBytes(const std::uint8_t* bytes, std::size_t length, std
     return true;
 }
 
-}  // namespace koltra2::common
+}  // namespace koltra2::system

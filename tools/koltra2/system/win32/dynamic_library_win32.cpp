@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "dynamic_library.h"
+#include "system/dynamic_library.h"
 #include "system_win32.h"
 
-namespace koltra2::common {
+namespace koltra2::system {
 
 std::optional<DynamicLibrary> DynamicLibrary::Open(const std::string& path, bool serveLater,
                                                    std::string& error) {
@@ -69,4 +69,4 @@ std::string LibraryFileVersion(const std::string& path) {
     return version;
 }
 
-}  // namespace koltra2::common
+}  // namespace koltra2::system

@@ -9,9 +9,9 @@
 #include <string>
 #include <system_error>
 
-#include "serve_platform.h"
+#include "system/serve_platform.h"
 
-namespace koltra2::serve {
+namespace koltra2::system {
 
 namespace {
 
@@ -102,4 +102,4 @@ void InterruptSelf() {
     SetEvent(interrupted);
 }
 
-}  // namespace koltra2::serve
+}  // namespace koltra2::system

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "system.h"
+#include "system/system.h"
 #include "system_win32.h"
 #include "utf.h"
 
-namespace koltra2::common {
+namespace koltra2::system {
 
 namespace {
 
@@ -110,15 +110,6 @@ void InterruptRemoved::Release() {
     path_.clear();
 }
 
-std::wstring ToWide(const std::string& text) {
-    const std::u16string units = Utf8ToUtf16(text);
-    return std::wstring(units.begin(), units.end());
-}
-
-std::string FromWide(const std::wstring& text) {
-    return Utf16ToWtf8(std::u16string(text.begin(), text.end()));
-}
-
 std::string NativePath(const std::string& path) {
     std::string native = path;
     for (char& c : native) {
@@ -194,25 +185,6 @@ bool IsRegularFile(const std::string& path) {
 }
 
 // The system's words for its last error, in UTF-8, with its number.
-std::string LastErrorText() {
-    const DWORD code = GetLastError();
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string reason;
-    if (length > 0 && text != nullptr) {
-        reason = FromWide(std::wstring(text, length));
-        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                                   reason.back() == ' ' || reason.back() == '.')) {
-            reason.pop_back();
-        }
-    }
-    LocalFree(text);
-    char number[32];
-    std::snprintf(number, sizeof number, "error %lu", static_cast<unsigned long>(code));
-    return reason.empty() ? number : reason + " (" + number + ")";
-}
 
 StandardInputCopy::~StandardInputCopy() = default;
 
@@ -295,4 +267,4 @@ bool WriteStandardOutputBytes(const std::uint8_t* bytes, std::size_t length, std
     return written;
 }
 
-}  // namespace koltra2::common
+}  // namespace koltra2::system

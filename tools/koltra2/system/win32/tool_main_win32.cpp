@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "system.h"
+#include "system/system.h"
+#include "system/tool_main.h"
 #include "system_win32.h"
-#include "tool_main.h"
 
 namespace {
 
@@ -27,14 +27,14 @@ void RestoreConsoleCodePage() {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    koltra2::common::GuardStandardStreams();
+    koltra2::system::GuardStandardStreams();
     consoleCodePage = GetConsoleOutputCP();
     if (consoleCodePage != 0 && SetConsoleOutputCP(CP_UTF8)) {
         std::atexit(RestoreConsoleCodePage);
     }
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
-        arguments.push_back(koltra2::common::FromWide(argv[i]));
+        arguments.push_back(koltra2::util::FromWide(argv[i]));
     }
-    return koltra2::common::ToolMain(arguments);
+    return koltra2::system::ToolMain(arguments);
 }
