@@ -2,7 +2,7 @@
 // compile of the same file: both read the file once, in time that grows with
 // its length, so their bytes per second stay flat as the line grows. (The
 // checker once scanned the rest of the line at every read, and a 20 MB line
-// cost it half a minute.) Both are the tools' helper library's own
+// cost it half a minute.) Both are the motion library's own
 // functions, as the koltra2 tool calls them.
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-// The rule by which the tools offer "did you mean": a word one edit from a
+// The rule by which the checker and the tool offer "did you mean": a word one edit from a
 // known one, for keywords of a motion file and for the tool's own commands
 // alike.
 #ifndef KOLTRA2_UTIL_ONE_EDIT_H

@@ -30,7 +30,7 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // form of its value, which Utf8ToUtf16 turns back into it.
 std::string Utf16ToWtf8(std::u16string_view text);
 
-// A file name as the command line or the system gives it to the tools, in
+// A file name as the command line or the system gives it, in
 // the library's UTF-16, without loss: on POSIX the name is bytes, and a byte
 // that is no part of well-formed UTF-8 becomes U+DC80 to U+DCFF, as the
 // library's own reading of names turns back into that byte when it opens

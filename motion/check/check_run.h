@@ -1,4 +1,4 @@
-// The checker as the helper's own calls use it: on a file whose verdict from
+// The checker as the motion library's own calls use it: on a file whose verdict from
 // the library is already known, so that a check, a load's check and a
 // compile's refusal need one compile between them.
 #ifndef KOLTRA2_MOTION_CHECK_CHECK_RUN_H

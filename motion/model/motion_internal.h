@@ -1,5 +1,5 @@
 // What the model's reading, its writer and its checks share inside the
-// helper library: a model made from a parse, a model made into the list of
+// motion library: a model made from a parse, a model made into the list of
 // records the library's compilers take, the rules a model must keep to be
 // put into a file of its format, and the comparison of a model with what the
 // library reads of a file.

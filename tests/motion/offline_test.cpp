@@ -1,4 +1,4 @@
-// The tools' helper library as the koltra2 tool calls it: the codes of the
+// The motion library as the koltra2 tool calls it: the codes of the
 // checker's findings, the line of a refusal, a load's check and compile in
 // one call, and the image decoded for machine-readable output.
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The offline commands: compile, check and dump. They use the library's own
-// reading and compiling through the tools' helper library, never a board.
+// reading and compiling through the motion library, never a board.
 #include <cstdio>
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-// How the tool tells what the helper library found: a checker's findings as
+// How the tool tells what the motion library found: a checker's findings as
 // text lines ("FILE:LINE: warning: ...") and, for --json, result codes and
 // findings as JSON values with stable field names. Every command reports
 // through these, so check, load and compile say the same thing the same way.

@@ -1,4 +1,4 @@
-// The helper's file services on POSIX: names go to the system as the bytes
+// util's file services on POSIX: names go to the system as the bytes
 // the library sends for them (FileNameFromUtf16); every open is non-blocking
 // so that a FIFO or a device cannot hold it up, and only then is the file's
 // kind looked at.

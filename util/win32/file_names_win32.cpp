@@ -1,4 +1,4 @@
-// File names on Windows are UTF-16: the tools carry them as WTF-8, which
+// File names on Windows are UTF-16: the tool and the motion library carry them as WTF-8, which
 // keeps every unit, a lone surrogate too.
 #include "utf.h"
 

@@ -1,4 +1,4 @@
-// The helper's file services on Windows: names are UTF-16 already. A file is
+// util's file services on Windows: names are UTF-16 already. A file is
 // asked what it is through a handle without access rights, which reads
 // nothing and waits on nothing; only files on disk are read.
 #define WIN32_LEAN_AND_MEAN
