@@ -12,8 +12,6 @@ namespace {
 using compile::TIME_SCALE;
 using compile::V1R4_POSE_WORDS;
 using compile::WORD_N_POSE_WORDS;
-using link::MOTION_CHUNK_DELAY_MS;
-using link::MOTION_CHUNK_SIZE;
 using motionfile::MotionNode;
 using motionfile::TextUnit;
 
@@ -75,9 +73,7 @@ std::int32_t CompiledLength(const std::u16string& name, FileFormat format) {
 }
 
 std::uint64_t PauseFloorMilliseconds(std::int32_t length) {
-    const auto transfers =
-        static_cast<std::uint64_t>((length + MOTION_CHUNK_SIZE - 1) / MOTION_CHUNK_SIZE);
-    return transfers * MOTION_CHUNK_DELAY_MS;
+    return static_cast<std::uint64_t>(link::MotionPauseFloorMs(link::MotionTransfers(length)));
 }
 
 }  // namespace koltra2::bench

@@ -25,6 +25,16 @@ inline constexpr std::uint32_t MOTION_IMAGE_BASE = 0x201A00;
 inline constexpr std::int32_t MOTION_CHUNK_SIZE = 250;
 inline constexpr std::uint32_t MOTION_CHUNK_DELAY_MS = 80;
 
+// The write transfers that put an image of `length` bytes on the board, the
+// last one short: ceil(length / MOTION_CHUNK_SIZE); none for no bytes.
+constexpr std::int64_t MotionTransfers(std::int64_t length) {
+    return length <= 0 ? 0 : (length + MOTION_CHUNK_SIZE - 1) / MOTION_CHUNK_SIZE;
+}
+// The pauses a load of that many transfers spends at the least.
+constexpr std::int64_t MotionPauseFloorMs(std::int64_t transfers) {
+    return transfers * MOTION_CHUNK_DELAY_MS;
+}
+
 // The values every zqOpen carries.
 inline constexpr int LINK_OPEN_ARGS[4] = {6498, 4096, 256, 511};
 

@@ -27,6 +27,8 @@
 namespace koltra2::testing {
 namespace {
 
+// The board\'s facts, restated on purpose: a wrong constant of the library\'s
+// register map shows here instead of being shared by the test.
 constexpr std::uint32_t MOTION_IMAGE_BASE = 0x201A00;
 constexpr std::size_t MOTION_CHUNK_SIZE = 250;
 // Board memory the sweep watches for the loads: room for three chunks and

@@ -20,6 +20,8 @@
 namespace koltra2::testing {
 namespace {
 
+// The board\'s facts, restated on purpose: a wrong constant of the library\'s
+// register map shows here instead of being shared by the test.
 constexpr std::uint32_t MOTION_IMAGE_BASE = 0x201A00;
 constexpr std::uint32_t MOTION_CHUNK_SIZE = 250;
 
