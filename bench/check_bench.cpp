@@ -111,7 +111,7 @@ void RunOnLongLine(benchmark::State& state, Encoding encoding, Run run) {
 void BM_CheckLongLine(benchmark::State& state, Encoding encoding) {
     RunOnLongLine(state, encoding, [](const std::u16string& name) {
         const motion::CheckReport report = motion::CheckMotionFile(name);
-        benchmark::DoNotOptimize(report.diagnostics.data());
+        benchmark::DoNotOptimize(report.findings.data());
         return report.result == KOLTRA2_OK;
     });
 }

@@ -9,7 +9,8 @@
 // a model is compiled with the library's own compilers; a written file is
 // read back through the parser before it takes the old file's place.
 //
-// Like offline.h, this header shows only standard types.
+// Like offline.h, this header shows only standard types, and the SDK's kind
+// of node (motionfile/node_kind.h), which shows only standard types too.
 #ifndef KOLTRA2_MOTION_MOTION_H
 #define KOLTRA2_MOTION_MOTION_H
 
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "motionfile/node_kind.h"
 #include "offline.h"
 
 namespace koltra2::motion {
@@ -31,8 +33,9 @@ inline constexpr int MOTION_SCHEMA = 1;
 // page, or UTF-16LE beginning with the mark FF FE.
 enum class TextEncoding { Ansi, Utf16 };
 
-// What a node is, as the library's list holds it.
-enum class NodeKind { Pose, Mif, VarCon, VarVar, OldLoop, StartMot, EndMot };
+// What a node is, as the library's list holds it, and its links
+// (motionfile::KindHasNext, motionfile::KindJumps): the SDK's own kind.
+using NodeKind = motionfile::NodeKind;
 
 // Where a node's contents came from.
 enum class NodeOrigin {
@@ -40,17 +43,6 @@ enum class NodeOrigin {
     AddedStart,    // the start node the library puts in front of a file without one
     MovedToHead,   // the file's start node, whose contents the library moved to the head
     MovedFromHead  // the file's first node, whose contents went to the start node's place
-};
-
-// A finding of the checker, placed on its node.
-struct Finding {
-    std::string file;        // as the file was named, UTF-8
-    std::int64_t line = 0;   // 1 first; 0 for the file as a whole
-    std::int64_t node = -1;  // the node whose lines it concerns; -1 for none
-    Severity severity = Severity::Warning;
-    std::string code;  // a code of FindingCodes()
-    std::string message;
-    bool operator==(const Finding&) const = default;
 };
 
 // What KOLTRA2_LoadMotion would return for the motion, the board aside.
@@ -257,6 +249,10 @@ std::string EncodingName(TextEncoding encoding);
 std::optional<TextEncoding> EncodingNamed(std::string_view name);
 std::optional<ImageFormat> FormatNamed(std::string_view name);
 std::string NodeKindName(NodeKind kind);
+// The kind's keyword in a file ("_POSE", "_MIF", ...), and the kind in a
+// word or two ("pose", "condition", ...), from the same table.
+std::string NodeKindKeyword(NodeKind kind);
+std::string NodeKindWords(NodeKind kind);
 std::string OriginName(NodeOrigin origin);
 
 }  // namespace koltra2::motion

@@ -120,7 +120,7 @@ OfflineMotion FromCompiled(int result, compile::CompiledMotion& compiled,
     motion.nodeEntryOffsets.assign(compiled.entries.offsets,
                                    compiled.entries.offsets + compiled.entries.count);
     motion.nodeCount = compiled.entries.count;
-    motion.transfers = (compiled.length + link::MOTION_CHUNK_SIZE - 1) / link::MOTION_CHUNK_SIZE;
+    motion.transfers = static_cast<int>(link::MotionTransfers(compiled.length));
     compile::ReleaseCompiledMotion(compiled);
     return motion;
 }

@@ -130,13 +130,18 @@ ImageReport ListImage(const std::vector<std::uint8_t>& image,
 
 enum class Severity { Warning, Error };
 
-struct Diagnostic {
-    std::int64_t line = 0;  // 1 first; 0 for the file as a whole
+// A finding of the checker: on a line of the file, and, in a motion read
+// whole (ReadMotion), placed on the node whose lines it concerns.
+struct Finding {
+    std::string file;        // as the file was named, UTF-8; empty in a check of a file alone
+    std::int64_t line = 0;   // 1 first; 0 for the file as a whole
+    std::int64_t node = -1;  // the node whose lines it concerns; -1 for none
     Severity severity = Severity::Warning;
     // What was found, in a short name that stays the same from release to
     // release, such as "short-value-list"; FindingCodes() lists them all.
     std::string code;
     std::string message;  // UTF-8, one sentence or two, no line feed
+    bool operator==(const Finding&) const = default;
 };
 
 // A code a finding may carry, and what it means, in one line.
@@ -151,7 +156,7 @@ const std::vector<FindingCode>& FindingCodes();
 struct CheckReport {
     // Result KOLTRA2_LoadMotion would give the file, the board aside.
     int result = 0;
-    std::vector<Diagnostic> diagnostics;  // in line order
+    std::vector<Finding> findings;  // in line order
 };
 
 // Reads the named motion file line by line as the library does and reports

@@ -161,7 +161,7 @@ void CheckLines(LineReader& reader, Findings& findings, CheckRun& run) {
 
 CheckRun Refused(Findings& findings, CheckRun& run, const std::string& message) {
     findings.Refuse(0, Code::CannotOpen, message);
-    run.report.diagnostics = findings.TakeSorted();
+    run.report.findings = findings.TakeSorted();
     return run;
 }
 
@@ -219,7 +219,7 @@ CheckRun CheckFile(const std::u16string& fileName, int libraryResult) {
                             ")");
     }
     run.refusal = findings.FirstRefusal();
-    run.report.diagnostics = findings.TakeSorted();
+    run.report.findings = findings.TakeSorted();
     return run;
 }
 

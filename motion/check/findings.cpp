@@ -120,14 +120,24 @@ void RefuseTooManyNodes(Findings& findings, LineNumber line, const std::string& 
 }
 
 void Findings::Warn(LineNumber line, Code code, std::string message) {
-    list_.push_back({line, Severity::Warning, std::string(CodeName(code)), std::move(message)});
+    list_.push_back({.file = {},
+                     .line = line,
+                     .node = -1,
+                     .severity = Severity::Warning,
+                     .code = std::string(CodeName(code)),
+                     .message = std::move(message)});
 }
 
 void Findings::Refuse(LineNumber line, Code code, std::string message, std::string reason) {
     if (!reason.empty()) {
         reasons_.emplace_back(list_.size(), std::move(reason));
     }
-    list_.push_back({line, Severity::Error, std::string(CodeName(code)), std::move(message)});
+    list_.push_back({.file = {},
+                     .line = line,
+                     .node = -1,
+                     .severity = Severity::Error,
+                     .code = std::string(CodeName(code)),
+                     .message = std::move(message)});
 }
 
 void Findings::NoteSince(std::size_t from, const std::string& note) {
@@ -138,13 +148,13 @@ void Findings::NoteSince(std::size_t from, const std::string& note) {
 
 bool Findings::HasError() const {
     return std::any_of(list_.begin(), list_.end(),
-                       [](const Diagnostic& d) { return d.severity == Severity::Error; });
+                       [](const Finding& d) { return d.severity == Severity::Error; });
 }
 
-std::vector<Diagnostic> Findings::TakeSorted() {
+std::vector<Finding> Findings::TakeSorted() {
     // Findings come mostly in line order already: a file of a finding on
     // every line is not sorted for nothing.
-    const auto byLine = [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; };
+    const auto byLine = [](const Finding& a, const Finding& b) { return a.line < b.line; };
     if (!std::is_sorted(list_.begin(), list_.end(), byLine)) {
         std::stable_sort(list_.begin(), list_.end(), byLine);
     }
@@ -156,7 +166,7 @@ Findings::Refusal Findings::FirstRefusal() const {
     Refusal first;
     std::size_t reason = 0;
     for (std::size_t k = 0; k < list_.size(); ++k) {
-        const Diagnostic& d = list_[k];
+        const Finding& d = list_[k];
         while (reason < reasons_.size() && reasons_[reason].first < k) {
             ++reason;
         }

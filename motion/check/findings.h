@@ -34,7 +34,7 @@ class Findings {
     void NoteSince(std::size_t from, const std::string& note);
     // In line order; the findings of one line in the order they were made.
     // They are moved out: nothing is left.
-    std::vector<Diagnostic> TakeSorted();
+    std::vector<Finding> TakeSorted();
 
     // The refusal on the earliest line, to name in a compile's reason; its
     // line is 0 when no refusal stands on a line.
@@ -46,7 +46,7 @@ class Findings {
     Refusal FirstRefusal() const;
 
   private:
-    std::vector<Diagnostic> list_;
+    std::vector<Finding> list_;
     // The reason a refusal gave of its own, by its place in list_: few
     // findings are refusals, and a file of a finding on every line keeps no
     // second string for each.

@@ -231,7 +231,7 @@ void V1R4Check::StartNotFirst() {
         if (node.nextIndex == 0 || node.nextIndex == startNode) {
             affected.push_back("node " + std::to_string(i) + "'s next");
         }
-        if (compile::V1R4KindJumps(node.kind)) {
+        if (motionfile::KindJumps(node.kind)) {
             if (node.jumpIndex == 0 || node.jumpIndex == startNode) {
                 affected.push_back("node " + std::to_string(i) + "'s jump");
             }

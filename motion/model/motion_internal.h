@@ -19,8 +19,6 @@ namespace koltra2::motion {
 // The library's format and ours.
 ImageFormat FromLibraryFormat(compile::MotionFormat format);
 compile::MotionFormat ToLibraryFormat(ImageFormat format);
-// The library's kind of node for ours.
-motionfile::NodeKind LibraryKind(NodeKind kind);
 
 // The format, encoding, axes and nodes of a parse, in list order, each node
 // with where it came from. Findings, verdict and the file's name are not set.

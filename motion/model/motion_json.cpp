@@ -16,13 +16,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool Jumps(NodeKind kind) {
-    return kind == NodeKind::Mif || kind == NodeKind::OldLoop;
-}
-
-constexpr NodeKind KINDS[] = {NodeKind::Pose,   NodeKind::Mif,     NodeKind::VarCon,
-                              NodeKind::VarVar, NodeKind::OldLoop, NodeKind::StartMot,
-                              NodeKind::EndMot};
 constexpr NodeOrigin ORIGINS[] = {NodeOrigin::File, NodeOrigin::AddedStart, NodeOrigin::MovedToHead,
                                   NodeOrigin::MovedFromHead};
 // The results a verdict may give.
@@ -69,10 +62,10 @@ Json NodeJson(const Motion::Node& node, bool wordN) {
         default:
             break;
     }
-    if (!wordN && node.kind != NodeKind::EndMot) {
+    if (!wordN && motionfile::KindHasNext(node.kind)) {
         json["next"] = Link(node.next);
     }
-    if (!wordN && Jumps(node.kind)) {
+    if (!wordN && motionfile::KindJumps(node.kind)) {
         json["jump"] = Link(node.jump);
     }
     json["nextIndex"] = node.nextIndex;
@@ -235,7 +228,7 @@ void ReadNode(Reader& reader, const Json& json, const std::string& where, bool w
     }
     const auto kind = json.find("kind");
     if (kind != json.end()) {
-        reader.Named(*kind, where + ".kind", KINDS, NodeKindName, node.kind);
+        reader.Named(*kind, where + ".kind", motionfile::NODE_KINDS, NodeKindName, node.kind);
     } else if (!wordN) {
         reader.Fail(where, "it has no kind");
     }
@@ -292,10 +285,10 @@ void ReadNode(Reader& reader, const Json& json, const std::string& where, bool w
         default:
             break;
     }
-    if (!wordN && node.kind != NodeKind::EndMot) {
+    if (!wordN && motionfile::KindHasNext(node.kind)) {
         reader.LinkOf(json, "next", where, node.next);
     }
-    if (!wordN && Jumps(node.kind)) {
+    if (!wordN && motionfile::KindJumps(node.kind)) {
         reader.LinkOf(json, "jump", where, node.jump);
     }
     // A V1R4 node's file numbers, when none are given, are its links'.

@@ -17,51 +17,7 @@
 
 namespace koltra2::motion {
 
-motionfile::NodeKind LibraryKind(NodeKind kind) {
-    switch (kind) {
-        case NodeKind::Pose:
-            return motionfile::NodeKind::Pose;
-        case NodeKind::Mif:
-            return motionfile::NodeKind::Mif;
-        case NodeKind::VarCon:
-            return motionfile::NodeKind::VarCon;
-        case NodeKind::VarVar:
-            return motionfile::NodeKind::VarVar;
-        case NodeKind::OldLoop:
-            return motionfile::NodeKind::OldLoop;
-        case NodeKind::StartMot:
-            return motionfile::NodeKind::StartMot;
-        case NodeKind::EndMot:
-            return motionfile::NodeKind::EndMot;
-    }
-    return motionfile::NodeKind::Pose;
-}
-
 namespace {
-
-NodeKind KindOf(motionfile::NodeKind kind) {
-    switch (kind) {
-        case motionfile::NodeKind::Pose:
-            return NodeKind::Pose;
-        case motionfile::NodeKind::Mif:
-            return NodeKind::Mif;
-        case motionfile::NodeKind::VarCon:
-            return NodeKind::VarCon;
-        case motionfile::NodeKind::VarVar:
-            return NodeKind::VarVar;
-        case motionfile::NodeKind::OldLoop:
-            return NodeKind::OldLoop;
-        case motionfile::NodeKind::StartMot:
-            return NodeKind::StartMot;
-        case motionfile::NodeKind::EndMot:
-            return NodeKind::EndMot;
-    }
-    return NodeKind::Pose;
-}
-
-bool Jumps(NodeKind kind) {
-    return kind == NodeKind::Mif || kind == NodeKind::OldLoop;
-}
 
 // The record's layout values that a _MOTION_INFO line gives.
 constexpr int LAYOUT_FIELDS[4] = {0, 1, 6, 7};
@@ -83,7 +39,7 @@ Motion::Node NodeOf(const motionfile::MotionNode& record, const ParsedFile& pars
                     std::int64_t position) {
     const bool wordN = parsed.format == compile::MotionFormat::WordN;
     Motion::Node node;
-    node.kind = wordN ? NodeKind::Pose : KindOf(record.kind);
+    node.kind = wordN ? NodeKind::Pose : record.kind;
     node.origin = OriginOf(parsed.placement, position);
     const std::int64_t filePosition = parsed.placement.FilePosition(position);
     int axes = 0;
@@ -134,10 +90,10 @@ Motion::Node NodeOf(const motionfile::MotionNode& record, const ParsedFile& pars
     node.nextIndex = record.nextIndex;
     node.jumpIndex = record.jumpIndex;
     if (!wordN) {
-        if (node.kind != NodeKind::EndMot && record.next != nullptr) {
+        if (motionfile::KindHasNext(node.kind) && record.next != nullptr) {
             node.next = motionfile::NodeIndexOf(record.next, parsed.head);
         }
-        if (Jumps(node.kind) && record.jump != nullptr) {
+        if (motionfile::KindJumps(node.kind) && record.jump != nullptr) {
             node.jump = motionfile::NodeIndexOf(record.jump, parsed.head);
         }
     }
@@ -222,10 +178,10 @@ std::string Difference(const Motion::Node& model, const Motion::Node& read, bool
         first(number("nextIndex", model.nextIndex, read.nextIndex));
         first(number("jumpIndex", model.jumpIndex, read.jumpIndex));
     } else {
-        if (model.kind != NodeKind::EndMot && model.next != read.next) {
+        if (motionfile::KindHasNext(model.kind) && model.next != read.next) {
             first("next as " + Shown(read.next) + ", not " + Shown(model.next));
         }
-        if (Jumps(model.kind) && model.jump != read.jump) {
+        if (motionfile::KindJumps(model.kind) && model.jump != read.jump) {
             first("jump as " + Shown(read.jump) + ", not " + Shown(model.jump));
         }
     }
@@ -330,7 +286,7 @@ bool BuildNodeList(const Motion& motion, OwnedList& list, Refusal& refusal) {
     for (std::size_t k = 0; k < motion.nodes.size(); ++k) {
         const Motion::Node& node = motion.nodes[k];
         motionfile::MotionNode& record = *records[k];
-        record.kind = LibraryKind(node.kind);
+        record.kind = node.kind;
         const std::u16string name = util::Utf8ToUtf16(node.name);
         std::copy(name.begin(), name.end(), record.name);
         for (std::size_t f = 0; f < 4; ++f) {
@@ -357,8 +313,8 @@ bool BuildNodeList(const Motion& motion, OwnedList& list, Refusal& refusal) {
         }
         // As the writer writes them: the positions of the nodes named, -1
         // for none and where the kind has no such link.
-        const bool hasNext = node.kind != NodeKind::EndMot && node.next.has_value();
-        const bool hasJump = Jumps(node.kind) && node.jump.has_value();
+        const bool hasNext = motionfile::KindHasNext(node.kind) && node.next.has_value();
+        const bool hasJump = motionfile::KindJumps(node.kind) && node.jump.has_value();
         record.nextIndex = static_cast<std::int16_t>(hasNext ? *node.next : -1);
         record.jumpIndex = static_cast<std::int16_t>(hasJump ? *node.jump : -1);
         record.next = hasNext ? records[static_cast<std::size_t>(*node.next)] : nullptr;
@@ -457,26 +413,6 @@ std::optional<ImageFormat> FormatNamed(std::string_view name) {
     return std::nullopt;
 }
 
-std::string NodeKindName(NodeKind kind) {
-    switch (kind) {
-        case NodeKind::Pose:
-            return "Pose";
-        case NodeKind::Mif:
-            return "Mif";
-        case NodeKind::VarCon:
-            return "VarCon";
-        case NodeKind::VarVar:
-            return "VarVar";
-        case NodeKind::OldLoop:
-            return "OldLoop";
-        case NodeKind::StartMot:
-            return "StartMot";
-        case NodeKind::EndMot:
-            return "EndMot";
-    }
-    return "Pose";
-}
-
 std::string OriginName(NodeOrigin origin) {
     switch (origin) {
         case NodeOrigin::AddedStart:
@@ -515,10 +451,9 @@ MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown) 
         read.reason = CannotOpenReason(fileName);
         motion.verdict.result = KOLTRA2_ERR_FILE;
         motion.verdict.reason = read.reason;
-        for (const Diagnostic& diagnostic :
-             CheckFile(fileName, KOLTRA2_ERR_FILE).report.diagnostics) {
-            motion.findings.push_back({motion.file, diagnostic.line, -1, diagnostic.severity,
-                                       diagnostic.code, diagnostic.message});
+        for (Finding& finding : CheckFile(fileName, KOLTRA2_ERR_FILE).report.findings) {
+            finding.file = motion.file;
+            motion.findings.push_back(std::move(finding));
         }
         return read;
     }
@@ -539,23 +474,22 @@ MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown) 
             compiled.result = KOLTRA2_ERR_FORMAT;
         } else {
             motion.verdict.imageLength = length;
-            motion.verdict.transfers =
-                (length + link::MOTION_CHUNK_SIZE - 1) / link::MOTION_CHUNK_SIZE;
+            motion.verdict.transfers = link::MotionTransfers(length);
             compile::FreeMotionImage(image);
         }
     }
-    const CheckRun check = CheckFile(fileName, compiled.result);
+    CheckRun check = CheckFile(fileName, compiled.result);
     if (compiled.result != KOLTRA2_OK) {
         ExplainRefusal(compiled, error, fileName, check);
     }
     motion.verdict.result = compiled.result;
     motion.verdict.reason = compiled.reason;
     motion.verdict.line = compiled.refusalLine;
-    for (const Diagnostic& diagnostic : check.report.diagnostics) {
-        motion.findings.push_back(
-            {motion.file, diagnostic.line,
-             diagnostic.line > 0 ? NodeOfLine(parsed, diagnostic.line, motion.nodes.size()) : -1,
-             diagnostic.severity, diagnostic.code, diagnostic.message});
+    for (Finding& finding : check.report.findings) {
+        finding.file = motion.file;
+        finding.node =
+            finding.line > 0 ? NodeOfLine(parsed, finding.line, motion.nodes.size()) : -1;
+        motion.findings.push_back(std::move(finding));
     }
     return read;
 }
@@ -583,7 +517,7 @@ CompiledModel CompileModel(const Motion& motion) {
     compile::FreeMotionImage(image);
     compiled.motion.nodeEntryOffsets.assign(entries->offsets, entries->offsets + entries->count);
     compiled.motion.nodeCount = entries->count;
-    compiled.motion.transfers = (length + link::MOTION_CHUNK_SIZE - 1) / link::MOTION_CHUNK_SIZE;
+    compiled.motion.transfers = static_cast<int>(link::MotionTransfers(length));
     return compiled;
 }
 

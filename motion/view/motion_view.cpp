@@ -1,6 +1,6 @@
-// The model of a motion for display: the motion as ReadMotion reads it (or
-// as it is held in memory), with its links as the compiler of its format
-// follows them and the checker's findings on their nodes.
+// The view of a motion: the motion as ReadMotion reads it (or as it is held
+// in memory), with its links as the compiler of its format follows them and
+// the checker's findings on their nodes.
 #include "view/motion_view.h"
 
 #include <algorithm>
@@ -9,40 +9,12 @@
 #include "compile/compilers.h"
 #include "compile/motion_file_compile.h"
 #include "compile/motion_image.h"
-#include "findings.h"
 #include "link/register_map.h"
-#include "motion_internal.h"
-#include "motionfile/line_meaning.h"
-#include "utf.h"
+#include "motionfile/motion_graph.h"
 
 namespace koltra2::motion {
 
 namespace {
-
-ShownKind Shown(NodeKind kind) {
-    switch (kind) {
-        case NodeKind::Pose:
-            return ShownKind::Pose;
-        case NodeKind::Mif:
-            return ShownKind::Condition;
-        case NodeKind::VarCon:
-            return ShownKind::VarCon;
-        case NodeKind::VarVar:
-            return ShownKind::VarVar;
-        case NodeKind::OldLoop:
-            return ShownKind::Loop;
-        case NodeKind::StartMot:
-            return ShownKind::Start;
-        case NodeKind::EndMot:
-            return ShownKind::End;
-    }
-    return ShownKind::Pose;
-}
-
-// The file's keyword for a kind: "_POSE" from "_POSE:".
-std::string KeywordText(NodeKind kind) {
-    return KeywordName(motionfile::KeywordText(motionfile::KeywordOf(LibraryKind(kind))));
-}
 
 std::string Fields(std::initializer_list<std::int64_t> values) {
     std::string text;
@@ -50,6 +22,149 @@ std::string Fields(std::initializer_list<std::int64_t> values) {
         text += (text.empty() ? "" : ", ") + std::to_string(value);
     }
     return text;
+}
+
+// A link as the compiler of the file's format follows it: drawn to its node,
+// or to none where the position it holds names none; an end mark is no link.
+void AddLink(MotionView& view, LinkKind kind, int from, compile::LinkEnd end, int to,
+             std::int32_t index) {
+    if (end == compile::LinkEnd::Node || end == compile::LinkEnd::Unresolved) {
+        view.links.push_back({kind, from, end == compile::LinkEnd::Node ? to : -1, index});
+    }
+}
+
+// Where a V1R4 link leads, as compile::V1R4NextEnd and V1R4JumpEnd tell it
+// of the records: to its node, or, with none, to an end mark where the file
+// wrote no position and unresolved where it wrote one.
+compile::LinkEnd V1R4End(const std::optional<std::int64_t>& link, std::int64_t index) {
+    if (link) {
+        return compile::LinkEnd::Node;
+    }
+    return index == motionfile::NO_NODE ? compile::LinkEnd::EndMark : compile::LinkEnd::Unresolved;
+}
+
+void AddLinks(MotionView& view) {
+    const Motion& motion = view.motion;
+    const int count = static_cast<int>(motion.nodes.size());
+    for (int position = 0; position < count; ++position) {
+        const Motion::Node& node = motion.nodes[static_cast<std::size_t>(position)];
+        const auto nextIndex = static_cast<std::int32_t>(node.nextIndex);
+        const auto jumpIndex = static_cast<std::int32_t>(node.jumpIndex);
+        if (motion.format == ImageFormat::V1R4) {
+            const compile::LinkEnd next = motionfile::KindHasNext(node.kind)
+                                              ? V1R4End(node.next, node.nextIndex)
+                                              : compile::LinkEnd::EndMark;
+            // The next of the start node the library adds is no position of
+            // the file's.
+            if (next == compile::LinkEnd::Node || node.origin != NodeOrigin::AddedStart) {
+                AddLink(view, LinkKind::Next, position, next,
+                        static_cast<int>(node.next.value_or(-1)), nextIndex);
+            }
+            const compile::LinkEnd jump = motionfile::KindJumps(node.kind)
+                                              ? V1R4End(node.jump, node.jumpIndex)
+                                              : compile::LinkEnd::None;
+            AddLink(view, node.kind == NodeKind::Mif ? LinkKind::Condition : LinkKind::Loop,
+                    position, jump, static_cast<int>(node.jump.value_or(-1)), jumpIndex);
+        } else {
+            const auto next16 = static_cast<std::int16_t>(nextIndex);
+            const auto jump16 = static_cast<std::int16_t>(jumpIndex);
+            AddLink(view, LinkKind::Next, position, compile::WordNNextEnd(next16, position, count),
+                    next16, next16);
+            AddLink(view, LinkKind::Loop, position, compile::WordNJumpEnd(jump16, count), jump16,
+                    jump16);
+        }
+    }
+}
+
+void MarkReachable(MotionView& view) {
+    view.reachable.assign(view.motion.nodes.size(), false);
+    if (view.motion.nodes.empty()) {
+        return;
+    }
+    std::vector<int> pending = {0};
+    view.reachable[0] = true;
+    while (!pending.empty()) {
+        const int from = pending.back();
+        pending.pop_back();
+        for (const ModelLink& link : view.links) {
+            if (link.from == from && link.to >= 0 &&
+                !view.reachable[static_cast<std::size_t>(link.to)]) {
+                view.reachable[static_cast<std::size_t>(link.to)] = true;
+                pending.push_back(link.to);
+            }
+        }
+    }
+}
+
+// The poses met by following next links from the start node: jumps and
+// conditions are the board's to take, so only the next chain is certain.
+void FollowNextLinks(MotionView& view) {
+    const Motion& motion = view.motion;
+    Timeline& timeline = view.timeline;
+    std::vector<bool> met(motion.nodes.size(), false);
+    std::int64_t time = 0;
+    int position = motion.nodes.empty() ? -1 : 0;
+    while (position >= 0) {
+        if (met[static_cast<std::size_t>(position)]) {
+            timeline.loopsBackTo = position;
+            break;
+        }
+        met[static_cast<std::size_t>(position)] = true;
+        timeline.path.push_back(position);
+        const Motion::Node& node = motion.nodes[static_cast<std::size_t>(position)];
+        if (node.kind == NodeKind::Pose) {
+            time += ShownPoseTime(node);
+            timeline.points.push_back({position, time, ShownAxisValues(node, motion.enabledAxes)});
+        }
+        int next = -1;
+        for (const ModelLink& link : view.links) {
+            if (link.from == position && link.kind == LinkKind::Next) {
+                next = link.to;
+            }
+        }
+        position = next;
+    }
+}
+
+void PlaceFindings(MotionView& view) {
+    const Motion& motion = view.motion;
+    view.nodeFindings.assign(motion.nodes.size(), {});
+    for (std::size_t k = 0; k < motion.findings.size(); ++k) {
+        const Finding& finding = motion.findings[k];
+        if (finding.node >= 0 && static_cast<std::size_t>(finding.node) < motion.nodes.size()) {
+            view.nodeFindings[static_cast<std::size_t>(finding.node)].push_back(k);
+        } else {
+            view.fileFindings.push_back(k);
+        }
+    }
+}
+
+}  // namespace
+
+std::uint16_t ShownPoseTime(const Motion::Node& node) {
+    return node.kind == NodeKind::Pose ? static_cast<std::uint16_t>(node.poseTime) : 0;
+}
+
+std::uint8_t ShownTimeByte(const Motion::Node& node) {
+    return node.kind == NodeKind::Pose ? compile::TimeByte(ShownPoseTime(node), compile::TIME_SCALE)
+                                       : 0;
+}
+
+std::vector<std::uint16_t> ShownAxisValues(const Motion::Node& node, std::int64_t enabledAxes) {
+    std::vector<std::uint16_t> values;
+    if (node.kind != NodeKind::Pose) {
+        return values;
+    }
+    // The axes after those the pose enables are 0.
+    values.assign(static_cast<std::size_t>(std::max<std::int64_t>(enabledAxes, 0)), 0);
+    for (std::size_t axis = 0; axis < node.axisValues.size() && axis < values.size(); ++axis) {
+        values[axis] = static_cast<std::uint16_t>(node.axisValues[axis]);
+    }
+    return values;
+}
+
+std::uint32_t ShownFlags(const Motion::Node& node) {
+    return node.kind == NodeKind::Pose ? static_cast<std::uint32_t>(node.flags) : 0;
 }
 
 std::string StepFields(const Motion::Node& node) {
@@ -65,196 +180,30 @@ std::string StepFields(const Motion::Node& node) {
     }
 }
 
-void AddNodes(const Motion& motion, MotionModel& model) {
-    int position = 0;
-    for (const Motion::Node& from : motion.nodes) {
-        ModelNode node;
-        node.position = position++;
-        node.kind = Shown(from.kind);
-        node.keyword = KeywordText(from.kind);
-        node.name = from.name;
-        node.origin = from.origin;
-        node.filePosition = static_cast<int>(from.filePosition);
-        node.line = from.line;
-        if (node.kind == ShownKind::Pose) {
-            node.poseTime = static_cast<std::uint16_t>(from.poseTime);
-            node.timeByte = compile::TimeByte(node.poseTime, compile::TIME_SCALE);
-            // The axes after those the pose enables are 0.
-            node.axisValues.assign(static_cast<std::size_t>(model.enabledAxes), 0);
-            for (std::size_t axis = 0;
-                 axis < from.axisValues.size() && axis < node.axisValues.size(); ++axis) {
-                node.axisValues[axis] = static_cast<std::uint16_t>(from.axisValues[axis]);
-            }
-            node.flags = static_cast<std::uint32_t>(from.flags);
-        }
-        node.step = StepFields(from);
-        node.nextIndex = static_cast<std::int32_t>(from.nextIndex);
-        node.jumpIndex = static_cast<std::int32_t>(from.jumpIndex);
-        model.nodes.push_back(std::move(node));
-    }
+std::int64_t PauseFloorMs(const Motion& motion) {
+    return link::MotionPauseFloorMs(motion.verdict.transfers);
 }
 
-// A link as the compiler of the file's format follows it: drawn to its node,
-// or to none where the position it holds names none; an end mark is no link.
-void AddLink(MotionModel& model, LinkKind kind, int from, compile::LinkEnd end, int to,
-             std::int32_t index) {
-    if (end == compile::LinkEnd::Node || end == compile::LinkEnd::Unresolved) {
-        model.links.push_back({kind, from, end == compile::LinkEnd::Node ? to : -1, index});
-    }
-}
-
-// Where a V1R4 link leads, as compile::V1R4NextEnd and V1R4JumpEnd tell it
-// of the records: to its node, or, with none, to an end mark where the file
-// wrote no position and unresolved where it wrote one.
-compile::LinkEnd V1R4End(const std::optional<std::int64_t>& link, std::int64_t index) {
-    if (link) {
-        return compile::LinkEnd::Node;
-    }
-    return index == motionfile::NO_NODE ? compile::LinkEnd::EndMark : compile::LinkEnd::Unresolved;
-}
-
-void AddLinks(const Motion& motion, MotionModel& model) {
-    const int count = static_cast<int>(model.nodes.size());
-    for (int position = 0; position < count; ++position) {
-        const Motion::Node& from = motion.nodes[static_cast<std::size_t>(position)];
-        const ModelNode& node = model.nodes[static_cast<std::size_t>(position)];
-        if (motion.format == ImageFormat::V1R4) {
-            const compile::LinkEnd next = from.kind == NodeKind::EndMot
-                                              ? compile::LinkEnd::EndMark
-                                              : V1R4End(from.next, from.nextIndex);
-            // The next of the start node the library adds is no position of
-            // the file's.
-            if (next == compile::LinkEnd::Node || node.origin != NodeOrigin::AddedStart) {
-                AddLink(model, LinkKind::Next, position, next,
-                        static_cast<int>(from.next.value_or(-1)), node.nextIndex);
-            }
-            const compile::LinkEnd jump = compile::V1R4KindJumps(LibraryKind(from.kind))
-                                              ? V1R4End(from.jump, from.jumpIndex)
-                                              : compile::LinkEnd::None;
-            AddLink(model, node.kind == ShownKind::Condition ? LinkKind::Condition : LinkKind::Loop,
-                    position, jump, static_cast<int>(from.jump.value_or(-1)), node.jumpIndex);
-        } else {
-            const auto nextIndex = static_cast<std::int16_t>(node.nextIndex);
-            const auto jumpIndex = static_cast<std::int16_t>(node.jumpIndex);
-            AddLink(model, LinkKind::Next, position,
-                    compile::WordNNextEnd(nextIndex, position, count), nextIndex, nextIndex);
-            AddLink(model, LinkKind::Loop, position, compile::WordNJumpEnd(jumpIndex, count),
-                    jumpIndex, jumpIndex);
-        }
-    }
-}
-
-void MarkReachable(MotionModel& model) {
-    if (model.nodes.empty()) {
-        return;
-    }
-    std::vector<int> pending = {0};
-    model.nodes[0].reachable = true;
-    while (!pending.empty()) {
-        const int from = pending.back();
-        pending.pop_back();
-        for (const ModelLink& link : model.links) {
-            if (link.from == from && link.to >= 0 &&
-                !model.nodes[static_cast<std::size_t>(link.to)].reachable) {
-                model.nodes[static_cast<std::size_t>(link.to)].reachable = true;
-                pending.push_back(link.to);
-            }
-        }
-    }
-}
-
-// The poses met by following next links from the start node: jumps and
-// conditions are the board's to take, so only the next chain is certain.
-void FollowNextLinks(MotionModel& model) {
-    Timeline& timeline = model.timeline;
-    std::vector<bool> met(model.nodes.size(), false);
-    std::int64_t time = 0;
-    int position = model.nodes.empty() ? -1 : 0;
-    while (position >= 0) {
-        if (met[static_cast<std::size_t>(position)]) {
-            timeline.loopsBackTo = position;
-            break;
-        }
-        met[static_cast<std::size_t>(position)] = true;
-        timeline.path.push_back(position);
-        const ModelNode& node = model.nodes[static_cast<std::size_t>(position)];
-        if (node.kind == ShownKind::Pose) {
-            time += node.poseTime;
-            timeline.points.push_back({position, time, node.axisValues});
-        }
-        int next = -1;
-        for (const ModelLink& link : model.links) {
-            if (link.from == position && link.kind == LinkKind::Next) {
-                next = link.to;
-            }
-        }
-        position = next;
-    }
-}
-
-void PlaceFindings(const Motion& motion, MotionModel& model) {
-    for (const Finding& finding : motion.findings) {
-        const Diagnostic diagnostic{finding.line, finding.severity, finding.code, finding.message};
-        if (finding.node >= 0 && static_cast<std::size_t>(finding.node) < model.nodes.size()) {
-            model.nodes[static_cast<std::size_t>(finding.node)].findings.push_back(diagnostic);
-        } else {
-            model.fileFindings.push_back(diagnostic);
-        }
-    }
-}
-
-}  // namespace
-
-std::string KindName(ShownKind kind) {
-    switch (kind) {
-        case ShownKind::Pose:
-            return "pose";
-        case ShownKind::Condition:
-            return "condition";
-        case ShownKind::VarCon:
-            return "variable and constant";
-        case ShownKind::VarVar:
-            return "variable and variable";
-        case ShownKind::Loop:
-            return "loop";
-        case ShownKind::Start:
-            return "start";
-        case ShownKind::End:
-            return "end";
-    }
-    return "node";
-}
-
-MotionModel BuildMotionModel(const std::u16string& fileName) {
-    const MotionRead read = ReadMotion(fileName);
+MotionView BuildMotionView(const std::u16string& fileName) {
+    MotionRead read = ReadMotion(fileName);
     if (read.result == KOLTRA2_ERR_FILE) {
         // A file the library cannot open is not opened again.
-        MotionModel model;
-        model.result = read.result;
-        model.reason = read.reason;
-        return model;
+        MotionView view;
+        view.motion.verdict.result = read.result;
+        view.motion.verdict.reason = read.reason;
+        return view;
     }
-    return ViewOfMotion(read.motion);
+    return ViewOfMotion(std::move(read.motion));
 }
 
-MotionModel ViewOfMotion(const Motion& motion) {
-    MotionModel model;
-    model.result = motion.verdict.result;
-    model.reason = motion.verdict.reason;
-    model.imageLength = static_cast<std::size_t>(motion.verdict.imageLength);
-    model.transfers = static_cast<int>(motion.verdict.transfers);
-    model.pauseFloorMs =
-        static_cast<std::uint32_t>(motion.verdict.transfers) * link::MOTION_CHUNK_DELAY_MS;
-    model.format = motion.format;
-    model.utf16 = motion.encoding == TextEncoding::Utf16;
-    model.enabledAxes = static_cast<int>(motion.enabledAxes);
-    model.readingStopped = motion.readingStopped;
-    AddNodes(motion, model);
-    AddLinks(motion, model);
-    MarkReachable(model);
-    FollowNextLinks(model);
-    PlaceFindings(motion, model);
-    return model;
+MotionView ViewOfMotion(Motion motion) {
+    MotionView view;
+    view.motion = std::move(motion);
+    AddLinks(view);
+    MarkReachable(view);
+    FollowNextLinks(view);
+    PlaceFindings(view);
+    return view;
 }
 
 }  // namespace koltra2::motion

@@ -1,26 +1,23 @@
 // A motion as a person looks at it: the motion (motion.h) the library reads
-// from a motion file, with its links, the start node, the nodes that no link
-// reaches, the checker's findings placed on the nodes they concern, and the
-// timeline of poses met by following next links from the start node. It is
-// built with the library's own reading, parsing and compiling, so every
-// node, kind, name, link and axis value is the one the library makes; a file
-// the library refuses still shows what the library read of it.
+// from a motion file, with its links, the nodes that no link reaches from
+// the start node, the checker's findings placed on the nodes they concern,
+// and the timeline of poses met by following next links from the start
+// node. It holds the one Motion and adds only what follows from it; every
+// node, kind, name, link and axis value is the one the library makes, and a
+// file the library refuses still shows what the library read of it.
 //
-// Like offline.h, this header shows only standard types.
+// Like motion.h, this header shows only standard types.
 #ifndef KOLTRA2_MOTION_VIEW_MOTION_VIEW_H
 #define KOLTRA2_MOTION_VIEW_MOTION_VIEW_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "motion.h"
-#include "offline.h"
 
 namespace koltra2::motion {
-
-// What a node does, as the file's keyword says it.
-enum class ShownKind { Pose, Condition, VarCon, VarVar, Loop, Start, End };
 
 // How a link leaves a node, by what the board does with it.
 enum class LinkKind {
@@ -36,25 +33,6 @@ struct ModelLink {
     std::int32_t index = -1;  // the position the file gives (nextIndex or jumpIndex)
 };
 
-struct ModelNode {
-    int position = 0;  // 0-based place in list order, which is image order
-    ShownKind kind = ShownKind::Pose;
-    std::string keyword;  // the file's keyword for the kind: "_POSE", "_MIF", ...
-    std::string name;     // UTF-8; empty in POSEDEF_WORD_N files
-    NodeOrigin origin = NodeOrigin::File;
-    int filePosition = -1;       // the node's place among the file's nodes; -1 for none
-    std::int64_t line = 0;       // the line that makes the node; 0 for one the library added
-    std::uint16_t poseTime = 0;  // as the file gives it
-    std::uint8_t timeByte = 0;   // what the board's pose entry carries for it
-    std::vector<std::uint16_t> axisValues;  // the enabled axes, axis 0 first
-    std::uint32_t flags = 0;                // POSEDEF_V1R4 poses
-    std::string step;             // a control step's fields, in the file's order: "10, 2, 3"
-    std::int32_t nextIndex = -1;  // as the list holds them
-    std::int32_t jumpIndex = -1;
-    bool reachable = false;            // some chain of links from the start node leads here
-    std::vector<Diagnostic> findings;  // the checker's findings on the node's lines
-};
-
 // One pose met on the path from the start node.
 struct TimelinePoint {
     int node = 0;                       // its position
@@ -68,37 +46,41 @@ struct Timeline {
     int loopsBackTo = -1;  // the node met a second time, where the walk stopped; -1 for none
 };
 
-struct MotionModel {
-    // What the library would return for the file (KOLTRA2_OK, KOLTRA2_ERR_FILE
-    // or KOLTRA2_ERR_FORMAT), and why it refuses it; empty on KOLTRA2_OK.
-    int result = 0;
-    std::string reason;
-    ImageFormat format = ImageFormat::Unknown;
-    bool utf16 = false;              // UTF-16LE, or 8-bit text in the system's code page
-    std::size_t imageLength = 0;     // 0 when the library compiles nothing
-    int transfers = 0;               // write transfers that put the image on the board
-    std::uint32_t pauseFloorMs = 0;  // the pauses a load of it spends at the least
-    int enabledAxes = 0;             // the most axis values any pose line gives
-    // The library reads no further than one node past the most an image
-    // holds; true when it stopped there.
-    bool readingStopped = false;
-    std::vector<ModelNode> nodes;
+struct MotionView {
+    // The motion: its nodes in list order, which is image order; its
+    // format, encoding and enabled axes; its findings and its verdict. A
+    // file the library cannot open leaves only the verdict.
+    Motion motion;
     std::vector<ModelLink> links;  // in node order, each node's next before its jump
+    std::vector<bool> reachable;   // by node: some chain of links from the start node leads here
     Timeline timeline;
-    std::vector<Diagnostic> fileFindings;  // findings that concern no single node
+    // The places in motion.findings of the findings on each node's lines,
+    // and of those that concern no single node.
+    std::vector<std::vector<std::size_t>> nodeFindings;
+    std::vector<std::size_t> fileFindings;
 };
 
-// The model of the named motion file, its motion read as ReadMotion reads
+// The view of the named motion file, its motion read as ReadMotion reads
 // it. A file the library cannot open gives KOLTRA2_ERR_FILE with the
 // reason, and it is not opened again.
-MotionModel BuildMotionModel(const std::u16string& fileName);
-// The view of a motion, read from a file or held in memory: its nodes and
-// findings as the motion has them, its links as the compiler of its format
-// follows them.
-MotionModel ViewOfMotion(const Motion& motion);
+MotionView BuildMotionView(const std::u16string& fileName);
+// The view of a motion, read from a file or held in memory: its links as
+// the compiler of its format follows them.
+MotionView ViewOfMotion(Motion motion);
 
-// "pose", "condition", ...: the kind in a word or two.
-std::string KindName(ShownKind kind);
+// What a node shows. A pose its time as the file gives it, the time byte
+// the board's pose entry carries for it, the enabled axes (axis 0 first,
+// those after the node's own values 0) and, in POSEDEF_V1R4, its flags;
+// any other kind none of them. A control step its fields in the file's
+// order ("10, 2, 3"); any other kind an empty text.
+std::uint16_t ShownPoseTime(const Motion::Node& node);
+std::uint8_t ShownTimeByte(const Motion::Node& node);
+std::vector<std::uint16_t> ShownAxisValues(const Motion::Node& node, std::int64_t enabledAxes);
+std::uint32_t ShownFlags(const Motion::Node& node);
+std::string StepFields(const Motion::Node& node);
+
+// The pauses a load of the motion spends at the least.
+std::int64_t PauseFloorMs(const Motion& motion);
 
 }  // namespace koltra2::motion
 

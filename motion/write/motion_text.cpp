@@ -36,10 +36,6 @@ std::string RangeText(const Range& range) {
     return std::to_string(range.low) + " to " + std::to_string(range.high);
 }
 
-bool Jumps(NodeKind kind) {
-    return kind == NodeKind::Mif || kind == NodeKind::OldLoop;
-}
-
 // "a condition (_MIF)", for refusals.
 std::string KindWords(NodeKind kind) {
     switch (kind) {
@@ -160,10 +156,10 @@ class RuleCheck {
         for (std::size_t k = 0; k < node.layout.size(); ++k) {
             Within("layout value", node.layout[k], LAYOUT);
         }
-        if (node.kind != NodeKind::EndMot) {
+        if (motionfile::KindHasNext(node.kind)) {
             Link("next", node.next);
         }
-        if (Jumps(node.kind)) {
+        if (motionfile::KindJumps(node.kind)) {
             Link("jump", node.jump);
         }
         switch (node.kind) {
@@ -343,9 +339,10 @@ class ToWordN {
             }
             for (std::size_t other = 0; other < nodes_.size(); ++other) {
                 const Motion::Node& from = nodes_[other];
-                const bool nextHere = from.kind != NodeKind::EndMot && other + 1 != k &&
+                const bool nextHere = motionfile::KindHasNext(from.kind) && other + 1 != k &&
                                       from.next == static_cast<std::int64_t>(k);
-                const bool jumpHere = Jumps(from.kind) && from.jump == static_cast<std::int64_t>(k);
+                const bool jumpHere =
+                    motionfile::KindJumps(from.kind) && from.jump == static_cast<std::int64_t>(k);
                 if (nextHere || jumpHere) {
                     return Refuse(k, "node " + std::to_string(other) +
                                          " leads to this loop, which POSEDEF_WORD_N holds only "
@@ -528,8 +525,8 @@ class TextMaker {
                 continue;
             }
             const std::u16string name = util::Utf8ToUtf16(node.name);
-            const bool hasNext = node.kind != NodeKind::EndMot && node.next.has_value();
-            const bool hasJump = Jumps(node.kind) && node.jump.has_value();
+            const bool hasNext = motionfile::KindHasNext(node.kind) && node.next.has_value();
+            const bool hasJump = motionfile::KindJumps(node.kind) && node.jump.has_value();
             Line info(motionfile::KEYWORD_MOTION_INFO);
             info.Name(name);
             for (const std::int64_t value : node.layout) {

@@ -60,12 +60,11 @@ enum class LinkEnd {
 
 // POSEDEF_V1R4, by the resolved pointers: a next leads to node.next, except
 // from an EndMot node, which ends the motion whatever its next says; only the
-// kinds that jump (V1R4KindJumps: a condition and a loop) jump, to node.jump
+// kinds that jump (motionfile::KindJumps: a condition and a loop) jump, to node.jump
 // or, with none, to the stream's first end mark. A pointer left null where
 // the index names a position is Unresolved.
 LinkEnd V1R4NextEnd(const MotionNode& node);
 LinkEnd V1R4JumpEnd(const MotionNode& node);
-bool V1R4KindJumps(motionfile::NodeKind kind);
 
 // POSEDEF_WORD_N, by position, for the node at `position` of a list of
 // `count` nodes: a nextIndex of -1 is an end mark, one of position + 1 the

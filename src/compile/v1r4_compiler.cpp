@@ -40,15 +40,12 @@ bool NeedsJump(const MotionNode& node) {
 }  // namespace
 
 LinkEnd V1R4NextEnd(const MotionNode& node) {
-    return node.kind == NodeKind::EndMot ? LinkEnd::EndMark : PointerEnd(node.next, node.nextIndex);
+    return motionfile::KindHasNext(node.kind) ? PointerEnd(node.next, node.nextIndex)
+                                              : LinkEnd::EndMark;
 }
 
 LinkEnd V1R4JumpEnd(const MotionNode& node) {
-    return V1R4KindJumps(node.kind) ? PointerEnd(node.jump, node.jumpIndex) : LinkEnd::None;
-}
-
-bool V1R4KindJumps(NodeKind kind) {
-    return kind == NodeKind::Mif || kind == NodeKind::OldLoop;
+    return motionfile::KindJumps(node.kind) ? PointerEnd(node.jump, node.jumpIndex) : LinkEnd::None;
 }
 
 std::uint8_t* CompileMotionV1R4(std::uint32_t base, std::int32_t* length, const MotionNode* head,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "motionfile/node_kind.h"
 #include "platform/platform.h"
 
 namespace koltra2::motionfile {
@@ -19,16 +20,6 @@ inline constexpr int LAYOUT_VALUES = 8;
 // positions in a byte. The compilers refuse longer lists, and the parsers
 // stop reading at the first node past it.
 inline constexpr int MAX_MOTION_NODES = 256;
-
-enum class NodeKind : std::int32_t {
-    Pose = 0,
-    Mif = 1,
-    VarCon = 2,
-    VarVar = 3,
-    OldLoop = 4,
-    StartMot = 5,
-    EndMot = 6,
-};
 
 // Allocated zero-filled, so a field that no step sets reads 0 or null.
 struct MotionNode {

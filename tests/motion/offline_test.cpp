@@ -27,7 +27,7 @@ std::u16string Data(const std::string& relative) {
 
 std::vector<std::string> Codes(const CheckReport& report) {
     std::vector<std::string> codes;
-    for (const Diagnostic& d : report.diagnostics) {
+    for (const Finding& d : report.findings) {
         codes.push_back(d.code);
     }
     return codes;
@@ -210,10 +210,10 @@ TEST(CompileAndCheckMotion, GivesWhatCompileAndCheckGiveApart) {
         EXPECT_EQ(both.motion.nodeEntryOffsets, motion.nodeEntryOffsets);
         EXPECT_EQ(both.check.result, check.result);
         EXPECT_EQ(Codes(both.check), Codes(check));
-        ASSERT_EQ(both.check.diagnostics.size(), check.diagnostics.size());
-        for (std::size_t i = 0; i < check.diagnostics.size(); ++i) {
-            EXPECT_EQ(both.check.diagnostics[i].message, check.diagnostics[i].message);
-            EXPECT_EQ(both.check.diagnostics[i].line, check.diagnostics[i].line);
+        ASSERT_EQ(both.check.findings.size(), check.findings.size());
+        for (std::size_t i = 0; i < check.findings.size(); ++i) {
+            EXPECT_EQ(both.check.findings[i].message, check.findings[i].message);
+            EXPECT_EQ(both.check.findings[i].line, check.findings[i].line);
         }
     }
 }

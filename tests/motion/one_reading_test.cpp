@@ -164,16 +164,18 @@ void ExpectAgreement(const fs::path& path) {
         EXPECT_EQ(check.placement, observed.placement) << "checker";
     }
 
-    const MotionModel model = BuildMotionModel(name);
-    EXPECT_EQ(model.enabledAxes, observed.enabledAxes) << "model";
-    EXPECT_EQ(model.readingStopped, observed.stopped) << "model";
-    ASSERT_EQ(model.nodes.size(), observed.listKinds.size()) << "model";
-    for (const ModelNode& node : model.nodes) {
-        SCOPED_TRACE("model node " + std::to_string(node.position));
-        const std::int64_t file = observed.placement.FilePosition(node.position);
+    const MotionView view = BuildMotionView(name);
+    EXPECT_EQ(view.motion.enabledAxes, observed.enabledAxes) << "model";
+    EXPECT_EQ(view.motion.readingStopped, observed.stopped) << "model";
+    ASSERT_EQ(view.motion.nodes.size(), observed.listKinds.size()) << "model";
+    for (std::size_t k = 0; k < view.motion.nodes.size(); ++k) {
+        const Motion::Node& node = view.motion.nodes[k];
+        const int position = static_cast<int>(k);
+        SCOPED_TRACE("model node " + std::to_string(position));
+        const std::int64_t file = observed.placement.FilePosition(position);
         EXPECT_EQ(node.filePosition, file);
         EXPECT_EQ(node.line, file >= 0 ? observed.nodeLines.at(static_cast<std::size_t>(file)) : 0);
-        EXPECT_EQ(node.origin, OriginAt(observed.placement, node.position));
+        EXPECT_EQ(node.origin, OriginAt(observed.placement, position));
     }
 
     if (compiled.result != KOLTRA2_OK) {
@@ -261,15 +263,16 @@ TEST_F(OneReading, AMendOfAParserRuleShowsInEveryView) {
         SCOPED_TRACE(c.example);
         const std::u16string name = (root / c.example).u16string();
         const CheckReport check = CheckMotionFile(name);
-        ASSERT_FALSE(check.diagnostics.empty());
-        EXPECT_EQ(check.diagnostics.front().code, "too-many-values");
-        EXPECT_EQ(check.diagnostics.front().message, c.tooMany);
+        ASSERT_FALSE(check.findings.empty());
+        EXPECT_EQ(check.findings.front().code, "too-many-values");
+        EXPECT_EQ(check.findings.front().message, c.tooMany);
 
-        const MotionModel model = BuildMotionModel(name);
-        EXPECT_EQ(model.enabledAxes, c.most);
-        for (const ModelNode& node : model.nodes) {
-            if (node.kind == ShownKind::Pose && node.origin != NodeOrigin::AddedStart) {
-                EXPECT_EQ(node.axisValues.size(), static_cast<std::size_t>(c.most));
+        const MotionView view = BuildMotionView(name);
+        EXPECT_EQ(view.motion.enabledAxes, c.most);
+        for (const Motion::Node& node : view.motion.nodes) {
+            if (node.kind == NodeKind::Pose && node.origin != NodeOrigin::AddedStart) {
+                EXPECT_EQ(ShownAxisValues(node, view.motion.enabledAxes).size(),
+                          static_cast<std::size_t>(c.most));
             }
         }
 

@@ -68,10 +68,10 @@ long long IntegerArgument(const Command& command, std::size_t index) {
 // "2 warnings", or "1 error, 2 warnings" when the checker found errors too.
 std::string FindingCount(const motion::CheckReport& report) {
     std::size_t errors = 0;
-    for (const motion::Diagnostic& d : report.diagnostics) {
+    for (const motion::Finding& d : report.findings) {
         errors += d.severity == motion::Severity::Error ? 1 : 0;
     }
-    const std::string warnings = Plural(report.diagnostics.size() - errors, "warning");
+    const std::string warnings = Plural(report.findings.size() - errors, "warning");
     return errors == 0 ? warnings : Plural(errors, "error") + ", " + warnings;
 }
 
@@ -113,7 +113,7 @@ bool RunLoad(BoardRun& run, const Command& command) {
     if (!run.Options().quiet && !run.Silent()) {
         system::LineBlock warnings(stderr);
         std::string text;
-        for (const motion::Diagnostic& d : checked.check.diagnostics) {
+        for (const motion::Finding& d : checked.check.findings) {
             if (d.severity == motion::Severity::Warning) {
                 text.clear();
                 AppendFindingText(text, file.Shown(), d);
@@ -124,15 +124,15 @@ bool RunLoad(BoardRun& run, const Command& command) {
     // A document, or the control center, reads them from the command's entry.
     if (run.Options().json || run.Silent()) {
         Json findings = Json::array();
-        for (const motion::Diagnostic& d : checked.check.diagnostics) {
+        for (const motion::Finding& d : checked.check.findings) {
             findings.push_back(FindingJson(file.Shown(), d));
         }
         run.SetField("findings", findings);
     }
-    if (run.Options().strict && !checked.check.diagnostics.empty()) {
-        return run.Fail(
-            command, "--strict: nothing was sent: " + FindingCount(checked.check) +
-                         "; the first: " + FindingText(file.Shown(), checked.check.diagnostics[0]));
+    if (run.Options().strict && !checked.check.findings.empty()) {
+        return run.Fail(command,
+                        "--strict: nothing was sent: " + FindingCount(checked.check) +
+                            "; the first: " + FindingText(file.Shown(), checked.check.findings[0]));
     }
     if (!StatusRead(run, command, "loaded", "loads")) {
         return false;

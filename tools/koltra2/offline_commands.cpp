@@ -276,7 +276,7 @@ int CheckOneFile(const std::string& operand, bool json, Json& files) {
     Json findings = Json::array();
     system::LineBlock lines(stdout);
     std::string text;
-    for (const motion::Diagnostic& d : report.diagnostics) {
+    for (const motion::Finding& d : report.findings) {
         (d.severity == motion::Severity::Error ? errors : warnings) += 1;
         if (json) {
             findings.push_back(FindingJson(shown, d));

@@ -7,14 +7,13 @@
 
 namespace koltra2::cli {
 
-std::string FindingText(const std::string& file, const motion::Diagnostic& finding) {
+std::string FindingText(const std::string& file, const motion::Finding& finding) {
     std::string text;
     AppendFindingText(text, file, finding);
     return text;
 }
 
-void AppendFindingText(std::string& out, const std::string& file,
-                       const motion::Diagnostic& finding) {
+void AppendFindingText(std::string& out, const std::string& file, const motion::Finding& finding) {
     out += file;
     if (finding.line > 0) {
         out += ':';
@@ -43,7 +42,7 @@ std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
     return text;
 }
 
-Json FindingJson(const std::string& file, const motion::Diagnostic& finding) {
+Json FindingJson(const std::string& file, const motion::Finding& finding) {
     return Json{{"file", file},
                 {"line", finding.line > 0 ? Json(finding.line) : Json(nullptr)},
                 {"severity", finding.severity == motion::Severity::Error ? "error" : "warning"},

@@ -20,10 +20,9 @@ namespace koltra2::cli {
 using Json = nlohmann::ordered_json;
 
 // "FILE:LINE: warning: MESSAGE", or "FILE: error: ..." for the whole file.
-std::string FindingText(const std::string& file, const motion::Diagnostic& finding);
+std::string FindingText(const std::string& file, const motion::Finding& finding);
 // The same, appended to `out`: a file of many findings makes no string for each.
-void AppendFindingText(std::string& out, const std::string& file,
-                       const motion::Diagnostic& finding);
+void AppendFindingText(std::string& out, const std::string& file, const motion::Finding& finding);
 
 // {"name": "KOLTRA2_OK", "code": 0}
 Json ResultJson(int code);
@@ -32,7 +31,7 @@ Json FormatJson(motion::ImageFormat format);
 // "1E121A20": bytes as hexadecimal.
 std::string HexBytes(const std::vector<std::uint8_t>& bytes);
 // {"file", "line" (null for the whole file), "severity", "code", "message"}
-Json FindingJson(const std::string& file, const motion::Diagnostic& finding);
+Json FindingJson(const std::string& file, const motion::Finding& finding);
 
 // The document on stdout, with one line feed after it. Text that is not
 // UTF-8 (a file name of other bytes) is written with U+FFFD in its place.

@@ -20,11 +20,11 @@ namespace koltra2::cli {
 
 namespace {
 
-using motion::MotionModel;
+using motion::MotionView;
 
 // Reads the operand into a model; the failure's exit status when there is
 // nothing to show (the file cannot be opened or read), -1 to go on.
-int BuildModel(const std::string& command, bool json, InputOperand& file, MotionModel& model) {
+int BuildView(const std::string& command, bool json, InputOperand& file, MotionView& view) {
     const auto refuse = [&](const Json& result, const std::string& reason) {
         return FailWithDocument(json,
                                 {{"file", file.Shown()}, {"result", result}, {"reason", reason}},
@@ -34,13 +34,14 @@ int BuildModel(const std::string& command, bool json, InputOperand& file, Motion
     if (!PrepareMotionFile(file, failure)) {
         return refuse(nullptr, failure);
     }
-    model = motion::BuildMotionModel(file.LibraryName());
-    if (model.result == KOLTRA2_ERR_FILE) {
-        return refuse(ResultJson(model.result), model.reason);
+    view = motion::BuildMotionView(file.LibraryName());
+    const motion::Verdict& verdict = view.motion.verdict;
+    if (verdict.result == KOLTRA2_ERR_FILE) {
+        return refuse(ResultJson(verdict.result), verdict.reason);
     }
-    if (model.result != KOLTRA2_OK) {
+    if (verdict.result != KOLTRA2_OK) {
         Fail(command + " " + file.Shown() + ": the library would refuse it (" +
-             ResultName(model.result) + "): " + model.reason);
+             ResultName(verdict.result) + "): " + verdict.reason);
     }
     return -1;
 }
@@ -60,37 +61,39 @@ std::string Deliver(const std::string& output, const std::string& text) {
 }
 
 // What every command's document begins with.
-Json Heading(const std::string& shown, const MotionModel& model) {
+Json Heading(const std::string& shown, const MotionView& view) {
+    const motion::Verdict& verdict = view.motion.verdict;
     return {{"file", shown},
-            {"result", ResultJson(model.result)},
-            {"reason", model.result == KOLTRA2_OK ? Json(nullptr) : Json(model.reason)},
-            {"format", FormatJson(model.format)}};
+            {"result", ResultJson(verdict.result)},
+            {"reason", verdict.result == KOLTRA2_OK ? Json(nullptr) : Json(verdict.reason)},
+            {"format", FormatJson(view.motion.format)}};
 }
 
-Json GraphJson(const std::string& shown, const MotionModel& model) {
-    Json document = Heading(shown, model);
+Json GraphJson(const std::string& shown, const MotionView& view) {
+    const motion::Motion& motion = view.motion;
+    Json document = Heading(shown, view);
     Json nodes = Json::array();
-    for (const motion::ModelNode& node : model.nodes) {
+    for (std::size_t position = 0; position < motion.nodes.size(); ++position) {
+        const motion::Motion::Node& node = motion.nodes[position];
+        const bool pose = node.kind == motion::NodeKind::Pose;
         Json findings = Json::array();
-        for (const motion::Diagnostic& finding : node.findings) {
-            findings.push_back(FindingJson(shown, finding));
+        for (const std::size_t k : view.nodeFindings[position]) {
+            findings.push_back(FindingJson(shown, motion.findings[k]));
         }
-        nodes.push_back({{"position", node.position},
-                         {"keyword", node.keyword},
+        nodes.push_back({{"position", static_cast<int>(position)},
+                         {"keyword", motion::NodeKindKeyword(node.kind)},
                          {"name", node.name},
                          {"origin", motion::OriginName(node.origin)},
                          {"line", node.line > 0 ? Json(node.line) : Json(nullptr)},
-                         {"poseTime", node.kind == motion::ShownKind::Pose ? Json(node.poseTime)
-                                                                           : Json(nullptr)},
-                         {"timeByte", node.kind == motion::ShownKind::Pose ? Json(node.timeByte)
-                                                                           : Json(nullptr)},
-                         {"axisValues", node.axisValues},
-                         {"reachable", node.reachable},
+                         {"poseTime", pose ? Json(motion::ShownPoseTime(node)) : Json(nullptr)},
+                         {"timeByte", pose ? Json(motion::ShownTimeByte(node)) : Json(nullptr)},
+                         {"axisValues", motion::ShownAxisValues(node, motion.enabledAxes)},
+                         {"reachable", static_cast<bool>(view.reachable[position])},
                          {"findings", findings}});
     }
     document["nodes"] = nodes;
     Json links = Json::array();
-    for (const motion::ModelLink& link : model.links) {
+    for (const motion::ModelLink& link : view.links) {
         links.push_back({{"kind", render::LinkWord(link.kind)},
                          {"from", link.from},
                          {"to", link.to >= 0 ? Json(link.to) : Json(nullptr)},
@@ -98,32 +101,33 @@ Json GraphJson(const std::string& shown, const MotionModel& model) {
     }
     document["links"] = links;
     Json findings = Json::array();
-    for (const motion::Diagnostic& finding : model.fileFindings) {
-        findings.push_back(FindingJson(shown, finding));
+    for (const std::size_t k : view.fileFindings) {
+        findings.push_back(FindingJson(shown, motion.findings[k]));
     }
     document["fileFindings"] = findings;
     return document;
 }
 
-Json TimelineJson(const std::string& shown, const MotionModel& model) {
-    Json document = Heading(shown, model);
-    document["enabledAxes"] = model.enabledAxes;
-    document["path"] = model.timeline.path;
+Json TimelineJson(const std::string& shown, const MotionView& view) {
+    Json document = Heading(shown, view);
+    document["enabledAxes"] = view.motion.enabledAxes;
+    document["path"] = view.timeline.path;
     Json points = Json::array();
-    for (const motion::TimelinePoint& point : model.timeline.points) {
+    for (const motion::TimelinePoint& point : view.timeline.points) {
         points.push_back({{"node", point.node}, {"time", point.time}, {"values", point.values}});
     }
     document["points"] = points;
     document["loopsBackTo"] =
-        model.timeline.loopsBackTo >= 0 ? Json(model.timeline.loopsBackTo) : Json(nullptr);
+        view.timeline.loopsBackTo >= 0 ? Json(view.timeline.loopsBackTo) : Json(nullptr);
     return document;
 }
 
-std::string Verdict(const MotionModel& model) {
-    if (model.result == KOLTRA2_OK) {
-        return ResultName(model.result) + ": the library loads it";
+std::string VerdictText(const MotionView& view) {
+    const motion::Verdict& verdict = view.motion.verdict;
+    if (verdict.result == KOLTRA2_OK) {
+        return ResultName(verdict.result) + ": the library loads it";
     }
-    return ResultName(model.result) + ": the library refuses it: " + model.reason;
+    return ResultName(verdict.result) + ": the library refuses it: " + verdict.reason;
 }
 
 int RunShow(const CommandLine& line) {
@@ -141,16 +145,16 @@ int RunShow(const CommandLine& line) {
     if (page == "-" && json) {
         return UsageError("show: the page goes to stdout, so --json cannot go there", "show");
     }
-    MotionModel model;
-    if (const int status = BuildModel("show", json, file, model); status >= 0) {
+    MotionView view;
+    if (const int status = BuildView("show", json, file, view); status >= 0) {
         return status;
     }
     const std::string failure =
-        Deliver(page, render::MotionPage(model, {file.Shown(), Verdict(model)}));
+        Deliver(page, render::MotionPage(view, {file.Shown(), VerdictText(view)}));
     if (json) {
-        Json document = Heading(file.Shown(), model);
+        Json document = Heading(file.Shown(), view);
         document["page"] = failure.empty() ? Json(system::TerminalText(page)) : Json(nullptr);
-        document["nodes"] = model.nodes.size();
+        document["nodes"] = view.motion.nodes.size();
         document["status"] = failure.empty() ? EXIT_OK : EXIT_FAILED;
         PrintJson(document);
     }
@@ -166,8 +170,8 @@ int RunShow(const CommandLine& line) {
 // graph and plot: the DOT or CSV to stdout or to -o, or with --json the
 // same facts as a document on stdout.
 int RunShowing(const std::string& command, const CommandLine& line,
-               std::string (*text)(const MotionModel&, const std::string& shown),
-               Json (*document)(const std::string& shown, const MotionModel&)) {
+               std::string (*text)(const MotionView&, const std::string& shown),
+               Json (*document)(const std::string& shown, const MotionView&)) {
     InputOperand file(line.operands[0]);
     const bool json = line.Has("--json");
     const std::string output = line.Has("--output") ? line.Value("--output") : "-";
@@ -178,27 +182,27 @@ int RunShowing(const std::string& command, const CommandLine& line,
         return UsageError(command + ": --json writes its document to stdout, and takes no -o",
                           command);
     }
-    MotionModel model;
-    if (const int status = BuildModel(command, json, file, model); status >= 0) {
+    MotionView view;
+    if (const int status = BuildView(command, json, file, view); status >= 0) {
         return status;
     }
     if (json) {
-        Json shown = document(file.Shown(), model);
+        Json shown = document(file.Shown(), view);
         shown["status"] = EXIT_OK;
         PrintJson(shown);
         return EXIT_OK;
     }
-    const std::string failure = Deliver(output, text(model, file.Shown()));
+    const std::string failure = Deliver(output, text(view, file.Shown()));
     return failure.empty() ? EXIT_OK : Fail(command + " " + file.Shown() + ": " + failure);
 }
 
-std::string GraphText(const MotionModel& model, const std::string& shown) {
-    return render::MotionGraphDot(model, shown + ": " + motion::FormatName(model.format) + ", " +
-                                             Plural(model.nodes.size(), "node"));
+std::string GraphText(const MotionView& view, const std::string& shown) {
+    return render::MotionGraphDot(view, shown + ": " + motion::FormatName(view.motion.format) +
+                                            ", " + Plural(view.motion.nodes.size(), "node"));
 }
 
-std::string PlotText(const MotionModel& model, const std::string&) {
-    return render::TimelineCsv(model);
+std::string PlotText(const MotionView& view, const std::string&) {
+    return render::TimelineCsv(view);
 }
 
 int RunGraph(const CommandLine& line) {

@@ -70,22 +70,23 @@ std::string Hex4(std::uint16_t value) {
     return text;
 }
 
-std::string NodeHeading(const ModelNode& node) {
-    return std::to_string(node.position) + " " + node.keyword;
+std::string NodeHeading(const MotionView& view, int position) {
+    return std::to_string(position) + " " +
+           NodeKindKeyword(view.motion.nodes[static_cast<std::size_t>(position)].kind);
 }
 
-std::string NodeDetail(const ModelNode& node) {
-    if (node.kind == ShownKind::Pose) {
-        std::string text = "time " + std::to_string(node.poseTime);
-        if (node.timeByte != node.poseTime) {
-            text += ", the board's time byte " + std::to_string(node.timeByte);
+std::string NodeDetail(const Motion::Node& node) {
+    if (node.kind == NodeKind::Pose) {
+        std::string text = "time " + std::to_string(ShownPoseTime(node));
+        if (ShownTimeByte(node) != ShownPoseTime(node)) {
+            text += ", the board's time byte " + std::to_string(ShownTimeByte(node));
         }
         return text;
     }
-    return node.step;
+    return StepFields(node);
 }
 
-std::string OriginNote(const ModelNode& node) {
+std::string OriginNote(const Motion::Node& node) {
     switch (node.origin) {
         case NodeOrigin::AddedStart:
             return "the start node the library adds: the file has none";
@@ -101,48 +102,53 @@ std::string OriginNote(const ModelNode& node) {
     return "";
 }
 
-std::string NodeDescription(const ModelNode& node, const MotionModel& model) {
-    std::string text = "node " + std::to_string(node.position) + ": " + node.keyword + " (" +
-                       KindName(node.kind) + ")";
+std::string NodeDescription(const MotionView& view, int position) {
+    const Motion::Node& node = view.motion.nodes[static_cast<std::size_t>(position)];
+    const std::string keyword = NodeKindKeyword(node.kind);
+    std::string text =
+        "node " + std::to_string(position) + ": " + keyword + " (" + NodeKindWords(node.kind) + ")";
     if (!node.name.empty()) {
         text += " \u201C" + node.name + "\u201D";
     }
     if (node.line > 0) {
         text += "\nline " + std::to_string(node.line);
     }
-    if (node.filePosition >= 0 && node.filePosition != node.position) {
+    if (node.filePosition >= 0 && node.filePosition != position) {
         text += ", the file's node " + std::to_string(node.filePosition);
     }
     const std::string origin = OriginNote(node);
     if (!origin.empty()) {
         text += "\n" + origin;
     }
-    if (node.position == 0) {
+    if (position == 0) {
         text += "\nthe motion begins here";
     }
     const std::string detail = NodeDetail(node);
     if (!detail.empty()) {
-        text += "\n" + (node.kind == ShownKind::Pose ? detail : node.keyword + " " + detail);
+        text += "\n" + (node.kind == NodeKind::Pose ? detail : keyword + " " + detail);
     }
-    if (!node.axisValues.empty()) {
+    const std::vector<std::uint16_t> axes = ShownAxisValues(node, view.motion.enabledAxes);
+    if (!axes.empty()) {
         text += "\naxes:";
-        for (std::size_t axis = 0; axis < node.axisValues.size(); ++axis) {
-            text += (axis == 0 ? " " : ", ") + std::to_string(node.axisValues[axis]);
+        for (std::size_t axis = 0; axis < axes.size(); ++axis) {
+            text += (axis == 0 ? " " : ", ") + std::to_string(axes[axis]);
         }
     }
-    if (model.format == ImageFormat::V1R4 && node.kind == ShownKind::Pose && node.flags != 0) {
+    if (view.motion.format == ImageFormat::V1R4 && node.kind == NodeKind::Pose &&
+        ShownFlags(node) != 0) {
         char flags[16];
-        std::snprintf(flags, sizeof flags, "0x%08X", static_cast<unsigned>(node.flags));
+        std::snprintf(flags, sizeof flags, "0x%08X", static_cast<unsigned>(ShownFlags(node)));
         text += std::string("\nflags ") + flags;
     }
     if (node.origin != NodeOrigin::AddedStart) {
         text += "\nnextIndex " + std::to_string(node.nextIndex) + ", jumpIndex " +
                 std::to_string(node.jumpIndex);
     }
-    if (!node.reachable) {
+    if (!view.reachable[static_cast<std::size_t>(position)]) {
         text += "\nno link from the start node reaches it";
     }
-    for (const Diagnostic& finding : node.findings) {
+    for (const std::size_t k : view.nodeFindings[static_cast<std::size_t>(position)]) {
+        const Finding& finding = view.motion.findings[k];
         text += std::string("\n") + SeverityWord(finding.severity) + " " + finding.code +
                 " (line " + std::to_string(finding.line) + "): " + finding.message;
     }
@@ -161,11 +167,11 @@ std::string LinkWord(LinkKind kind) {
     return "link";
 }
 
-std::string LinkDescription(const ModelLink& link, const MotionModel& model) {
+std::string LinkDescription(const ModelLink& link, const MotionView& view) {
     const std::string field = link.kind == LinkKind::Next ? "nextIndex" : "jumpIndex";
     if (link.to < 0) {
         std::string consequence;
-        if (model.format == ImageFormat::WordN) {
+        if (view.motion.format == ImageFormat::WordN) {
             consequence = "the library refuses the file";
         } else if (link.kind == LinkKind::Next) {
             consequence = "the motion ends after this node";

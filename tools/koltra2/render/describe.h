@@ -27,20 +27,20 @@ std::string Shorten(std::string_view text, std::size_t limit);
 std::string Hex4(std::uint16_t value);
 
 // "3 _POSE": the position and the file's keyword.
-std::string NodeHeading(const ModelNode& node);
+std::string NodeHeading(const MotionView& view, int position);
 // The node's payload in a few words: "time 40", "time 300, the board's time
 // byte 44", "10, 2, 3"; empty for a start or end node.
-std::string NodeDetail(const ModelNode& node);
+std::string NodeDetail(const Motion::Node& node);
 // Where the node came from, when the library put it there: "the start node
 // the library adds", ...; empty for a node in its own place.
-std::string OriginNote(const ModelNode& node);
+std::string OriginNote(const Motion::Node& node);
 // Everything about the node, one fact a line, findings last, for hovering.
-std::string NodeDescription(const ModelNode& node, const MotionModel& model);
+std::string NodeDescription(const MotionView& view, int position);
 
 // "next", "loop", "condition".
 std::string LinkWord(LinkKind kind);
 // "node 5 → node 2 (loop, jumpIndex 2)", "nextIndex 12 of node 3 names no node".
-std::string LinkDescription(const ModelLink& link, const MotionModel& model);
+std::string LinkDescription(const ModelLink& link, const MotionView& view);
 
 // "warning" or "error".
 std::string SeverityWord(Severity severity);

@@ -19,8 +19,9 @@ std::string Quoted(const std::string& text) {
     return quoted + EscapeDot(std::string_view(text).substr(start)) + "\"";
 }
 
-std::string NodeLabel(const ModelNode& node) {
-    std::string label = render::NodeHeading(node);
+std::string NodeLabel(const MotionView& view, int position) {
+    const Motion::Node& node = view.motion.nodes[static_cast<std::size_t>(position)];
+    std::string label = render::NodeHeading(view, position);
     if (!node.name.empty()) {
         label += '\n';
         label += render::Shorten(node.name, 40);
@@ -32,16 +33,17 @@ std::string NodeLabel(const ModelNode& node) {
     return label;
 }
 
-std::string NodeAttributes(const ModelNode& node, const MotionModel& model) {
-    std::string attributes = std::string("label=") + Quoted(NodeLabel(node)) +
-                             ", tooltip=" + Quoted(render::NodeDescription(node, model));
-    if (node.position == 0) {
+std::string NodeAttributes(const MotionView& view, int position) {
+    const Motion::Node& node = view.motion.nodes[static_cast<std::size_t>(position)];
+    std::string attributes = std::string("label=") + Quoted(NodeLabel(view, position)) +
+                             ", tooltip=" + Quoted(render::NodeDescription(view, position));
+    if (position == 0) {
         attributes += ", penwidth=3";
     }
-    if (!node.reachable) {
+    if (!view.reachable[static_cast<std::size_t>(position)]) {
         attributes += ", style=\"dashed,filled\", fillcolor=\"#eeeeee\"";
     }
-    if (!node.findings.empty()) {
+    if (!view.nodeFindings[static_cast<std::size_t>(position)].empty()) {
         attributes += ", color=\"#cc0000\"";
     }
     if (node.origin != NodeOrigin::File) {
@@ -52,11 +54,11 @@ std::string NodeAttributes(const ModelNode& node, const MotionModel& model) {
     return attributes;
 }
 
-std::string EdgeAttributes(const ModelLink& link, const MotionModel& model) {
+std::string EdgeAttributes(const ModelLink& link, const MotionView& view) {
     std::string attributes =
         "class=" +
         Quoted(link.kind == LinkKind::Next ? "next" : "jump " + render::LinkWord(link.kind)) +
-        ", tooltip=" + Quoted(render::LinkDescription(link, model));
+        ", tooltip=" + Quoted(render::LinkDescription(link, view));
     if (link.kind == LinkKind::Loop) {
         attributes += ", style=dashed, color=\"#0066cc\", label=\"loop\"";
     } else if (link.kind == LinkKind::Condition) {
@@ -70,21 +72,21 @@ std::string EdgeAttributes(const ModelLink& link, const MotionModel& model) {
 
 }  // namespace
 
-std::string MotionGraphDot(const MotionModel& model, const std::string& title) {
+std::string MotionGraphDot(const MotionView& view, const std::string& title) {
     std::string dot = "digraph motion {\n";
     dot += "    label=" + Quoted(title) + ";\n    labelloc=t;\n";
     dot += "    node [shape=box, style=filled, fillcolor=\"#ffffff\", fontname=\"sans-serif\"];\n";
     dot += "    edge [fontname=\"sans-serif\", fontsize=10];\n";
-    for (const ModelNode& node : model.nodes) {
-        dot +=
-            "    n" + std::to_string(node.position) + " [" + NodeAttributes(node, model) + "];\n";
+    const int count = static_cast<int>(view.motion.nodes.size());
+    for (int position = 0; position < count; ++position) {
+        dot += "    n" + std::to_string(position) + " [" + NodeAttributes(view, position) + "];\n";
     }
     int missing = 0;
-    for (const ModelLink& link : model.links) {
+    for (const ModelLink& link : view.links) {
         const std::string from = std::string("n") + std::to_string(link.from);
         if (link.to >= 0) {
             dot += "    " + from + " -> n" + std::to_string(link.to) + " [" +
-                   EdgeAttributes(link, model) + "];\n";
+                   EdgeAttributes(link, view) + "];\n";
             continue;
         }
         // A link that names no node ends at a marker that says so.
@@ -92,7 +94,7 @@ std::string MotionGraphDot(const MotionModel& model, const std::string& title) {
         const std::string field = link.kind == LinkKind::Next ? "nextIndex " : "jumpIndex ";
         dot += "    " + marker + " [shape=plaintext, style=\"\", fontcolor=\"#cc0000\", label=" +
                Quoted(field + std::to_string(link.index) + ": no node") + "];\n";
-        dot += "    " + from + " -> " + marker + " [" + EdgeAttributes(link, model) + "];\n";
+        dot += "    " + from + " -> " + marker + " [" + EdgeAttributes(link, view) + "];\n";
     }
     dot += "}\n";
     return dot;

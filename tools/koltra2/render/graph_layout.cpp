@@ -68,44 +68,45 @@ bool Straight(const ModelLink& link) {
     return link.kind == LinkKind::Next && link.to == link.from + 1;
 }
 
-std::string NodeClasses(const ModelNode& node, const MotionModel& model) {
+std::string NodeClasses(const MotionView& view, int position) {
+    const Motion::Node& node = view.motion.nodes[static_cast<std::size_t>(position)];
     std::string classes = "node";
     switch (node.kind) {
-        case ShownKind::Pose:
+        case NodeKind::Pose:
             classes += " kind-pose";
             break;
-        case ShownKind::Condition:
+        case NodeKind::Mif:
             classes += " kind-condition";
             break;
-        case ShownKind::VarCon:
-        case ShownKind::VarVar:
+        case NodeKind::VarCon:
+        case NodeKind::VarVar:
             classes += " kind-variable";
             break;
-        case ShownKind::Loop:
+        case NodeKind::OldLoop:
             classes += " kind-loop";
             break;
-        case ShownKind::Start:
+        case NodeKind::StartMot:
             classes += " kind-start";
             break;
-        case ShownKind::End:
+        case NodeKind::EndMot:
             classes += " kind-end";
             break;
     }
-    if (node.position == 0) {
+    if (position == 0) {
         classes += " start";
     }
-    if (!node.reachable) {
+    if (!view.reachable[static_cast<std::size_t>(position)]) {
         classes += " unreachable";
     }
-    if (!node.findings.empty()) {
+    if (!view.nodeFindings[static_cast<std::size_t>(position)].empty()) {
         classes += " has-finding";
     }
     if (node.origin != NodeOrigin::File) {
         classes += " placed-by-library";
     }
-    const bool broken =
-        std::any_of(model.links.begin(), model.links.end(),
-                    [&](const ModelLink& l) { return l.from == node.position && l.to < 0; });
+    const bool broken = std::any_of(view.links.begin(), view.links.end(), [&](const ModelLink& l) {
+        return l.from == position && l.to < 0;
+    });
     if (broken) {
         classes += " broken-link";
     }
@@ -114,11 +115,11 @@ std::string NodeClasses(const ModelNode& node, const MotionModel& model) {
 
 class GraphDrawing {
   public:
-    explicit GraphDrawing(const MotionModel& model) : model_(model) {
+    explicit GraphDrawing(const MotionView& view) : view_(view) {
         std::vector<Lane> right;
         std::vector<Lane> left;
-        for (std::size_t i = 0; i < model.links.size(); ++i) {
-            const ModelLink& link = model.links[i];
+        for (std::size_t i = 0; i < view.links.size(); ++i) {
+            const ModelLink& link = view.links[i];
             if (link.to < 0 || Straight(link)) {
                 continue;
             }
@@ -136,11 +137,11 @@ class GraphDrawing {
         rightLane_ = AssignLanes(right, rightLanes);
         leftLane_ = AssignLanes(left, leftLanes);
         boxLeft_ = 8 + SIDE + LANE * leftLanes;
-        const bool stubs = std::any_of(model.links.begin(), model.links.end(),
+        const bool stubs = std::any_of(view.links.begin(), view.links.end(),
                                        [](const ModelLink& link) { return link.to < 0; });
         width_ = boxLeft_ + BOX_WIDTH +
                  std::max(SIDE + LANE * rightLanes, stubs ? STUB + STUB_LABEL : 0) + 8;
-        const int rows = static_cast<int>(model.nodes.size());
+        const int rows = static_cast<int>(view.motion.nodes.size());
         height_ = TOP * 2 + (rows == 0 ? 0 : (rows - 1) * ROW + BOX_HEIGHT);
     }
 
@@ -150,10 +151,11 @@ class GraphDrawing {
                           "\" viewBox=\"0 0 " + std::to_string(width_) + " " +
                           std::to_string(height_) + "\" role=\"img\" aria-label=\"node graph\">\n";
         svg += Markers();
-        for (const ModelNode& node : model_.nodes) {
-            svg += Node(node);
+        const int count = static_cast<int>(view_.motion.nodes.size());
+        for (int position = 0; position < count; ++position) {
+            svg += Node(position);
         }
-        for (std::size_t i = 0; i < model_.links.size(); ++i) {
+        for (std::size_t i = 0; i < view_.links.size(); ++i) {
             svg += Link(i);
         }
         svg += "</svg>\n";
@@ -174,14 +176,17 @@ class GraphDrawing {
         return defs + "</defs>\n";
     }
 
-    std::string Node(const ModelNode& node) const {
-        const int top = RowTop(node.position);
-        std::string heading = render::NodeHeading(node);
-        std::string g = "<g class=\"" + NodeClasses(node, model_) + "\" id=\"node-" +
-                        std::to_string(node.position) + "\" data-position=\"" +
-                        std::to_string(node.position) + "\" transform=\"translate(" +
+    std::string Node(int position) const {
+        const Motion::Node& node = view_.motion.nodes[static_cast<std::size_t>(position)];
+        const std::vector<std::size_t>& findings =
+            view_.nodeFindings[static_cast<std::size_t>(position)];
+        const int top = RowTop(position);
+        std::string heading = render::NodeHeading(view_, position);
+        std::string g = "<g class=\"" + NodeClasses(view_, position) + "\" id=\"node-" +
+                        std::to_string(position) + "\" data-position=\"" +
+                        std::to_string(position) + "\" transform=\"translate(" +
                         std::to_string(boxLeft_) + "," + std::to_string(top) + ")\">";
-        g += "<title>" + EscapeHtml(render::NodeDescription(node, model_)) + "</title>";
+        g += "<title>" + EscapeHtml(render::NodeDescription(view_, position)) + "</title>";
         g += "<rect width=\"" + std::to_string(BOX_WIDTH) + "\" height=\"" +
              std::to_string(BOX_HEIGHT) + "\" rx=\"6\"/>";
         g += "<text class=\"heading\" x=\"10\" y=\"19\">" + EscapeHtml(heading);
@@ -191,7 +196,7 @@ class GraphDrawing {
         }
         g += "</text>";
         std::string detail = render::NodeDetail(node);
-        if (node.position == 0) {
+        if (position == 0) {
             detail =
                 detail.empty() ? "the motion begins here" : detail + "; the motion begins here";
         }
@@ -200,23 +205,23 @@ class GraphDrawing {
         } else if (node.origin != NodeOrigin::File) {
             detail += (detail.empty() ? "" : "; ") + std::string("moved by the library");
         }
-        if (!node.reachable) {
+        if (!view_.reachable[static_cast<std::size_t>(position)]) {
             detail += (detail.empty() ? "" : "; ") + std::string("unreachable");
         }
         g += "<text class=\"detail\" x=\"10\" y=\"37\">" + EscapeHtml(detail) + "</text>";
-        if (!node.findings.empty()) {
+        if (!findings.empty()) {
             g += "<text class=\"badge\" x=\"" + std::to_string(BOX_WIDTH - 8) +
-                 "\" y=\"19\" text-anchor=\"end\">\u26A0 " + std::to_string(node.findings.size()) +
+                 "\" y=\"19\" text-anchor=\"end\">\u26A0 " + std::to_string(findings.size()) +
                  "</text>";
         }
         return g + "</g>\n";
     }
 
     std::string Link(std::size_t i) const {
-        const ModelLink& link = model_.links[i];
+        const ModelLink& link = view_.links[i];
         const std::string word = render::LinkWord(link.kind);
         const std::string title =
-            "<title>" + EscapeHtml(render::LinkDescription(link, model_)) + "</title>";
+            "<title>" + EscapeHtml(render::LinkDescription(link, view_)) + "</title>";
         const std::string ends = "\" data-from=\"" + std::to_string(link.from) + "\" data-to=\"" +
                                  std::to_string(link.to) + "\"";
         const int fromTop = RowTop(link.from);
@@ -254,7 +259,7 @@ class GraphDrawing {
         return "<path class=\"" + classes + ends + " d=\"" + d + marker + ">" + title + "</path>\n";
     }
 
-    const MotionModel& model_;
+    const MotionView& view_;
     std::vector<std::size_t> rightLinks_;
     std::vector<std::size_t> leftLinks_;
     std::vector<int> rightLane_;
@@ -266,8 +271,8 @@ class GraphDrawing {
 
 }  // namespace
 
-std::string GraphSvg(const MotionModel& model) {
-    return GraphDrawing(model).Svg();
+std::string GraphSvg(const MotionView& view) {
+    return GraphDrawing(view).Svg();
 }
 
 }  // namespace koltra2::render

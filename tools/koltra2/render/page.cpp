@@ -19,18 +19,22 @@ namespace koltra2::render {
 namespace {
 
 using cli::Plural;
+using motion::Verdict;
 
 std::string Row(const std::string& what, const std::string& value) {
     return "<tr><th scope=\"row\">" + EscapeHtml(what) + "</th><td>" + EscapeHtml(value) +
            "</td></tr>\n";
 }
 
-std::string SummarySection(const MotionModel& model) {
+std::string SummarySection(const MotionView& view) {
+    const Motion& motion = view.motion;
     std::string html = "<section id=\"summary\">\n<h2>Summary</h2>\n<table>\n";
-    html += Row("format", FormatName(model.format));
-    html += Row("encoding", model.utf16 ? "UTF-16LE" : "8-bit text (the system's ANSI code page)");
-    std::string nodes = std::to_string(model.nodes.size());
-    for (const ModelNode& node : model.nodes) {
+    html += Row("format", FormatName(motion.format));
+    html += Row("encoding", motion.encoding == motion::TextEncoding::Utf16
+                                ? "UTF-16LE"
+                                : "8-bit text (the system's ANSI code page)");
+    std::string nodes = std::to_string(motion.nodes.size());
+    for (const Motion::Node& node : motion.nodes) {
         if (node.origin == NodeOrigin::AddedStart) {
             nodes +=
                 "; the library adds node 0, a start node: the file has none, so each of "
@@ -42,42 +46,44 @@ std::string SummarySection(const MotionModel& model) {
                      "that named either lead to the other";
         }
     }
-    if (model.readingStopped) {
+    if (motion.readingStopped) {
         nodes += "; the library reads no further than one node more than an image holds";
     }
     html += Row("nodes", nodes);
-    html += Row("enabled axes", std::to_string(model.enabledAxes));
-    if (model.imageLength > 0) {
-        html += Row("image", Plural(model.imageLength, "byte"));
+    html += Row("enabled axes", std::to_string(motion.enabledAxes));
+    const Verdict& verdict = motion.verdict;
+    if (verdict.imageLength > 0) {
+        html += Row("image", Plural(static_cast<std::size_t>(verdict.imageLength), "byte"));
         html +=
-            Row("transfers", std::to_string(model.transfers) + " of " +
+            Row("transfers", std::to_string(verdict.transfers) + " of " +
                                  Plural(static_cast<std::size_t>(link::MOTION_CHUNK_SIZE), "byte"));
-        html += Row("the load's pause floor",
-                    std::to_string(model.pauseFloorMs) + " ms (" + std::to_string(model.transfers) +
-                        " \u00D7 " + std::to_string(link::MOTION_CHUNK_DELAY_MS) + " ms)");
+        html +=
+            Row("the load's pause floor", std::to_string(motion::PauseFloorMs(motion)) + " ms (" +
+                                              std::to_string(verdict.transfers) + " \u00D7 " +
+                                              std::to_string(link::MOTION_CHUNK_DELAY_MS) + " ms)");
     } else {
         html += Row("image", "none: the library compiles nothing of this file");
     }
-    std::size_t warnings = model.fileFindings.size();
-    for (const ModelNode& node : model.nodes) {
-        warnings += node.findings.size();
+    std::size_t warnings = view.fileFindings.size();
+    for (const std::vector<std::size_t>& findings : view.nodeFindings) {
+        warnings += findings.size();
     }
     html += Row("findings", warnings == 0 ? "none" : Plural(warnings, "finding"));
     return html + "</table>\n</section>\n";
 }
 
-std::string FindingsSection(const MotionModel& model) {
+std::string FindingsSection(const MotionView& view) {
     struct Placed {
-        const Diagnostic* finding;
+        const Finding* finding;
         int node;
     };
     std::vector<Placed> all;
-    for (const Diagnostic& finding : model.fileFindings) {
-        all.push_back({&finding, -1});
+    for (const std::size_t k : view.fileFindings) {
+        all.push_back({&view.motion.findings[k], -1});
     }
-    for (const ModelNode& node : model.nodes) {
-        for (const Diagnostic& finding : node.findings) {
-            all.push_back({&finding, node.position});
+    for (std::size_t position = 0; position < view.nodeFindings.size(); ++position) {
+        for (const std::size_t k : view.nodeFindings[position]) {
+            all.push_back({&view.motion.findings[k], static_cast<int>(position)});
         }
     }
     if (all.empty()) {
@@ -101,7 +107,7 @@ std::string FindingsSection(const MotionModel& model) {
     return html + "</table>\n</section>\n";
 }
 
-std::string GraphSection(const MotionModel& model) {
+std::string GraphSection(const MotionView& view) {
     std::string html =
         "<section id=\"graph\">\n<h2>Node graph</h2>\n<p class=\"key\">In list order, which is "
         "the image's order. <span class=\"key-next\">next</span> links run down or round the "
@@ -109,17 +115,17 @@ std::string GraphSection(const MotionModel& model) {
         "conditions</span> round the left. The start node has a thick border, a node with "
         "findings a red one, an unreachable node is grey; hover over a node or a link for "
         "more.</p>\n";
-    if (model.nodes.empty()) {
+    if (view.motion.nodes.empty()) {
         return html +
                "<p id=\"graph-empty\">The library reads no nodes from this file.</p>\n"
                "</section>\n";
     }
-    return html + render::GraphSvg(model) + "</section>\n";
+    return html + render::GraphSvg(view) + "</section>\n";
 }
 
 }  // namespace
 
-std::string MotionPage(const MotionModel& model, const PageHeading& heading) {
+std::string MotionPage(const MotionView& view, const PageHeading& heading) {
     // page_errors.js collects every script error and console error before
     // the page's own script runs, so that the page can report them; page.js
     // makes the legend hide and show each axis and the readout name the pose
@@ -142,12 +148,12 @@ std::string MotionPage(const MotionModel& model, const PageHeading& heading) {
         std::string(render::PageStyle()) + "</style>\n<script>" +
         std::string(render::PageErrorWatch()) + "</script>\n</head>\n<body>\n<h1>" +
         EscapeHtml(heading.file) + "</h1>\n<p id=\"verdict\" class=\"" +
-        (model.result == KOLTRA2_OK ? "loads" : "refused") + "\">" + EscapeHtml(heading.verdict) +
-        "</p>\n";
-    html += SummarySection(model);
-    html += GraphSection(model);
-    html += render::TimelineSection(model);
-    html += FindingsSection(model);
+        (view.motion.verdict.result == KOLTRA2_OK ? "loads" : "refused") + "\">" +
+        EscapeHtml(heading.verdict) + "</p>\n";
+    html += SummarySection(view);
+    html += GraphSection(view);
+    html += render::TimelineSection(view);
+    html += FindingsSection(view);
     html += "<pre id=\"page-check\" hidden></pre>\n<script>" + std::string(render::PageScript()) +
             "</script>\n</body>\n</html>\n";
     return html;

@@ -13,11 +13,11 @@
 namespace koltra2::render {
 
 // The node graph as inline SVG, for a model with at least one node.
-std::string GraphSvg(const MotionModel& model);
+std::string GraphSvg(const MotionView& view);
 
 // The timeline section: the path followed, and the plot of its poses with
 // the legend and the readout, or why there is nothing to plot.
-std::string TimelineSection(const MotionModel& model);
+std::string TimelineSection(const MotionView& view);
 
 std::string_view PageStyle();
 std::string_view PageErrorWatch();

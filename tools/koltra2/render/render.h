@@ -1,6 +1,6 @@
 // A motion shown three ways: a self-contained HTML page with the node graph,
 // the timeline and a summary; the node graph in Graphviz DOT; the timeline
-// as CSV. Each is text built from a MotionModel, written by the caller.
+// as CSV. Each is text built from a MotionView, written by the caller.
 #ifndef KOLTRA2_TOOLS_KOLTRA2_RENDER_RENDER_H
 #define KOLTRA2_TOOLS_KOLTRA2_RENDER_RENDER_H
 
@@ -11,17 +11,23 @@
 namespace koltra2::render {
 
 // The motion library's view, which every renderer draws.
-using motion::Diagnostic;
+using motion::Finding;
 using motion::FormatName;
 using motion::ImageFormat;
-using motion::KindName;
 using motion::LinkKind;
 using motion::ModelLink;
-using motion::ModelNode;
-using motion::MotionModel;
+using motion::Motion;
+using motion::MotionView;
+using motion::NodeKind;
+using motion::NodeKindKeyword;
+using motion::NodeKindWords;
 using motion::NodeOrigin;
 using motion::Severity;
-using motion::ShownKind;
+using motion::ShownAxisValues;
+using motion::ShownFlags;
+using motion::ShownPoseTime;
+using motion::ShownTimeByte;
+using motion::StepFields;
 using motion::Timeline;
 using motion::TimelinePoint;
 
@@ -35,16 +41,16 @@ struct PageHeading {
 
 // One HTML document: inline CSS, SVG and script, nothing fetched from
 // anywhere. Everything that comes from the file is escaped.
-std::string MotionPage(const MotionModel& model, const PageHeading& heading);
+std::string MotionPage(const MotionView& view, const PageHeading& heading);
 
 // A digraph whose nodes n0, n1, ... are the motion's nodes in list order and
 // whose edges are its links: next links solid, loops dashed, conditions
 // dotted, a link that names no node drawn to a marker of its own.
-std::string MotionGraphDot(const MotionModel& model, const std::string& title);
+std::string MotionGraphDot(const MotionView& view, const std::string& title);
 
 // A header line, then a row per pose of the timeline: the time, then the
 // value of each enabled axis.
-std::string TimelineCsv(const MotionModel& model);
+std::string TimelineCsv(const MotionView& view);
 
 // Writes `text` as the whole named file, created or emptied, without
 // waiting on a FIFO that no one reads. Empty on success, else the reason.

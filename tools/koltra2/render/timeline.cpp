@@ -54,23 +54,24 @@ double NiceStep(double span, int parts) {
     return 10.0 * power;
 }
 
-std::string PointWords(const ModelNode& node, const TimelinePoint& point, int axis) {
+std::string PointWords(const Motion::Node& node, const TimelinePoint& point, int axis) {
     const std::uint16_t value = point.values[static_cast<std::size_t>(axis)];
-    std::string text = "node " + std::to_string(node.position);
+    std::string text = "node " + std::to_string(point.node);
     if (!node.name.empty()) {
         text += " \u201C" + node.name + "\u201D";
     }
-    text += ", time " + std::to_string(point.time) + " (pose time " + std::to_string(node.poseTime);
-    if (node.timeByte != node.poseTime) {
-        text += ", the board's time byte " + std::to_string(node.timeByte);
+    text += ", time " + std::to_string(point.time) + " (pose time " +
+            std::to_string(ShownPoseTime(node));
+    if (ShownTimeByte(node) != ShownPoseTime(node)) {
+        text += ", the board's time byte " + std::to_string(ShownTimeByte(node));
     }
     return text + "), axis " + std::to_string(axis) + ": " + std::to_string(value) + " (" +
            render::Hex4(value) + ")";
 }
 
-std::string TimelineSvg(const MotionModel& model) {
-    const std::vector<TimelinePoint>& points = model.timeline.points;
-    const int axes = model.enabledAxes;
+std::string TimelineSvg(const MotionView& view) {
+    const std::vector<TimelinePoint>& points = view.timeline.points;
+    const int axes = static_cast<int>(view.motion.enabledAxes);
     double lowest = 65535;
     double highest = 0;
     for (const TimelinePoint& point : points) {
@@ -125,12 +126,12 @@ std::string TimelineSvg(const MotionModel& model) {
            ") rotate(-90)\" text-anchor=\"middle\">axis value</text>\n";
     // A mark at each pose's time, naming its node.
     for (const TimelinePoint& point : points) {
-        const ModelNode& node = model.nodes[static_cast<std::size_t>(point.node)];
+        const Motion::Node& node = view.motion.nodes[static_cast<std::size_t>(point.node)];
         svg += "<line class=\"pose-mark\" x1=\"" + Number(x(static_cast<double>(point.time))) +
                "\" x2=\"" + Number(x(static_cast<double>(point.time))) + "\" y1=\"" +
                std::to_string(PLOT_TOP) + "\" y2=\"" + Number(PLOT_TOP + plotHeight) +
                "\"><title>" +
-               EscapeHtml("node " + std::to_string(node.position) +
+               EscapeHtml("node " + std::to_string(point.node) +
                           (node.name.empty() ? "" : " \u201C" + node.name + "\u201D") +
                           " reached at time " + std::to_string(point.time)) +
                "</title></line>\n";
@@ -147,8 +148,8 @@ std::string TimelineSvg(const MotionModel& model) {
             dots += "<circle class=\"point\" data-axis=\"" + std::to_string(axis) + "\" cx=\"" +
                     Number(px) + "\" cy=\"" + Number(py) + "\" r=\"3.5\" fill=\"" + colour +
                     "\"><title>" +
-                    EscapeHtml(PointWords(model.nodes[static_cast<std::size_t>(point.node)], point,
-                                          axis)) +
+                    EscapeHtml(PointWords(view.motion.nodes[static_cast<std::size_t>(point.node)],
+                                          point, axis)) +
                     "</title></circle>\n";
         }
         line.pop_back();
@@ -157,8 +158,8 @@ std::string TimelineSvg(const MotionModel& model) {
     return svg + "</svg>\n";
 }
 
-std::string PathWords(const MotionModel& model) {
-    const Timeline& timeline = model.timeline;
+std::string PathWords(const MotionView& view) {
+    const Timeline& timeline = view.timeline;
     if (timeline.path.empty()) {
         return "The motion has no nodes.";
     }
@@ -177,14 +178,14 @@ std::string PathWords(const MotionModel& model) {
 
 }  // namespace
 
-std::string TimelineSection(const MotionModel& model) {
+std::string TimelineSection(const MotionView& view) {
     std::string html = "<section id=\"timeline\">\n<h2>Timeline</h2>\n<p id=\"timeline-path\">" +
-                       EscapeHtml(PathWords(model)) + "</p>\n";
-    if (model.timeline.loopsBackTo >= 0) {
+                       EscapeHtml(PathWords(view)) + "</p>\n";
+    if (view.timeline.loopsBackTo >= 0) {
         html += "<p id=\"timeline-loop\" class=\"loop-note\">loops back to node " +
-                std::to_string(model.timeline.loopsBackTo) + "</p>\n";
+                std::to_string(view.timeline.loopsBackTo) + "</p>\n";
     }
-    if (model.timeline.points.empty() || model.enabledAxes == 0) {
+    if (view.timeline.points.empty() || view.motion.enabledAxes == 0) {
         return html +
                "<p id=\"timeline-empty\">No pose lies on that path, so there is nothing "
                "to plot.</p>\n</section>\n";
@@ -194,7 +195,7 @@ std::string TimelineSection(const MotionModel& model) {
         "is in the file's own units. Lines join the poses; how an axis moves between them "
         "is the board's.</p>\n";
     html += "<div id=\"legend\" aria-label=\"axes\">";
-    for (int axis = 0; axis < model.enabledAxes; ++axis) {
+    for (int axis = 0; axis < view.motion.enabledAxes; ++axis) {
         html += "<button type=\"button\" class=\"axis-toggle\" data-axis=\"" +
                 std::to_string(axis) + "\" aria-pressed=\"true\"><span class=\"swatch\" " +
                 "style=\"background:" + AxisColour(axis) + "\"></span>axis " +
@@ -203,7 +204,7 @@ std::string TimelineSection(const MotionModel& model) {
     html +=
         "</div>\n<p id=\"readout\" aria-live=\"polite\">Point at a pose for its node, time "
         "and value.</p>\n";
-    return html + TimelineSvg(model) + "</section>\n";
+    return html + TimelineSvg(view) + "</section>\n";
 }
 
 }  // namespace koltra2::render

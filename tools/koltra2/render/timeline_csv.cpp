@@ -5,14 +5,14 @@
 
 namespace koltra2::render {
 
-std::string TimelineCsv(const MotionModel& model) {
+std::string TimelineCsv(const MotionView& view) {
     std::string csv = "time";
-    for (int axis = 0; axis < model.enabledAxes; ++axis) {
+    for (int axis = 0; axis < view.motion.enabledAxes; ++axis) {
         csv += ",axis";
         csv += std::to_string(axis);
     }
     csv += "\n";
-    for (const TimelinePoint& point : model.timeline.points) {
+    for (const TimelinePoint& point : view.timeline.points) {
         csv += std::to_string(point.time);
         for (const std::uint16_t value : point.values) {
             csv += ',';

@@ -18,7 +18,7 @@ namespace {
 
 using cli::Json;
 
-Json FindingOnNode(const std::string& shown, const motion::Diagnostic& finding, int node) {
+Json FindingOnNode(const std::string& shown, const motion::Finding& finding, int node) {
     Json json = cli::FindingJson(shown, finding);
     json["node"] = node >= 0 ? Json(node) : Json(nullptr);
     return json;
@@ -33,17 +33,19 @@ std::string FileRevision(const std::filesystem::path& path) {
 }
 
 Json MotionDocument(const std::string& shown, const std::filesystem::path& path) {
-    const motion::MotionModel model = motion::BuildMotionModel(cli::Utf8ToUtf16(shown));
-    Json result = cli::ResultJson(model.result);
-    result["meaning"] = KOLTRA2_ResultMeaning(model.result);
+    const motion::MotionView view = motion::BuildMotionView(cli::Utf8ToUtf16(shown));
+    const motion::Motion& model = view.motion;
+    const motion::Verdict& verdict = model.verdict;
+    Json result = cli::ResultJson(verdict.result);
+    result["meaning"] = KOLTRA2_ResultMeaning(verdict.result);
     // In line order, as the page of 'koltra2 show' lists them.
-    std::vector<std::pair<const motion::Diagnostic*, int>> placed;
-    for (const motion::Diagnostic& finding : model.fileFindings) {
-        placed.emplace_back(&finding, -1);
+    std::vector<std::pair<const motion::Finding*, int>> placed;
+    for (const std::size_t k : view.fileFindings) {
+        placed.emplace_back(&model.findings[k], -1);
     }
-    for (const motion::ModelNode& node : model.nodes) {
-        for (const motion::Diagnostic& finding : node.findings) {
-            placed.emplace_back(&finding, node.position);
+    for (std::size_t position = 0; position < view.nodeFindings.size(); ++position) {
+        for (const std::size_t k : view.nodeFindings[position]) {
+            placed.emplace_back(&model.findings[k], static_cast<int>(position));
         }
     }
     std::stable_sort(placed.begin(), placed.end(),
@@ -52,7 +54,7 @@ Json MotionDocument(const std::string& shown, const std::filesystem::path& path)
     for (const auto& [finding, node] : placed) {
         findings.push_back(FindingOnNode(shown, *finding, node));
     }
-    const bool loads = model.result == KOLTRA2_OK;
+    const bool loads = verdict.result == KOLTRA2_OK;
     // The model the editor edits, and the revision of the very bytes it was
     // read from: a save is held to them.
     const motion::MotionRead read = motion::ReadMotion(cli::Utf8ToUtf16(shown), shown);
@@ -69,21 +71,21 @@ Json MotionDocument(const std::string& shown, const std::filesystem::path& path)
     return {
         {"file", shown},
         {"result", result},
-        {"reason", loads ? Json(nullptr) : Json(model.reason)},
+        {"reason", loads ? Json(nullptr) : Json(verdict.reason)},
         {"verdict",
-         cli::ResultName(model.result) +
-             (loads ? ": the library loads it" : ": the library refuses it: " + model.reason)},
+         cli::ResultName(verdict.result) +
+             (loads ? ": the library loads it" : ": the library refuses it: " + verdict.reason)},
         {"format", cli::FormatJson(model.format)},
-        {"encoding", model.utf16 ? "UTF-16LE" : "8-bit text"},
+        {"encoding", model.encoding == motion::TextEncoding::Utf16 ? "UTF-16LE" : "8-bit text"},
         {"summary",
          {{"nodes", model.nodes.size()},
           {"enabledAxes", model.enabledAxes},
-          {"imageLength", model.imageLength},
-          {"transfers", model.transfers},
-          {"pauseFloorMs", model.pauseFloorMs}}},
+          {"imageLength", verdict.imageLength},
+          {"transfers", verdict.transfers},
+          {"pauseFloorMs", motion::PauseFloorMs(model)}}},
         {"findings", findings},
-        {"graph", model.nodes.empty() ? Json(nullptr) : Json(render::GraphSvg(model))},
-        {"timeline", render::TimelineSection(model)},
+        {"graph", model.nodes.empty() ? Json(nullptr) : Json(render::GraphSvg(view))},
+        {"timeline", render::TimelineSection(view)},
         {"revision", readWhole ? motion::DigestText(read.motion.stamp) : FileRevision(path)},
         {"model", edited},
     };
