@@ -107,7 +107,7 @@ std::vector<GuardRow> Rows() {
 TEST(RequestGuard, LetsThePagesOwnRequestsInAndNothingElse) {
     const RequestGuard guard(TOKEN, "127.0.0.1", 8042);
     for (const GuardRow& row : Rows()) {
-        const std::optional<Refusal> refusal = guard.Judge(row.request);
+        const std::optional<GuardRefusal> refusal = guard.Judge(row.request);
         EXPECT_EQ(refusal ? refusal->status : 0, row.status) << row.name;
         if (refusal) {
             EXPECT_FALSE(refusal->message.empty()) << row.name;
@@ -141,7 +141,7 @@ TEST(RequestGuard, TakesTheAddressItListensOn) {
         if (row.origin != nullptr) {
             request.origin = row.origin;
         }
-        const std::optional<Refusal> refusal = guard.Judge(request);
+        const std::optional<GuardRefusal> refusal = guard.Judge(request);
         EXPECT_EQ(refusal ? refusal->status : 0, row.status) << row.address << " " << row.host;
     }
 }

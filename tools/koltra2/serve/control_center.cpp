@@ -205,7 +205,7 @@ void ControlCenter::Route(httplib::Server& server) const {
             headers.queryToken = request.get_param_value("token");
         }
         headers.cookie = Header(request, "Cookie");
-        if (const std::optional<Refusal> refusal = guard_.Judge(headers)) {
+        if (const std::optional<GuardRefusal> refusal = guard_.Judge(headers)) {
             // A page opened without its token says why in words a browser shows.
             if (request.path.rfind("/api/", 0) != 0) {
                 response.status = refusal->status;

@@ -84,21 +84,22 @@ std::optional<std::string> RequestGuard::CookieToken(const std::string& cookie) 
     return std::nullopt;
 }
 
-std::optional<Refusal> RequestGuard::Judge(const RequestHeaders& request) const {
+std::optional<GuardRefusal> RequestGuard::Judge(const RequestHeaders& request) const {
     if (!request.host || request.host->empty()) {
-        return Refusal{400, "the request names no Host"};
+        return GuardRefusal{400, "the request names no Host"};
     }
     if (!HostAllowed(*request.host)) {
-        return Refusal{403, "Host '" + *request.host + "' is not this server's address (" +
-                                hosts_.front() +
-                                "): a page that reaches it under a name of its own is refused"};
+        return GuardRefusal{
+            403, "Host '" + *request.host + "' is not this server's address (" + hosts_.front() +
+                     "): a page that reaches it under a name of its own is refused"};
     }
     if (request.origin && Lower(*request.origin) != "http://" + Lower(*request.host)) {
-        return Refusal{403, "a request from the origin '" + *request.origin +
-                                "' is refused: only the control center's own page may ask it"};
+        return GuardRefusal{403, "a request from the origin '" + *request.origin +
+                                     "' is refused: only the control center's own page may ask it"};
     }
     if (request.fetchSite && *request.fetchSite != "same-origin" && *request.fetchSite != "none") {
-        return Refusal{403, "a request from another page (Sec-Fetch-Site: " + *request.fetchSite +
+        return GuardRefusal{403,
+                            "a request from another page (Sec-Fetch-Site: " + *request.fetchSite +
                                 ") is refused: only the control center's own page may ask it"};
     }
     std::optional<std::string> token = request.headerToken;
@@ -109,19 +110,19 @@ std::optional<Refusal> RequestGuard::Judge(const RequestHeaders& request) const 
         token = CookieToken(*request.cookie);
     }
     if (!token) {
-        return Refusal{401,
-                       "the request carries no token: open the address that koltra2 serve "
-                       "printed, with its token"};
+        return GuardRefusal{401,
+                            "the request carries no token: open the address that koltra2 serve "
+                            "printed, with its token"};
     }
     if (!SameSecret(*token, token_)) {
-        return Refusal{401,
-                       "the request's token is not this run's: open the address that koltra2 "
-                       "serve printed when it started"};
+        return GuardRefusal{401,
+                            "the request's token is not this run's: open the address that koltra2 "
+                            "serve printed when it started"};
     }
     if (!ChangesNothing(request.method) && !request.headerToken) {
-        return Refusal{403, std::string("a ") + request.method +
-                                " request carries the token in the " + TOKEN_HEADER +
-                                " header, which only the control center's own page sends"};
+        return GuardRefusal{403, std::string("a ") + request.method +
+                                     " request carries the token in the " + TOKEN_HEADER +
+                                     " header, which only the control center's own page sends"};
     }
     return std::nullopt;
 }

@@ -29,7 +29,8 @@ struct RequestHeaders {
     std::optional<std::string> cookie;  // the Cookie header, whole
 };
 
-struct Refusal {
+// Why the guard turns a request away: the HTTP status and the words.
+struct GuardRefusal {
     int status = 0;  // 400, 401 or 403
     std::string message;
 };
@@ -44,7 +45,7 @@ class RequestGuard {
     RequestGuard(std::string token, std::string address, int port);
 
     // Nothing when the request may go on; else why not.
-    std::optional<Refusal> Judge(const RequestHeaders& request) const;
+    std::optional<GuardRefusal> Judge(const RequestHeaders& request) const;
 
     const std::string& Token() const { return token_; }
     // The cookie that carries the token for this server alone: cookies are
@@ -52,8 +53,6 @@ class RequestGuard {
     std::string CookieName() const;
     // The Set-Cookie value that gives the page the token.
     std::string TokenCookie() const;
-    // The Host values the server answers to: "127.0.0.1:8042", ...
-    const std::vector<std::string>& Hosts() const { return hosts_; }
 
   private:
     bool HostAllowed(const std::string& host) const;
