@@ -45,16 +45,6 @@ enum class NodeOrigin {
     MovedFromHead  // the file's first node, whose contents went to the start node's place
 };
 
-// What KOLTRA2_LoadMotion would return for the motion, the board aside.
-struct Verdict {
-    int result = 0;                // KOLTRA2_OK, KOLTRA2_ERR_FILE or KOLTRA2_ERR_FORMAT
-    std::string reason;            // why it refuses; empty on KOLTRA2_OK
-    std::int64_t line = 0;         // the line of the refusal where the checker tells it; 0 for none
-    std::int64_t imageLength = 0;  // the image's bytes on KOLTRA2_OK
-    std::int64_t transfers = 0;    // the write transfers that put it on the board
-    bool operator==(const Verdict&) const = default;
-};
-
 // What a file held when it was read, to tell later whether it changed.
 struct FileStamp {
     bool known = false;
@@ -132,13 +122,6 @@ struct Motion {
 // another kind).
 std::optional<std::int64_t> StartNode(const Motion& motion);
 
-// Why a motion cannot be written, compiled or converted: the node (-1 for
-// the motion as a whole) and the reason.
-struct Refusal {
-    std::int64_t node = -1;
-    std::string reason;
-    bool Refused() const { return !reason.empty(); }
-};
 // "node 3: its poseTime 70000 ..." or the reason alone.
 std::string RefusalText(const Refusal& refusal);
 

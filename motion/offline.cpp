@@ -20,8 +20,8 @@ using compile::CompileError;
 
 void ExplainRefusal(OfflineMotion& motion, compile::CompileError error,
                     const std::u16string& fileName, const CheckRun& check) {
-    if (motion.result == KOLTRA2_ERR_FILE) {
-        motion.reason = CannotOpenReason(fileName);
+    if (motion.verdict.result == KOLTRA2_ERR_FILE) {
+        motion.verdict.reason = CannotOpenReason(fileName);
         return;
     }
     switch (error) {
@@ -29,13 +29,13 @@ void ExplainRefusal(OfflineMotion& motion, compile::CompileError error,
         case CompileError::BadNextIndex:
         case CompileError::BadJumpIndex:
             if (check.refusal.line > 0) {
-                motion.refusalLine = check.refusal.line;
-                motion.reason =
+                motion.verdict.line = check.refusal.line;
+                motion.verdict.reason =
                     "line " + std::to_string(check.refusal.line) + ": " + check.refusal.reason;
-                if (check.refusal.others > 0) {
-                    motion.reason +=
-                        " (and " + std::to_string(check.refusal.others) +
-                        (check.refusal.others == 1 ? " more refusal" : " more refusals") +
+                if (check.otherRefusals > 0) {
+                    motion.verdict.reason +=
+                        " (and " + std::to_string(check.otherRefusals) +
+                        (check.otherRefusals == 1 ? " more refusal" : " more refusals") +
                         " after it)";
                 }
                 return;
@@ -47,31 +47,31 @@ void ExplainRefusal(OfflineMotion& motion, compile::CompileError error,
     }
     switch (error) {
         case CompileError::TooManyNodes:
-            motion.reason = "the motion has more than " +
-                            std::to_string(compile::MAX_COMPILED_NODES) +
-                            " nodes, the most an image can hold";
+            motion.verdict.reason = "the motion has more than " +
+                                    std::to_string(compile::MAX_COMPILED_NODES) +
+                                    " nodes, the most an image can hold";
             return;
         case CompileError::BadNextIndex:
-            motion.reason =
+            motion.verdict.reason =
                 "a nextIndex names no node (POSEDEF_WORD_N takes -1, the following position "
                 "or the position of a node)";
             return;
         case CompileError::BadJumpIndex:
-            motion.reason =
+            motion.verdict.reason =
                 "a jumpIndex names no node (POSEDEF_WORD_N takes -1 or the position of a node)";
             return;
         case CompileError::OutOfMemory:
-            motion.reason = "memory for the nodes or the image could not be obtained";
+            motion.verdict.reason = "memory for the nodes or the image could not be obtained";
             return;
         case CompileError::None:
             break;
     }
     // The format line: always the first. The checker names what it holds.
-    motion.refusalLine = 1;
-    motion.reason = "the first line names no known format: " +
-                    (check.refusal.line == 1 ? check.refusal.reason : FormatLineNeeds());
+    motion.verdict.line = 1;
+    motion.verdict.reason = "the first line names no known format: " +
+                            (check.refusal.line == 1 ? check.refusal.reason : FormatLineNeeds());
     if (!check.encodingHint.empty()) {
-        motion.reason += "; " + check.encodingHint;
+        motion.verdict.reason += "; " + check.encodingHint;
     }
 }
 
@@ -108,10 +108,10 @@ int PoseWords(ImageFormat format) {
 OfflineMotion FromCompiled(int result, compile::CompiledMotion& compiled,
                            const std::u16string& fileName) {
     OfflineMotion motion;
-    motion.result = result;
+    motion.verdict.result = result;
     motion.fileName = fileName;
     motion.format = FromLibrary(compiled.format);
-    if (motion.result != KOLTRA2_OK) {
+    if (motion.verdict.result != KOLTRA2_OK) {
         return motion;
     }
     motion.image.assign(compiled.image, compiled.image + compiled.length);
@@ -120,7 +120,8 @@ OfflineMotion FromCompiled(int result, compile::CompiledMotion& compiled,
     motion.nodeEntryOffsets.assign(compiled.entries.offsets,
                                    compiled.entries.offsets + compiled.entries.count);
     motion.nodeCount = compiled.entries.count;
-    motion.transfers = static_cast<int>(link::MotionTransfers(compiled.length));
+    motion.verdict.imageLength = compiled.length;
+    motion.verdict.transfers = link::MotionTransfers(compiled.length);
     compile::ReleaseCompiledMotion(compiled);
     return motion;
 }
@@ -303,7 +304,7 @@ ImageReport ListMotion(const OfflineMotion& motion, const ListingOptions& option
     // The axes each pose enables, from the file parsed once more; a file that
     // no longer gives the compiled list's nodes tells nothing of them.
     std::vector<int> nodeAxes;
-    if (placed && motion.result == KOLTRA2_OK && !motion.fileName.empty()) {
+    if (placed && motion.verdict.result == KOLTRA2_OK && !motion.fileName.empty()) {
         ParsedFile parsed;
         ParseFile(motion.fileName, parsed);
         nodeAxes = parsed.ListAxes();

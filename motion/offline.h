@@ -23,22 +23,29 @@ enum class ImageFormat { Unknown, V1R4, WordN };
 // "POSEDEF_V1R4", "POSEDEF_WORD_N", or "unknown format".
 std::string FormatName(ImageFormat format);
 
-struct OfflineMotion {
-    // KOLTRA2_OK, or the result KOLTRA2_LoadMotion would return for the file
-    // (KOLTRA2_ERR_FILE or KOLTRA2_ERR_FORMAT; the board is never asked).
+// What KOLTRA2_LoadMotion would return for a file or a motion, the board
+// aside: the one verdict of a compile, a read and a check.
+struct Verdict {
+    // KOLTRA2_OK, KOLTRA2_ERR_FILE or KOLTRA2_ERR_FORMAT.
     int result = 0;
-    // Why the library refuses the file, beginning with "line N: " where the
+    // Why the library refuses it, beginning with "line N: " where the
     // checker can tell the line; empty on KOLTRA2_OK.
     std::string reason;
     // The file's line the refusal concerns, 1 first; 0 when no line can be
     // told (the file cannot be opened, or the checker cannot place it).
-    std::int64_t refusalLine = 0;
+    std::int64_t line = 0;
+    std::int64_t imageLength = 0;  // the image's bytes on KOLTRA2_OK
+    std::int64_t transfers = 0;    // the write transfers that put it on the board
+    bool operator==(const Verdict&) const = default;
+};
+
+struct OfflineMotion {
+    Verdict verdict;
     ImageFormat format = ImageFormat::Unknown;
     std::vector<std::uint8_t> image;  // the image's bytes, its length and no more
     int nodeCount = 0;                // nodes in the compiled list, a start node included
     // The offset at which each node's bytes begin, node 0 first.
     std::vector<std::uint32_t> nodeEntryOffsets;
-    int transfers = 0;        // write transfers that put the image on the board
     std::u16string fileName;  // the file compiled, which a listing reads again
 };
 
@@ -127,6 +134,17 @@ ImageReport ListMotion(const OfflineMotion& motion, const ListingOptions& option
 ImageReport ListImage(const std::vector<std::uint8_t>& image,
                       ImageFormat format = ImageFormat::Unknown,
                       const ListingOptions& options = {});
+
+// Why the library refuses a file (the line, 1 first, where the checker can
+// tell it), or why a motion cannot be written, compiled or converted (the
+// node, -1 for the motion as a whole), and the reason; no refusal when the
+// reason is empty.
+struct Refusal {
+    std::int64_t node = -1;
+    std::string reason;
+    std::int64_t line = 0;  // 0 for none
+    bool Refused() const { return !reason.empty(); }
+};
 
 enum class Severity { Warning, Error };
 

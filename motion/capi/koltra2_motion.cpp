@@ -282,8 +282,8 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_compile(const koltra2_
         if (compiled.refusal.Refused()) {
             return Refused(error, compiled.refusal);
         }
-        if (compiled.motion.result != KOLTRA2_OK) {
-            return Fail(error, KOLTRA2_MOTION_ERR_FORMAT, compiled.motion.reason);
+        if (compiled.motion.verdict.result != KOLTRA2_OK) {
+            return Fail(error, KOLTRA2_MOTION_ERR_FORMAT, compiled.motion.verdict.reason);
         }
         if (listing != nullptr) {
             const int listed =

@@ -218,7 +218,7 @@ CheckRun CheckFile(const std::u16string& fileName, int libraryResult) {
                                                                           : "KOLTRA2_ERR_FORMAT") +
                             ")");
     }
-    run.refusal = findings.FirstRefusal();
+    run.refusal = findings.FirstRefusal(run.otherRefusals);
     run.report.findings = findings.TakeSorted();
     return run;
 }

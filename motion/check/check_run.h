@@ -16,7 +16,8 @@ namespace koltra2::motion {
 
 struct CheckRun {
     CheckReport report;
-    Findings::Refusal refusal;  // the refusal on the earliest line
+    Refusal refusal;                // the refusal on the earliest line
+    std::size_t otherRefusals = 0;  // the refusals on later lines
     // Why the first line may not have read as a format line: the file's first
     // bytes in another encoding. Empty when they show none, or when the line
     // reads as one.

@@ -162,8 +162,9 @@ std::vector<Finding> Findings::TakeSorted() {
     return std::move(list_);
 }
 
-Findings::Refusal Findings::FirstRefusal() const {
+Refusal Findings::FirstRefusal(std::size_t& others) const {
     Refusal first;
+    others = 0;
     std::size_t reason = 0;
     for (std::size_t k = 0; k < list_.size(); ++k) {
         const Finding& d = list_[k];
@@ -174,12 +175,12 @@ Findings::Refusal Findings::FirstRefusal() const {
             continue;
         }
         if (first.line == 0 || d.line < first.line) {
-            first.others += first.line == 0 ? 0 : 1;
+            others += first.line == 0 ? 0 : 1;
             first.line = d.line;
             const bool own = reason < reasons_.size() && reasons_[reason].first == k;
             first.reason = own ? reasons_[reason].second : d.message;
         } else {
-            ++first.others;
+            ++others;
         }
     }
     return first;

@@ -37,13 +37,9 @@ class Findings {
     std::vector<Finding> TakeSorted();
 
     // The refusal on the earliest line, to name in a compile's reason; its
-    // line is 0 when no refusal stands on a line.
-    struct Refusal {
-        LineNumber line = 0;
-        std::string reason;
-        std::size_t others = 0;  // further refusals on lines
-    };
-    Refusal FirstRefusal() const;
+    // line is 0 when no refusal stands on a line. `others` counts the
+    // further refusals on lines.
+    Refusal FirstRefusal(std::size_t& others) const;
 
   private:
     std::vector<Finding> list_;

@@ -463,7 +463,7 @@ MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown) 
     // The verdict: the list compiled as a load compiles it, and the
     // checker's reading of the file, which names the line of a refusal.
     OfflineMotion compiled;
-    compiled.result = parsed.result;
+    compiled.verdict.result = parsed.result;
     compile::CompileError error =
         parsed.outOfMemory ? compile::CompileError::OutOfMemory : compile::CompileError::None;
     if (parsed.result == KOLTRA2_OK) {
@@ -471,20 +471,18 @@ MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown) 
         std::uint8_t* image =
             compile::CompileMotionList(parsed.format, parsed.head, &length, &error, nullptr);
         if (image == nullptr) {
-            compiled.result = KOLTRA2_ERR_FORMAT;
+            compiled.verdict.result = KOLTRA2_ERR_FORMAT;
         } else {
-            motion.verdict.imageLength = length;
-            motion.verdict.transfers = link::MotionTransfers(length);
+            compiled.verdict.imageLength = length;
+            compiled.verdict.transfers = link::MotionTransfers(length);
             compile::FreeMotionImage(image);
         }
     }
-    CheckRun check = CheckFile(fileName, compiled.result);
-    if (compiled.result != KOLTRA2_OK) {
+    CheckRun check = CheckFile(fileName, compiled.verdict.result);
+    if (compiled.verdict.result != KOLTRA2_OK) {
         ExplainRefusal(compiled, error, fileName, check);
     }
-    motion.verdict.result = compiled.result;
-    motion.verdict.reason = compiled.reason;
-    motion.verdict.line = compiled.refusalLine;
+    motion.verdict = compiled.verdict;
     for (Finding& finding : check.report.findings) {
         finding.file = motion.file;
         finding.node =
@@ -499,8 +497,8 @@ CompiledModel CompileModel(const Motion& motion) {
     compiled.motion.format = motion.format;
     OwnedList list;
     if (!BuildNodeList(motion, list, compiled.refusal)) {
-        compiled.motion.result = KOLTRA2_ERR_FORMAT;
-        compiled.motion.reason = RefusalText(compiled.refusal);
+        compiled.motion.verdict.result = KOLTRA2_ERR_FORMAT;
+        compiled.motion.verdict.reason = RefusalText(compiled.refusal);
         return compiled;
     }
     std::int32_t length = 0;
@@ -509,7 +507,7 @@ CompiledModel CompileModel(const Motion& motion) {
     std::uint8_t* image = compile::CompileMotionList(ToLibraryFormat(motion.format), list.head,
                                                      &length, &error, entries.get());
     if (image == nullptr) {
-        compiled.motion.result = KOLTRA2_ERR_FORMAT;
+        compiled.motion.verdict.result = KOLTRA2_ERR_FORMAT;
         ExplainRefusal(compiled.motion, error, u"", CheckRun{});
         return compiled;
     }
@@ -517,7 +515,8 @@ CompiledModel CompileModel(const Motion& motion) {
     compile::FreeMotionImage(image);
     compiled.motion.nodeEntryOffsets.assign(entries->offsets, entries->offsets + entries->count);
     compiled.motion.nodeCount = entries->count;
-    compiled.motion.transfers = static_cast<int>(link::MotionTransfers(length));
+    compiled.motion.verdict.imageLength = length;
+    compiled.motion.verdict.transfers = link::MotionTransfers(length);
     return compiled;
 }
 

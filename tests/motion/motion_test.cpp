@@ -188,8 +188,8 @@ TEST_F(MotionModelFiles, EveryLoadableFileCompilesAlikeThroughItsModelAndItsWrit
         const MotionRead read = ReadMotion(file.u16string());
         ASSERT_EQ(read.result, KOLTRA2_OK) << read.reason;
         const Motion& motion = read.motion;
-        EXPECT_EQ(motion.verdict.result, original.result) << motion.verdict.reason;
-        if (original.result != KOLTRA2_OK) {
+        EXPECT_EQ(motion.verdict.result, original.verdict.result) << motion.verdict.reason;
+        if (original.verdict.result != KOLTRA2_OK) {
             continue;
         }
         ++loadable;

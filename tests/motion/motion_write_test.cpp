@@ -438,7 +438,7 @@ TEST_F(Writer, ConvertsPosesAndLoopsKeepingEveryPoseTimeValueAndJump) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.string());
         const OfflineMotion original = CompileMotion(c.file.u16string());
-        ASSERT_EQ(original.result, KOLTRA2_OK);
+        ASSERT_EQ(original.verdict.result, KOLTRA2_OK);
         const Motion motion = ReadMotion(c.file.u16string()).motion;
         WriteOptions options;
         options.format = c.to;
@@ -499,7 +499,7 @@ TEST_F(Writer, RefusesToConvertWhatTheOtherFormatCannotExpress) {
         SCOPED_TRACE(c.what);
         const fs::path file = dir_ / "motion.txt";
         WriteBytes(file, c.text);
-        ASSERT_EQ(CompileMotion(file.u16string()).result, KOLTRA2_OK);
+        ASSERT_EQ(CompileMotion(file.u16string()).verdict.result, KOLTRA2_OK);
         const Conversion conversion =
             ConvertMotion(ReadMotion(file.u16string()).motion, ImageFormat::WordN);
         EXPECT_EQ(conversion.refusal.node, c.node) << conversion.refusal.reason;

@@ -186,9 +186,9 @@ TEST(CompileMotion, NamesTheLineOfARefusal) {
             std::fclose(file);
         }
         const OfflineMotion motion = CompileMotion(std::u16string(name.begin(), name.end()));
-        EXPECT_EQ(motion.result, row.result);
-        EXPECT_EQ(motion.refusalLine, row.line);
-        EXPECT_EQ(motion.reason, row.reason);
+        EXPECT_EQ(motion.verdict.result, row.result);
+        EXPECT_EQ(motion.verdict.line, row.line);
+        EXPECT_EQ(motion.verdict.reason, row.reason);
         EXPECT_TRUE(motion.image.empty());
         std::remove(name.c_str());
     }
@@ -203,9 +203,9 @@ TEST(CompileAndCheckMotion, GivesWhatCompileAndCheckGiveApart) {
         const CheckedMotion both = CompileAndCheckMotion(Data(fixture));
         const OfflineMotion motion = CompileMotion(Data(fixture));
         const CheckReport check = CheckMotionFile(Data(fixture));
-        EXPECT_EQ(both.motion.result, motion.result);
-        EXPECT_EQ(both.motion.reason, motion.reason);
-        EXPECT_EQ(both.motion.refusalLine, motion.refusalLine);
+        EXPECT_EQ(both.motion.verdict.result, motion.verdict.result);
+        EXPECT_EQ(both.motion.verdict.reason, motion.verdict.reason);
+        EXPECT_EQ(both.motion.verdict.line, motion.verdict.line);
         EXPECT_EQ(both.motion.image, motion.image);
         EXPECT_EQ(both.motion.nodeEntryOffsets, motion.nodeEntryOffsets);
         EXPECT_EQ(both.check.result, check.result);
@@ -230,7 +230,7 @@ std::vector<std::pair<std::string, std::int64_t>> Operands(const ImageInstructio
 // a _VARCON, a condition back to the pose, an end.
 TEST(ListMotion, DecodesEveryInstructionAndPoseBlockWithItsNodes) {
     const OfflineMotion motion = CompileMotion(Data("tool/worked_v1r4.txt"));
-    ASSERT_EQ(motion.result, KOLTRA2_OK) << motion.reason;
+    ASSERT_EQ(motion.verdict.result, KOLTRA2_OK) << motion.verdict.reason;
     const ImageReport report = ListMotion(motion);
     ASSERT_EQ(report.instructions.size(), 5U);
 
@@ -286,7 +286,7 @@ TEST(ListMotion, DecodesEveryInstructionAndPoseBlockWithItsNodes) {
 // the library adds.
 TEST(ListMotion, GivesEachPoseTheAxesItsFileEnables) {
     const OfflineMotion motion = CompileMotion(Data("tool/listing_axes.txt"));
-    ASSERT_EQ(motion.result, KOLTRA2_OK) << motion.reason;
+    ASSERT_EQ(motion.verdict.result, KOLTRA2_OK) << motion.verdict.reason;
     const ImageReport report = ListMotion(motion);
     ASSERT_EQ(report.blocks.size(), 3U);
     EXPECT_EQ(report.blocks[0].enabledAxes, 2);
@@ -315,7 +315,7 @@ TEST(ListMotion, GivesEachPoseTheAxesItsFileEnables) {
     EXPECT_EQ(twoPoses.blocks[0].shownAxes, std::vector<int>({0, 1, 2, 3}));
 
     const OfflineMotion wordN = CompileMotion(Data("check/short_value_list_wordn.txt"));
-    ASSERT_EQ(wordN.result, KOLTRA2_OK) << wordN.reason;
+    ASSERT_EQ(wordN.verdict.result, KOLTRA2_OK) << wordN.verdict.reason;
     const ImageReport wordNReport = ListMotion(wordN);
     ASSERT_EQ(wordNReport.blocks.size(), 2U);
     EXPECT_EQ(wordNReport.blocks[1].enabledAxes, 6);
@@ -327,7 +327,7 @@ TEST(ListMotion, GivesEachPoseTheAxesItsFileEnables) {
 // that are not 0; the raw layout keeps the rows of words.
 TEST(ListImage, KnowsNoNodesAndShowsTheAxesThatAreNotZero) {
     const OfflineMotion motion = CompileMotion(Data("tool/listing_axes.txt"));
-    ASSERT_EQ(motion.result, KOLTRA2_OK) << motion.reason;
+    ASSERT_EQ(motion.verdict.result, KOLTRA2_OK) << motion.verdict.reason;
     const ImageReport report = ListImage(motion.image);
     EXPECT_EQ(report.format, ImageFormat::V1R4);
     ASSERT_EQ(report.blocks.size(), 3U);

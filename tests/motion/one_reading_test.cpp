@@ -158,7 +158,7 @@ void ExpectAgreement(const fs::path& path) {
     const std::u16string name = path.u16string();
     const OfflineMotion compiled = CompileMotion(name);
 
-    const motion::CheckRun check = motion::CheckFile(name, compiled.result);
+    const motion::CheckRun check = motion::CheckFile(name, compiled.verdict.result);
     EXPECT_EQ(check.nodeLines, observed.nodeLines) << "checker";
     if (observed.parsed && !observed.stopped) {
         EXPECT_EQ(check.placement, observed.placement) << "checker";
@@ -178,7 +178,7 @@ void ExpectAgreement(const fs::path& path) {
         EXPECT_EQ(node.origin, OriginAt(observed.placement, position));
     }
 
-    if (compiled.result != KOLTRA2_OK) {
+    if (compiled.verdict.result != KOLTRA2_OK) {
         return;
     }
     const ImageReport listing = ListMotion(compiled);

@@ -141,7 +141,7 @@ bool RunLoad(BoardRun& run, const Command& command) {
     std::optional<LoadProgress> progress;
     std::optional<PacedProgress> paced;
     if (run.ProgressWanted()) {
-        const int transfers = offline.result == KOLTRA2_OK ? offline.transfers : 0;
+        const int transfers = offline.verdict.result == KOLTRA2_OK ? offline.verdict.transfers : 0;
         progress.emplace(command.text, transfers, run.LoadWatcher());
         // The simulated board tells each transfer; a board's own library
         // does not, and the board's pause after each sets the pace.
@@ -169,8 +169,8 @@ bool RunLoad(BoardRun& run, const Command& command) {
     }
     const CallRecord* record = events.Record();
     std::string reason;
-    if (result == KOLTRA2_ERR_FORMAT && offline.result == KOLTRA2_ERR_FORMAT) {
-        reason = offline.reason;
+    if (result == KOLTRA2_ERR_FORMAT && offline.verdict.result == KOLTRA2_ERR_FORMAT) {
+        reason = offline.verdict.reason;
     } else if (result == KOLTRA2_ERR_COMM && !PartialLoadReason(record).empty()) {
         reason = PartialLoadReason(record);
     } else if (result == KOLTRA2_BUSY) {

@@ -121,11 +121,11 @@ int RunCompile(const CommandLine& line) {
         return refuse(nullptr, failure, nullptr, failure);
     }
     const motion::OfflineMotion motion = motion::CompileMotion(file.LibraryName());
-    if (motion.result != KOLTRA2_OK) {
-        return refuse(
-            ResultJson(motion.result), motion.reason,
-            motion.refusalLine > 0 ? Json(motion.refusalLine) : Json(nullptr),
-            motion.reason + "; KOLTRA2_LoadMotion would return " + ResultName(motion.result));
+    if (motion.verdict.result != KOLTRA2_OK) {
+        return refuse(ResultJson(motion.verdict.result), motion.verdict.reason,
+                      motion.verdict.line > 0 ? Json(motion.verdict.line) : Json(nullptr),
+                      motion.verdict.reason + "; KOLTRA2_LoadMotion would return " +
+                          ResultName(motion.verdict.result));
     }
     if (toStandardOutput) {
         if (!system::WriteStandardOutputBytes(motion.image.data(), motion.image.size(), failure)) {
@@ -138,7 +138,7 @@ int RunCompile(const CommandLine& line) {
         if (!error.empty()) {
             const std::string reason =
                 "cannot write " + system::TerminalText(outputName) + ": " + error;
-            return refuse(ResultJson(motion.result), reason, nullptr, reason);
+            return refuse(ResultJson(motion.verdict.result), reason, nullptr, reason);
         }
     }
     motion::ListingOptions options;
@@ -149,12 +149,12 @@ int RunCompile(const CommandLine& line) {
     if (json) {
         Json document = {
             {"file", shown},
-            {"result", ResultJson(motion.result)},
+            {"result", ResultJson(motion.verdict.result)},
             {"output", output ? Json(system::TerminalText(outputName)) : Json(nullptr)},
             {"format", FormatJson(motion.format)},
             {"nodes", motion.nodeCount},
             {"imageLength", length},
-            {"transfers", motion.transfers}};
+            {"transfers", motion.verdict.transfers}};
         AddImage(document, report, true);
         document["status"] = status;
         PrintJson(document);
@@ -167,7 +167,7 @@ int RunCompile(const CommandLine& line) {
                          Plural(length, "byte") + " (" + std::to_string(report.streamLength) +
                          "-byte stream, " +
                          Plural(static_cast<std::size_t>(report.poseBlocks), "pose block") + "), " +
-                         Plural(static_cast<std::size_t>(motion.transfers), "transfer") +
+                         Plural(static_cast<std::size_t>(motion.verdict.transfers), "transfer") +
                          " to the board");
         system::Flush(summary);
         if (listing) {
