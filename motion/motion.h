@@ -226,11 +226,10 @@ bool ReadMotionJson(const std::u16string& fileName, Motion& motion, std::string&
 // What the named file holds now; `known` false when it cannot be read.
 FileStamp StampFile(const std::u16string& fileName);
 
-// "POSEDEF_V1R4", "POSEDEF_WORD_N"; "ansi", "utf16"; "Pose", "Mif", ...;
+// "ansi", "utf16"; "Pose", "Mif", ...;
 // "file", "added", "movedToHead", "movedFromHead": the names the JSON uses.
 std::string EncodingName(TextEncoding encoding);
 std::optional<TextEncoding> EncodingNamed(std::string_view name);
-std::optional<ImageFormat> FormatNamed(std::string_view name);
 std::string NodeKindName(NodeKind kind);
 // The kind's keyword in a file ("_POSE", "_MIF", ...), and the kind in a
 // word or two ("pose", "condition", ...), from the same table.

@@ -250,15 +250,41 @@ ImageReport Report(const std::vector<std::uint8_t>& image, ImageFormat format,
 
 }  // namespace
 
+namespace {
+
+// Each format by the tag of its format line, and by the short names a
+// person may give it.
+struct FormatNames {
+    ImageFormat format;
+    std::u16string_view tag;
+    const char* shortName;
+    const char* lowerName;
+};
+
+constexpr FormatNames FORMAT_NAMES[] = {
+    {ImageFormat::V1R4, compile::V1R4_TAG, "V1R4", "v1r4"},
+    {ImageFormat::WordN, compile::WORD_N_TAG, "WORD_N", "word_n"},
+};
+
+}  // namespace
+
 std::string FormatName(ImageFormat format) {
-    switch (format) {
-        case ImageFormat::V1R4:
-            return util::Utf16ToUtf8(compile::V1R4_TAG);
-        case ImageFormat::WordN:
-            return util::Utf16ToUtf8(compile::WORD_N_TAG);
-        default:
-            return "unknown format";
+    for (const FormatNames& names : FORMAT_NAMES) {
+        if (names.format == format) {
+            return util::Utf16ToUtf8(names.tag);
+        }
     }
+    return "unknown format";
+}
+
+std::optional<ImageFormat> FormatNamed(std::string_view name) {
+    for (const FormatNames& names : FORMAT_NAMES) {
+        if (name == util::Utf16ToUtf8(names.tag) || name == names.shortName ||
+            name == names.lowerName) {
+            return names.format;
+        }
+    }
+    return std::nullopt;
 }
 
 OfflineMotion CompileMotion(const std::u16string& fileName) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,11 @@ namespace koltra2::motion {
 
 enum class ImageFormat { Unknown, V1R4, WordN };
 
-// "POSEDEF_V1R4", "POSEDEF_WORD_N", or "unknown format".
+// "POSEDEF_V1R4", "POSEDEF_WORD_N", or "unknown format"; and the format a
+// name gives: its tag, "V1R4" or "WORD_N", "v1r4" or "word_n". One table
+// holds both ways.
 std::string FormatName(ImageFormat format);
+std::optional<ImageFormat> FormatNamed(std::string_view name);
 
 // What KOLTRA2_LoadMotion would return for a file or a motion, the board
 // aside: the one verdict of a compile, a read and a check.

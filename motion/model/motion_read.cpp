@@ -403,16 +403,6 @@ std::optional<TextEncoding> EncodingNamed(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<ImageFormat> FormatNamed(std::string_view name) {
-    if (name == "POSEDEF_V1R4" || name == "V1R4" || name == "v1r4") {
-        return ImageFormat::V1R4;
-    }
-    if (name == "POSEDEF_WORD_N" || name == "WORD_N" || name == "word_n") {
-        return ImageFormat::WordN;
-    }
-    return std::nullopt;
-}
-
 std::string OriginName(NodeOrigin origin) {
     switch (origin) {
         case NodeOrigin::AddedStart:

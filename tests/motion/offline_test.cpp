@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "KOLTRA2_SDK.h"
+#include "motion.h"
 #include "offline.h"
 
 namespace koltra2::motion {
@@ -31,6 +33,47 @@ std::vector<std::string> Codes(const CheckReport& report) {
         codes.push_back(d.code);
     }
     return codes;
+}
+
+// Every name a format goes by, both ways, from the one table: a swapped row
+// or a short name lost shows here.
+TEST(FormatNames, NameEachFormatAndGiveItBack) {
+    struct Case {
+        const char* name;
+        std::optional<ImageFormat> format;
+    };
+    for (const Case& c :
+         {Case{"POSEDEF_V1R4", ImageFormat::V1R4}, Case{"V1R4", ImageFormat::V1R4},
+          Case{"v1r4", ImageFormat::V1R4}, Case{"POSEDEF_WORD_N", ImageFormat::WordN},
+          Case{"WORD_N", ImageFormat::WordN}, Case{"word_n", ImageFormat::WordN},
+          Case{"posedef_v1r4", std::nullopt}, Case{"V1R5", std::nullopt}, Case{"", std::nullopt}}) {
+        EXPECT_EQ(FormatNamed(c.name), c.format) << c.name;
+    }
+    EXPECT_EQ(FormatName(ImageFormat::V1R4), "POSEDEF_V1R4");
+    EXPECT_EQ(FormatName(ImageFormat::WordN), "POSEDEF_WORD_N");
+    EXPECT_EQ(FormatName(ImageFormat::Unknown), "unknown format");
+}
+
+// Every kind of node, its JSON name, its keyword and its words from one
+// table; the JSON name reads back as the kind.
+TEST(NodeKindNames, NameEachKindOnce) {
+    struct Case {
+        NodeKind kind;
+        const char* name;
+        const char* keyword;
+        const char* words;
+    };
+    for (const Case& c : {Case{NodeKind::Pose, "Pose", "_POSE", "pose"},
+                          Case{NodeKind::Mif, "Mif", "_MIF", "condition"},
+                          Case{NodeKind::VarCon, "VarCon", "_VARCON", "variable and constant"},
+                          Case{NodeKind::VarVar, "VarVar", "_VARVAR", "variable and variable"},
+                          Case{NodeKind::OldLoop, "OldLoop", "_OLDLOOP", "loop"},
+                          Case{NodeKind::StartMot, "StartMot", "_STARTMOT", "start"},
+                          Case{NodeKind::EndMot, "EndMot", "_ENDMOT", "end"}}) {
+        EXPECT_EQ(NodeKindName(c.kind), c.name);
+        EXPECT_EQ(NodeKindKeyword(c.kind), c.keyword);
+        EXPECT_EQ(NodeKindWords(c.kind), c.words);
+    }
 }
 
 TEST(FindingCodes, AreDistinctShortNamesEachWithItsMeaning) {

@@ -190,11 +190,8 @@ int RunDump(const CommandLine& line) {
     std::optional<ImageFormat> format;
     if (line.Has("--format")) {
         const std::string& name = line.Value("--format");
-        if (name == "POSEDEF_V1R4" || name == "V1R4") {
-            format = ImageFormat::V1R4;
-        } else if (name == "POSEDEF_WORD_N" || name == "WORD_N") {
-            format = ImageFormat::WordN;
-        } else {
+        format = motion::FormatNamed(name);
+        if (!format) {
             return UsageError("dump: unknown format '" + name + "'", "dump");
         }
     }
