@@ -1,6 +1,5 @@
 // The library's file access: why a file cannot be opened, told from its
-// status, and images read and written, without waiting on what is not a
-// regular file.
+// status, and images read, without waiting on what is not a regular file.
 #include "compile/motion_file_compile.h"
 #include "files.h"
 #include "motionfile/motion_file.h"
@@ -100,10 +99,6 @@ ImageFile ReadImageFile(const std::u16string& fileName) {
         file.refusal = "it grew while it was read, past the largest image the compilers make";
     }
     return file;
-}
-
-std::string WriteImageFile(const std::u16string& fileName, const std::vector<std::uint8_t>& image) {
-    return util::WriteWholeFile(fileName, image.data(), image.size());
 }
 
 }  // namespace koltra2::motion

@@ -220,10 +220,6 @@ struct ImageFile {
 // the caller up or fill its memory.
 ImageFile ReadImageFile(const std::u16string& fileName);
 
-// Writes an image's bytes as the whole named file. Empty on success, else the
-// reason; a FIFO that no one reads is refused at once.
-std::string WriteImageFile(const std::u16string& fileName, const std::vector<std::uint8_t>& image);
-
 }  // namespace koltra2::motion
 
 #endif  // KOLTRA2_MOTION_OFFLINE_H

@@ -133,8 +133,8 @@ int RunCompile(const CommandLine& line) {
                         ": cannot write the image to standard output: " + failure);
         }
     } else if (output) {
-        const std::string error =
-            motion::WriteImageFile(util::FileNameToUtf16(outputName), motion.image);
+        const std::string error = system::WriteOutputFile(util::FileNameToUtf16(outputName),
+                                                          motion.image.data(), motion.image.size());
         if (!error.empty()) {
             const std::string reason =
                 "cannot write " + system::TerminalText(outputName) + ": " + error;

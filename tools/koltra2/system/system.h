@@ -95,6 +95,15 @@ class StandardInputCopy {
     bool truncated_ = false;
 };
 
+// Writes `length` bytes as the whole named file, as util::WriteWholeFile
+// does, for what the tool writes at a person's word (-o). While a regular
+// file is replaced, the interruptions that end the program wait (on POSIX),
+// so that the new file is in place or gone before one ends it, and none is
+// left beside its target; a FIFO or a device, written in place, does not
+// hold them. Empty on success, else the reason.
+std::string WriteOutputFile(const std::u16string& name, const std::uint8_t* bytes,
+                            std::size_t length);
+
 // Writes `length` bytes to standard output as they are (in binary mode on
 // Windows, where text mode would put CR before every LF). False, with the
 // reason, when they could not all be written.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files.h"
 #include "system/system.h"
 
 namespace koltra2::system {
@@ -271,6 +272,15 @@ bool WriteStandardOutputBytes(const std::uint8_t* bytes, std::size_t length, std
         return false;
     }
     return true;
+}
+
+std::string WriteOutputFile(const std::u16string& name, const std::uint8_t* bytes,
+                            std::size_t length) {
+    if (util::WrittenInPlace(name)) {
+        return util::WriteWholeFile(name, bytes, length);
+    }
+    const InterruptsBlocked blocked;
+    return util::WriteWholeFile(name, bytes, length);
 }
 
 }  // namespace koltra2::system

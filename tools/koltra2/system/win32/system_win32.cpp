@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "files.h"
 #include "system/system.h"
 #include "system_win32.h"
 #include "utf.h"
@@ -265,6 +266,13 @@ bool WriteStandardOutputBytes(const std::uint8_t* bytes, std::size_t length, std
         _setmode(_fileno(stdout), previous);
     }
     return written;
+}
+
+// The console's handler runs on a thread of its own, which nothing holds
+// back: the write goes as util's.
+std::string WriteOutputFile(const std::u16string& name, const std::uint8_t* bytes,
+                            std::size_t length) {
+    return util::WriteWholeFile(name, bytes, length);
 }
 
 }  // namespace koltra2::system
