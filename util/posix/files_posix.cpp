@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -93,14 +92,14 @@ std::string WriteAll(int descriptor, const std::uint8_t* bytes, std::size_t leng
     return "";
 }
 
-// A name of our own in `folder` (with its slash) beside `base`: the
-// process, a count and a random number, so that threads and processes
-// making one at once never meet.
+// A name of our own in `folder` (with its slash) beside `base`: the process
+// and 64 random bits, drawn anew for each name, so that threads and
+// processes making one at once meet only by a chance that the exclusive
+// create and its retries turn into a new draw. Nothing is kept between calls.
 std::string UniqueName(const std::string& folder, const std::string& base) {
-    static std::atomic<unsigned> made{0};
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    return folder + "." + base + "." + std::to_string(getpid()) + "-" +
-           std::to_string(made.fetch_add(1)) + "-" + std::to_string(random() % 1000000007u) +
+    std::random_device random;
+    const std::uint64_t bits = (std::uint64_t{random()} << 32) ^ random();
+    return folder + "." + base + "." + std::to_string(getpid()) + "-" + std::to_string(bits) +
            ".tmp";
 }
 

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <random>
 #include <string>
 
@@ -44,12 +43,13 @@ std::u16string Units(const std::wstring& text) {
     return std::u16string(text.begin(), text.end());
 }
 
+// A name of our own beside `base`, as on POSIX: the process and 64 random
+// bits drawn anew for each name; nothing is kept between calls.
 std::u16string UniqueName(const std::u16string& folder, const std::u16string& base) {
-    static std::atomic<unsigned> made{0};
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    const std::wstring unique = std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                std::to_wstring(made.fetch_add(1)) + L"-" +
-                                std::to_wstring(random() % 1000000007u);
+    std::random_device random;
+    const std::uint64_t bits = (std::uint64_t{random()} << 32) ^ random();
+    const std::wstring unique =
+        std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(bits);
     return folder + u"." + base + u"." + Units(unique) + u".tmp";
 }
 
