@@ -120,7 +120,7 @@ void BM_CompileLongLine(benchmark::State& state, Encoding encoding) {
     RunOnLongLine(state, encoding, [](const std::u16string& name) {
         const motion::OfflineMotion motion = motion::CompileMotion(name);
         benchmark::DoNotOptimize(motion.image.data());
-        return motion.result == KOLTRA2_OK;
+        return motion.verdict.result == KOLTRA2_OK;
     });
 }
 
