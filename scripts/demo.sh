@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
-require_packages cmake ninja-build g++ libgtest-dev libgmock-dev pkg-config nlohmann-json3-dev help2man
+# What the dev preset needs, from the one table of scripts/lib.sh.
+require_packages $(preset_packages dev)
 stage "build (dev preset)"
 cmake --preset dev
 cmake --build --preset dev

@@ -9,11 +9,7 @@
 set -euo pipefail
 source scripts/lib.sh
 stage "native build and tests"
-require_packages cmake ninja-build g++ libgtest-dev libgmock-dev pkg-config dpkg-dev file \
-    nlohmann-json3-dev help2man libcpp-httplib-dev \
-    python3 python3-pytest python3-setuptools python3-wheel python3-pip python3-venv python3-mypy \
-    chromium graphviz lintian mono-mcs mono-runtime \
-    chromium-driver python3-selenium
+require_stage_packages 10-native
 cmake --preset ci
 cmake --build --preset ci
 ctest --preset ci

@@ -9,7 +9,7 @@
 set -euo pipefail
 source scripts/lib.sh
 stage "scripts/demo.sh from a fresh clone in a fresh Debian root"
-require_packages mmdebstrap git
+require_stage_packages 15-fresh-root
 started=$(date +%s)
 
 if ! git diff --quiet HEAD 2>/dev/null; then
