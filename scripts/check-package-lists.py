@@ -52,9 +52,10 @@ def installed_packages():
         name, status, is_essential, deps, provided = line.split("\t")
         if not status.endswith(" installed"):
             continue
+        # Of "a | b", apt installs a on a machine that has neither.
         names = set()
-        for alternative in deps.replace("|", ",").split(","):
-            word = alternative.strip().split(" ")[0].split(":")[0]
+        for dependency in deps.split(","):
+            word = dependency.split("|")[0].strip().split(" ")[0].split(":")[0]
             if word:
                 names.add(word)
         depends[name] = names
@@ -135,15 +136,24 @@ def findings(folder, trace):
     """(what, where, required, path) for each thing the configure found."""
     cache = read_cache(folder)
     found = []
+    # The finds that a REQUIRED find_package or pkg_check_modules makes
+    # inside it are required with it: (frame, required) of those open.
+    enclosing = []
     with open(trace, encoding="utf-8") as lines:
         for line in lines:
             call = json.loads(line)
             command = call.get("cmd", "").lower()
             args = call.get("args", [])
+            frame = call.get("frame", 0)
+            while enclosing and enclosing[-1][0] >= frame:
+                enclosing.pop()
             if not args:
                 continue
             where = f"{os.path.relpath(call['file'], ROOT)}:{call['line']}"
-            required = "REQUIRED" in args
+            required = ("REQUIRED" in args or any(outer for _, outer in enclosing)
+                        or args[0] in ("CMAKE_C_COMPILER", "CMAKE_CXX_COMPILER", "CMAKE_MAKE_PROGRAM"))
+            if command == "find_package" or command in PKG_CHECKS:
+                enclosing.append((frame, required))
             paths = []
             if command in FINDS:
                 value = cache.get(args[0], "")

@@ -58,10 +58,10 @@ declare -A KOLTRA2_PACKAGE_PROVIDES=(
 # Mono, lintian). scripts/check-package-lists.py configures each preset and
 # fails when something it finds comes from a package neither row names.
 declare -A KOLTRA2_PRESET_NEEDS=(
-    [dev]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libcpp-httplib-dev"
+    [dev]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libcpp-httplib-dev python3"
     # The ci preset compiles the C++ header's call forms with clang++ too.
-    [ci]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libcpp-httplib-dev clang"
-    [asan]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libcpp-httplib-dev clang"
+    [ci]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libcpp-httplib-dev python3 clang"
+    [asan]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libcpp-httplib-dev python3 clang"
     [bench]="cmake ninja-build g++ pkg-config nlohmann-json3-dev help2man libcpp-httplib-dev libbenchmark-dev"
     [fuzz]="cmake ninja-build clang libclang-rt-14-dev"
     # The cross build compiles Debian's GoogleTest sources and runs its
@@ -70,9 +70,9 @@ declare -A KOLTRA2_PRESET_NEEDS=(
     [mingw]="cmake ninja-build g++-mingw-w64-i686 wine wine32:i386 googletest llvm nlohmann-json3-dev"
 )
 declare -A KOLTRA2_PRESET_USES=(
-    [dev]="python3 dpkg-dev lintian chromium chromium-driver graphviz mono-mcs mono-runtime"
-    [ci]="python3 dpkg-dev lintian chromium chromium-driver graphviz mono-mcs mono-runtime"
-    [asan]="python3 dpkg-dev lintian chromium chromium-driver graphviz mono-mcs mono-runtime"
+    [dev]="dpkg-dev lintian chromium chromium-driver graphviz mono-mcs mono-runtime"
+    [ci]="dpkg-dev lintian chromium chromium-driver graphviz mono-mcs mono-runtime"
+    [asan]="dpkg-dev lintian chromium chromium-driver graphviz mono-mcs mono-runtime"
     [bench]="python3 dpkg-dev"
     # clang's build takes LLVM's archiver, linker and binary tools when
     # they are there.
