@@ -94,7 +94,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # SDK needs in the build's simulated board, which is no package's: the
 # board's vendor provides it, and no package depends on one.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/zqsim)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/${KOLTRA2_INSTALL_SIM_DIR})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(koltra2_this_version "(= ${PROJECT_VERSION})")
 
@@ -126,7 +126,7 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${KOLTRA2_PACKAGING_DIR}/debian/t
                                                ${KOLTRA2_PACKAGING_BINARY_DIR}/shlibs)
 find_program(KOLTRA2_DPKG_SHLIBDEPS dpkg-shlibdeps)
 set(CPACK_KOLTRA2_DPKG_SHLIBDEPS ${KOLTRA2_DPKG_SHLIBDEPS})
-set(CPACK_KOLTRA2_SIM_BUILD_DIR ${PROJECT_BINARY_DIR}/zqsim)
+set(CPACK_KOLTRA2_SIM_BUILD_DIR ${PROJECT_BINARY_DIR}/${KOLTRA2_INSTALL_SIM_DIR})
 set(CPACK_KOLTRA2_SDK_FILE_SETTING ${KOLTRA2_PACKAGING_BINARY_DIR}/sdk_file.cmake)
 set(CPACK_KOLTRA2_WORK_DIR ${KOLTRA2_PACKAGING_BINARY_DIR}/shlibdeps)
 # The built files whose dependencies a package takes from dpkg-shlibdeps:
@@ -196,9 +196,9 @@ A stand-in for the KOLTRA2 board library libzqlib.so over a simulated board,
 with a back door, zqsim.h, to read and preset board memory, make transfers
 fail or come late, and trace every call.
 
-It lies in /usr/lib/koltra2/sim, where no loader looks: a host drives it only
-when it links it, through the CMake target KOLTRA2::zqsim or the pkg-config
-file koltra2-zqsim.")
+It lies in /usr/${KOLTRA2_INSTALL_SIM_DIR},
+where no loader looks: a host drives it only when it links it, through the
+CMake target KOLTRA2::zqsim or the pkg-config file koltra2-zqsim.")
 
 # The tool loads the SDK, and by default the simulated board, from their
 # installed folders by path: dpkg-shlibdeps sees neither. The control

@@ -190,7 +190,8 @@ def test_cmake_installs_the_package_beside_the_sdk(installed, tmp_path):
             cwd=tmp_path,
         )
     )
-    assert lines == [os.path.realpath(os.path.join(prefix, "lib", "libkoltra2_motion.so.1"))]
+    motion_dir = os.environ["KOLTRA2_TEST_INSTALL_MOTION_DIR"]
+    assert lines == [os.path.realpath(os.path.join(prefix, motion_dir, "libkoltra2_motion.so.1"))]
 
 
 def test_the_variable_comes_before_the_installed_sdk(installed, tmp_path):
