@@ -33,8 +33,7 @@ std::string FindShipped(const char* toolToDir, const char* fileName, std::string
         lookedAt = "the tool's own folder, which the system does not tell";
         return "";
     }
-    const std::string candidate =
-        common::JoinPath(common::JoinPath(folder, toolToDir), fileName);
+    const std::string candidate = common::JoinPath(common::JoinPath(folder, toolToDir), fileName);
     if (common::IsRegularFile(candidate)) {
         return candidate;
     }
@@ -51,7 +50,8 @@ std::string WithoutSimulator() {
                                    ", which holds the simulated board"
                              : std::string("the SDK's release holds it");
     std::string error;
-    if (const std::optional<DynamicLibrary> system = DynamicLibrary::Open(BOARD_FILE_NAME, false, error);
+    if (const std::optional<DynamicLibrary> system =
+            DynamicLibrary::Open(BOARD_FILE_NAME, false, error);
         system && system->Find("zqOpen") != nullptr && system->Find("zqsimReset") == nullptr) {
         const std::string path = common::PathOfSymbol(system->Find("zqOpen"));
         advice += "; or, to drive the board library the system has (" +
