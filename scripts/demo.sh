@@ -13,7 +13,7 @@ stage "build (dev preset)"
 cmake --preset dev
 cmake --build --preset dev
 
-koltra2=build/dev/tools/koltra2
+koltra2=build/dev/bin/koltra2
 stage "koltra2 load examples/wave.txt play 1 status --board-dump 0x201A00 32"
 "$koltra2" load examples/wave.txt play 1 status --board-dump 0x201A00 32
 

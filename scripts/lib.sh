@@ -9,6 +9,7 @@
 # whether dpkg installed it or not, so a machine without dpkg or apt-get
 # that has everything runs the scripts as they are.
 declare -A KOLTRA2_PACKAGE_PROVIDES=(
+    [binutils]="command strings"
     [bash-completion]="file /usr/share/bash-completion/bash_completion"
     [chromium]="command chromium"
     [chromium-driver]="command chromedriver"
@@ -88,6 +89,8 @@ declare -A KOLTRA2_STAGE_PACKAGES=(
     # The suites' Python and its packages, the browser driven by Selenium,
     # and file, with which the package tests look at what they hold.
     [10-native]="preset ci file python3-pytest python3-setuptools python3-wheel python3-pip python3-venv python3-mypy python3-selenium"
+    # Two release builds, packaged and taken apart (binutils: strings).
+    [12-reproducible]="preset dev dpkg-dev binutils"
     [15-fresh-root]="mmdebstrap git"
     # httplib.h comes from cpp-httplib's source package, of
     # libcpp-httplib-dev's version (scripts/httplib-source.sh; dpkg-dev
