@@ -122,8 +122,15 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS OFF)
 set(KOLTRA2_SHLIBS_LINE
     "libKOLTRA2_SDK ${PROJECT_VERSION_MAJOR} ${KOLTRA2_PACKAGE_runtime} (>= ${PROJECT_VERSION})")
 file(WRITE ${KOLTRA2_PACKAGING_BINARY_DIR}/shlibs "${KOLTRA2_SHLIBS_LINE}\n")
+# The symbols file lists every export with the version that brought it, as
+# dpkg-gensymbols writes one: a host's package then depends on the version
+# that has the calls it uses (tests/package/symbols_test.cmake checks it
+# against the built library).
+configure_file(${KOLTRA2_PACKAGING_DIR}/debian/libkoltra2-sdk.symbols.in
+               ${KOLTRA2_PACKAGING_BINARY_DIR}/symbols @ONLY)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${KOLTRA2_PACKAGING_DIR}/debian/triggers
-                                               ${KOLTRA2_PACKAGING_BINARY_DIR}/shlibs)
+                                               ${KOLTRA2_PACKAGING_BINARY_DIR}/shlibs
+                                               ${KOLTRA2_PACKAGING_BINARY_DIR}/symbols)
 find_program(KOLTRA2_DPKG_SHLIBDEPS dpkg-shlibdeps)
 set(CPACK_KOLTRA2_DPKG_SHLIBDEPS ${KOLTRA2_DPKG_SHLIBDEPS})
 set(CPACK_KOLTRA2_SIM_BUILD_DIR ${PROJECT_BINARY_DIR}/${KOLTRA2_INSTALL_SIM_DIR})
@@ -163,8 +170,11 @@ set(CPACK_DEBIAN_MOTION_PACKAGE_SHLIBDEPS OFF)
 file(MAKE_DIRECTORY ${KOLTRA2_PACKAGING_BINARY_DIR}/motion)
 file(WRITE ${KOLTRA2_PACKAGING_BINARY_DIR}/motion/shlibs
      "libkoltra2_motion ${PROJECT_VERSION_MAJOR} ${KOLTRA2_PACKAGE_motion} (>= ${PROJECT_VERSION})\n")
+configure_file(${KOLTRA2_PACKAGING_DIR}/debian/libkoltra2-motion.symbols.in
+               ${KOLTRA2_PACKAGING_BINARY_DIR}/motion/symbols @ONLY)
 set(CPACK_DEBIAN_MOTION_PACKAGE_CONTROL_EXTRA ${KOLTRA2_PACKAGING_DIR}/debian/triggers
-                                              ${KOLTRA2_PACKAGING_BINARY_DIR}/motion/shlibs)
+                                              ${KOLTRA2_PACKAGING_BINARY_DIR}/motion/shlibs
+                                              ${KOLTRA2_PACKAGING_BINARY_DIR}/motion/symbols)
 set(CPACK_DEBIAN_MOTION_DESCRIPTION "KOLTRA2 motion files as data, offline
 The KOLTRA2 SDK loads motion files into a KOLTRA2 servo controller board.
 This library reads a motion file as the SDK reads it, into a model of every
