@@ -244,11 +244,27 @@ else()
     # Kept whatever the linker's default, as KOLTRA2::zqsim is.
     set(KOLTRA2_PC_SIM_LIBS "-Wl,-rpath,\${libdir} -Wl,--push-state,--no-as-needed -lzqlib -Wl,--pop-state")
 endif()
+# The prefix is written when the files are installed: the install's own
+# (/usr for the Debian packages), so that the flags name plain paths and the
+# simulated board's rpath runs through no pkgconfig/../..; an archive, which
+# is unpacked anywhere, finds it from the .pc file's folder instead
+# (packaging/cpack_generator_settings.cmake says which).
+set(KOLTRA2_PC_PREFIX "@KOLTRA2_PC_PREFIX@")
 foreach(pc_component "koltra2-sdk;development" "koltra2-zqsim;simulator"
                      "koltra2-motion;development")
     list(GET pc_component 0 pc)
     list(GET pc_component 1 component)
-    configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
-    install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${KOLTRA2_INSTALL_PKGCONFIG_DIR}
-            COMPONENT ${component})
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc.in
+                   @ONLY)
+    install(CODE "
+        file(READ \"${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc.in\" pc)
+        if(\"\$ENV{KOLTRA2_RELOCATABLE_PC}\")
+            set(pc_prefix \"\\\${pcfiledir}/${KOLTRA2_PC_TO_PREFIX}\")
+        else()
+            set(pc_prefix \"\${CMAKE_INSTALL_PREFIX}\")
+        endif()
+        string(REPLACE \"@KOLTRA2_PC_PREFIX@\" \"\${pc_prefix}\" pc \"\${pc}\")
+        file(WRITE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KOLTRA2_INSTALL_PKGCONFIG_DIR}/${pc}.pc\" \"\${pc}\")
+        message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KOLTRA2_INSTALL_PKGCONFIG_DIR}/${pc}.pc\")"
+        COMPONENT ${component})
 endforeach()

@@ -81,7 +81,7 @@ foreach(component IN LISTS KOLTRA2_COMPONENTS)
 endforeach()
 
 # What lintian would warn of and is meant, each said why in its file.
-foreach(component development simulator)
+foreach(component development python)
     install(FILES ${KOLTRA2_PACKAGING_DIR}/debian/${KOLTRA2_PACKAGE_${component}}.lintian-overrides
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
             RENAME ${KOLTRA2_PACKAGE_${component}} COMPONENT ${component})
