@@ -64,7 +64,7 @@ declare -A KOLTRA2_PRESET_NEEDS=(
     [ci]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libcpp-httplib-dev python3 python3-setuptools clang"
     [asan]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libcpp-httplib-dev python3 python3-setuptools clang"
     [bench]="cmake ninja-build g++ pkg-config nlohmann-json3-dev help2man libcpp-httplib-dev libbenchmark-dev python3 python3-setuptools"
-    [fuzz]="cmake ninja-build clang libclang-rt-14-dev python3 python3-setuptools"
+    [fuzz]="cmake ninja-build clang libclang-rt-14-dev"
     # The cross build compiles Debian's GoogleTest sources and runs its
     # programs under Wine; the release ZIP's MSVC import libraries come from
     # llvm-dlltool.
