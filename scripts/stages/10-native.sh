@@ -1,11 +1,9 @@
 # The native build with warnings as errors, and its whole test suite, the
-# install and the Debian and .tar.gz packages (dpkg-dev, file; lintian checks
-# the Debian ones) included. The tool's JSON needs nlohmann-json3-dev, its
-# manual page help2man; the motion page is tested in headless Chromium and
-# the DOT graph through Graphviz (chromium, graphviz); the C# declarations
-# are compiled and run by Mono (mono-mcs, mono-runtime). The control center
-# needs libcpp-httplib-dev, and is tested in Chromium driven by Selenium
-# (chromium-driver, python3-selenium).
+# install and the Debian and .tar.gz packages (lintian checks the Debian
+# ones) included. The motion page is tested in headless Chromium, the DOT
+# graph through Graphviz, the C# declarations under Mono, the control center
+# in Chromium driven by Selenium: the packages of each are the ci preset's
+# and this stage's rows in scripts/lib.sh.
 set -euo pipefail
 source scripts/lib.sh
 stage "native build and tests"
