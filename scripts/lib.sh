@@ -59,11 +59,11 @@ declare -A KOLTRA2_PACKAGE_PROVIDES=(
 # Mono, lintian). scripts/check-package-lists.py configures each preset and
 # fails when something it finds comes from a package neither row names.
 declare -A KOLTRA2_PRESET_NEEDS=(
-    [dev]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libcpp-httplib-dev python3 python3-setuptools"
+    [dev]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libcpp-httplib-dev python3 python3-setuptools python3-wheel"
     # The ci preset compiles the C++ header's call forms with clang++ too.
-    [ci]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libcpp-httplib-dev python3 python3-setuptools clang"
-    [asan]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libcpp-httplib-dev python3 python3-setuptools clang"
-    [bench]="cmake ninja-build g++ pkg-config nlohmann-json3-dev help2man libcpp-httplib-dev libbenchmark-dev python3 python3-setuptools"
+    [ci]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libcpp-httplib-dev python3 python3-setuptools python3-wheel clang"
+    [asan]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libcpp-httplib-dev python3 python3-setuptools python3-wheel clang"
+    [bench]="cmake ninja-build g++ pkg-config nlohmann-json3-dev help2man libcpp-httplib-dev libbenchmark-dev python3 python3-setuptools python3-wheel"
     [fuzz]="cmake ninja-build clang libclang-rt-14-dev"
     # The cross build compiles Debian's GoogleTest sources and runs its
     # programs under Wine; the release ZIP's MSVC import libraries come from
