@@ -33,7 +33,7 @@ def main():
     parser.add_argument("build", nargs="?", default="build/bench")
     args = parser.parse_args()
     os.chdir(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-    tool = os.path.join(args.build, "tools", "koltra2")
+    tool = os.path.join(args.build, "bin", "koltra2")
     make_motion = os.path.join(args.build, "bench", "koltra2_make_motion")
     if not (os.access(tool, os.X_OK) and os.access(make_motion, os.X_OK)):
         if args.build != "build/bench":

@@ -17,7 +17,7 @@ case "$encoding" in
     *) echo "usage: bench/whole_load.sh [utf16|ansi] [BUILD_DIR]" >&2; exit 64 ;;
 esac
 
-tool=$build/tools/koltra2
+tool=$build/bin/koltra2
 make_motion=$build/bench/koltra2_make_motion
 if [ ! -x "$tool" ] || [ ! -x "$make_motion" ]; then
     if [ "$build" != build/bench ]; then

@@ -30,6 +30,30 @@ function(koltra2_gzip input output)
     add_custom_target(${target} ALL DEPENDS ${output})
 endfunction()
 
+# The build tree is laid out as the installed tree: the SDK and the motion
+# library in lib/<multiarch>/, the simulated board in lib/<multiarch>/koltra2/sim/,
+# the control center's module in lib/<multiarch>/koltra2/, the tool in bin/
+# (on Windows every program and DLL is in bin/, and the simulated board in
+# bin/sim/ too). The tool finds the others from its own folder alone, in
+# either tree, and no installed file holds a path of the build tree.
+if(NOT WIN32)
+    set(koltra2_build_layout "KOLTRA2_SDK|${KOLTRA2_INSTALL_SDK_DIR}"
+                             "zqlib|${KOLTRA2_INSTALL_SIM_DIR}"
+                             "KOLTRA2_MOTION|${KOLTRA2_INSTALL_MOTION_DIR}"
+                             "koltra2_serve|${KOLTRA2_INSTALL_PRIVATE_DIR}"
+                             "koltra2|${CMAKE_INSTALL_BINDIR}")
+    foreach(entry IN LISTS koltra2_build_layout)
+        string(REPLACE "|" ";" entry "${entry}")
+        list(GET entry 0 target)
+        list(GET entry 1 dir)
+        if(TARGET ${target})
+            set_target_properties(${target} PROPERTIES
+                                  LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${dir}
+                                  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${dir})
+        endif()
+    endforeach()
+endif()
+
 set_target_properties(KOLTRA2_SDK PROPERTIES EXPORT_NAME SDK)
 set_target_properties(koltra2_zqsim PROPERTIES EXPORT_NAME zqsim)
 set_target_properties(zqlib PROPERTIES EXPORT_NAME zqsim_library)
@@ -52,8 +76,13 @@ function(koltra2_runpath target)
         string(APPEND build ":${first}")
         string(LENGTH "${build}" have)
     endwhile()
+    # Given to the linker in a file of its own, which no shell reads: the
+    # build's path may hold $ORIGIN.
+    set(options ${PROJECT_BINARY_DIR}/CMakeFiles/${target}_build_runpath.rsp)
+    file(WRITE ${options} "-rpath '${build}'\n")
     set_target_properties(${target} PROPERTIES SKIP_BUILD_RPATH ON)
-    target_link_options(${target} PRIVATE "LINKER:-rpath,${build}")
+    target_link_options(${target} PRIVATE "LINKER:@${options}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${options})
     install(CODE "file(RPATH_SET FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${RUNPATH_DESTINATION}/$<TARGET_FILE_NAME:${target}>\" NEW_RPATH \"${RUNPATH_INSTALL}\")"
             COMPONENT ${RUNPATH_COMPONENT})
 endfunction()
@@ -68,8 +97,10 @@ if(NOT WIN32 AND NOT APPLE)
     # simulated board is not in the installed SDK's folder, so $ORIGIN finds
     # only a board library put beside the SDK on purpose; one in the
     # system's folders or on LD_LIBRARY_PATH is found as well.
-    get_target_property(koltra2_zqlib_dir zqlib BINARY_DIR)
-    koltra2_runpath(KOLTRA2_SDK BUILD ${koltra2_zqlib_dir} INSTALL "$ORIGIN"
+    # The build's path is relative to the SDK ($ORIGIN/koltra2/sim), as the
+    # tree lies, so that the SDK holds the same bytes in any build folder.
+    koltra2_relative_dir(koltra2_sdk_to_sim ${KOLTRA2_INSTALL_SDK_DIR} ${KOLTRA2_INSTALL_SIM_DIR})
+    koltra2_runpath(KOLTRA2_SDK BUILD "$ORIGIN/${koltra2_sdk_to_sim}" INSTALL "$ORIGIN"
                     DESTINATION ${KOLTRA2_INSTALL_SDK_DIR} COMPONENT runtime)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/include/KOLTRA2_SDK.h ${PROJECT_SOURCE_DIR}/include/koltra2.hpp
@@ -213,11 +244,27 @@ else()
     # Kept whatever the linker's default, as KOLTRA2::zqsim is.
     set(KOLTRA2_PC_SIM_LIBS "-Wl,-rpath,\${libdir} -Wl,--push-state,--no-as-needed -lzqlib -Wl,--pop-state")
 endif()
+# The prefix is written when the files are installed: the install's own
+# (/usr for the Debian packages), so that the flags name plain paths and the
+# simulated board's rpath runs through no pkgconfig/../..; an archive, which
+# is unpacked anywhere, finds it from the .pc file's folder instead
+# (packaging/cpack_generator_settings.cmake says which).
+set(KOLTRA2_PC_PREFIX "@KOLTRA2_PC_PREFIX@")
 foreach(pc_component "koltra2-sdk;development" "koltra2-zqsim;simulator"
                      "koltra2-motion;development")
     list(GET pc_component 0 pc)
     list(GET pc_component 1 component)
-    configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
-    install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${KOLTRA2_INSTALL_PKGCONFIG_DIR}
-            COMPONENT ${component})
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc.in
+                   @ONLY)
+    install(CODE "
+        file(READ \"${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc.in\" pc)
+        if(\"\$ENV{KOLTRA2_RELOCATABLE_PC}\")
+            set(pc_prefix \"\\\${pcfiledir}/${KOLTRA2_PC_TO_PREFIX}\")
+        else()
+            set(pc_prefix \"\${CMAKE_INSTALL_PREFIX}\")
+        endif()
+        string(REPLACE \"@KOLTRA2_PC_PREFIX@\" \"\${pc_prefix}\" pc \"\${pc}\")
+        file(WRITE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KOLTRA2_INSTALL_PKGCONFIG_DIR}/${pc}.pc\" \"\${pc}\")
+        message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KOLTRA2_INSTALL_PKGCONFIG_DIR}/${pc}.pc\")"
+        COMPONENT ${component})
 endforeach()

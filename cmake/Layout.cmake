@@ -4,11 +4,19 @@
 # The simulated board is installed apart from the SDK, never where a host's
 # loader looks for the board library: a host that links the SDK alone gets
 # the board library the system provides, or the loader's own error.
-#   Linux:   lib/libKOLTRA2_SDK.so.N    lib/koltra2/sim/libzqlib.so
+#   Linux:   lib/<multiarch>/libKOLTRA2_SDK.so.N    lib/<multiarch>/koltra2/sim/libzqlib.so
 #   Windows: bin/KOLTRA2_SDK.dll        bin/sim/zqlib.dll
 # Its headers (zqsim.h, and zqlib.h with the board calls) lie apart from the
 # SDK's too, so that a board vendor's own zqlib.h in the system's include
 # folder meets no second one.
+#
+# Libraries go into Debian's multiarch folder (lib/x86_64-linux-gnu) for any
+# prefix, as a Debian package has them; GNUInstallDirs would choose it for
+# /usr alone.
+if(NOT WIN32 AND NOT APPLE AND CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
+    set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH
+        "Object code libraries (LIBDIR)")
+endif()
 include(GNUInstallDirs)
 
 if(WIN32)

@@ -81,7 +81,7 @@ foreach(component IN LISTS KOLTRA2_COMPONENTS)
 endforeach()
 
 # What lintian would warn of and is meant, each said why in its file.
-foreach(component development simulator)
+foreach(component development python)
     install(FILES ${KOLTRA2_PACKAGING_DIR}/debian/${KOLTRA2_PACKAGE_${component}}.lintian-overrides
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
             RENAME ${KOLTRA2_PACKAGE_${component}} COMPONENT ${component})
@@ -94,7 +94,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # SDK needs in the build's simulated board, which is no package's: the
 # board's vendor provides it, and no package depends on one.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/zqsim)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/${KOLTRA2_INSTALL_SIM_DIR})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(koltra2_this_version "(= ${PROJECT_VERSION})")
 
@@ -122,11 +122,18 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS OFF)
 set(KOLTRA2_SHLIBS_LINE
     "libKOLTRA2_SDK ${PROJECT_VERSION_MAJOR} ${KOLTRA2_PACKAGE_runtime} (>= ${PROJECT_VERSION})")
 file(WRITE ${KOLTRA2_PACKAGING_BINARY_DIR}/shlibs "${KOLTRA2_SHLIBS_LINE}\n")
+# The symbols file lists every export with the version that brought it, as
+# dpkg-gensymbols writes one: a host's package then depends on the version
+# that has the calls it uses (tests/package/symbols_test.cmake checks it
+# against the built library).
+configure_file(${KOLTRA2_PACKAGING_DIR}/debian/libkoltra2-sdk.symbols.in
+               ${KOLTRA2_PACKAGING_BINARY_DIR}/symbols @ONLY)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${KOLTRA2_PACKAGING_DIR}/debian/triggers
-                                               ${KOLTRA2_PACKAGING_BINARY_DIR}/shlibs)
+                                               ${KOLTRA2_PACKAGING_BINARY_DIR}/shlibs
+                                               ${KOLTRA2_PACKAGING_BINARY_DIR}/symbols)
 find_program(KOLTRA2_DPKG_SHLIBDEPS dpkg-shlibdeps)
 set(CPACK_KOLTRA2_DPKG_SHLIBDEPS ${KOLTRA2_DPKG_SHLIBDEPS})
-set(CPACK_KOLTRA2_SIM_BUILD_DIR ${PROJECT_BINARY_DIR}/zqsim)
+set(CPACK_KOLTRA2_SIM_BUILD_DIR ${PROJECT_BINARY_DIR}/${KOLTRA2_INSTALL_SIM_DIR})
 set(CPACK_KOLTRA2_SDK_FILE_SETTING ${KOLTRA2_PACKAGING_BINARY_DIR}/sdk_file.cmake)
 set(CPACK_KOLTRA2_WORK_DIR ${KOLTRA2_PACKAGING_BINARY_DIR}/shlibdeps)
 # The built files whose dependencies a package takes from dpkg-shlibdeps:
@@ -163,8 +170,11 @@ set(CPACK_DEBIAN_MOTION_PACKAGE_SHLIBDEPS OFF)
 file(MAKE_DIRECTORY ${KOLTRA2_PACKAGING_BINARY_DIR}/motion)
 file(WRITE ${KOLTRA2_PACKAGING_BINARY_DIR}/motion/shlibs
      "libkoltra2_motion ${PROJECT_VERSION_MAJOR} ${KOLTRA2_PACKAGE_motion} (>= ${PROJECT_VERSION})\n")
+configure_file(${KOLTRA2_PACKAGING_DIR}/debian/libkoltra2-motion.symbols.in
+               ${KOLTRA2_PACKAGING_BINARY_DIR}/motion/symbols @ONLY)
 set(CPACK_DEBIAN_MOTION_PACKAGE_CONTROL_EXTRA ${KOLTRA2_PACKAGING_DIR}/debian/triggers
-                                              ${KOLTRA2_PACKAGING_BINARY_DIR}/motion/shlibs)
+                                              ${KOLTRA2_PACKAGING_BINARY_DIR}/motion/shlibs
+                                              ${KOLTRA2_PACKAGING_BINARY_DIR}/motion/symbols)
 set(CPACK_DEBIAN_MOTION_DESCRIPTION "KOLTRA2 motion files as data, offline
 The KOLTRA2 SDK loads motion files into a KOLTRA2 servo controller board.
 This library reads a motion file as the SDK reads it, into a model of every
@@ -196,9 +206,9 @@ A stand-in for the KOLTRA2 board library libzqlib.so over a simulated board,
 with a back door, zqsim.h, to read and preset board memory, make transfers
 fail or come late, and trace every call.
 
-It lies in /usr/lib/koltra2/sim, where no loader looks: a host drives it only
-when it links it, through the CMake target KOLTRA2::zqsim or the pkg-config
-file koltra2-zqsim.")
+It lies in /usr/${KOLTRA2_INSTALL_SIM_DIR},
+where no loader looks: a host drives it only when it links it, through the
+CMake target KOLTRA2::zqsim or the pkg-config file koltra2-zqsim.")
 
 # The tool loads the SDK, and by default the simulated board, from their
 # installed folders by path: dpkg-shlibdeps sees neither. The control

@@ -190,20 +190,28 @@ inline Status GetStatus() {
     return Status::Idle;
 }
 
-// Polls the status every `interval` until no motion runs. Throws Error
-// with Result::ErrComm when the status cannot be read.
-inline void Wait(std::chrono::milliseconds interval = std::chrono::milliseconds(50)) {
-    while (GetStatus() == Status::Busy) {
-        std::this_thread::sleep_for(interval);
-    }
-}
-// The same, for at most `timeout`: throws TimeoutError when a motion still
-// runs then.
-inline void Wait(std::chrono::steady_clock::duration timeout,
+// Polls the status every `interval` until no motion runs, for at most
+// `timeout` (any unit: std::chrono::seconds(30), milliseconds(300)), and
+// throws TimeoutError when a motion still runs then; with no timeout, for as
+// long as the motion runs. Throws Error with Result::ErrComm when the status
+// cannot be read.
+//
+//   koltra2::Wait();                                   // until the motion ends
+//   koltra2::Wait(std::chrono::seconds(30));           // at most 30 s
+//   koltra2::Wait(std::chrono::milliseconds(300), std::chrono::milliseconds(5));
+inline constexpr std::chrono::steady_clock::duration WaitForever =
+    std::chrono::steady_clock::duration::max();
+inline void Wait(std::chrono::steady_clock::duration timeout = WaitForever,
                  std::chrono::milliseconds interval = std::chrono::milliseconds(50)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    // Time spent is counted from the start, so that no deadline is added up
+    // past the clock's range for a timeout as long as WaitForever.
+    const auto start = std::chrono::steady_clock::now();
     while (GetStatus() == Status::Busy) {
-        const auto left = deadline - std::chrono::steady_clock::now();
+        if (timeout == WaitForever) {
+            std::this_thread::sleep_for(interval);
+            continue;
+        }
+        const auto left = timeout - (std::chrono::steady_clock::now() - start);
         if (left <= std::chrono::steady_clock::duration::zero()) {
             throw TimeoutError("koltra2::Wait: a motion still runs at the end of the timeout");
         }

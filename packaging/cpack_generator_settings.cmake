@@ -1,4 +1,12 @@
 # Read by cpack before each generator runs (CPACK_PROJECT_CONFIG_FILE).
+
+# An archive is unpacked anywhere: its pkg-config files find the prefix from
+# their own folder (cmake/Install.cmake). A Debian package's name /usr.
+if(CPACK_GENERATOR STREQUAL "DEB")
+    set(ENV{KOLTRA2_RELOCATABLE_PC} "")
+else()
+    set(ENV{KOLTRA2_RELOCATABLE_PC} 1)
+endif()
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
     return()
 endif()

@@ -7,12 +7,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
-require_packages cmake ninja-build g++ libgtest-dev libgmock-dev pkg-config nlohmann-json3-dev help2man
+# What the dev preset needs, from the one table of scripts/lib.sh.
+require_packages $(preset_packages dev)
 stage "build (dev preset)"
 cmake --preset dev
 cmake --build --preset dev
 
-koltra2=build/dev/tools/koltra2
+koltra2=build/dev/bin/koltra2
 stage "koltra2 load examples/wave.txt play 1 status --board-dump 0x201A00 32"
 "$koltra2" load examples/wave.txt play 1 status --board-dump 0x201A00 32
 

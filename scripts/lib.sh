@@ -9,6 +9,7 @@
 # whether dpkg installed it or not, so a machine without dpkg or apt-get
 # that has everything runs the scripts as they are.
 declare -A KOLTRA2_PACKAGE_PROVIDES=(
+    [binutils]="command strings"
     [bash-completion]="file /usr/share/bash-completion/bash_completion"
     [chromium]="command chromium"
     [chromium-driver]="command chromedriver"
@@ -27,8 +28,10 @@ declare -A KOLTRA2_PACKAGE_PROVIDES=(
     [libclang-rt-14-dev]="file /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a"
     [libgmock-dev]="file /usr/include/gmock/gmock.h"
     [libgtest-dev]="file /usr/include/gtest/gtest.h"
+    [git]="command git"
     [lintian]="command lintian"
     [llvm]="command llvm-dlltool"
+    [mmdebstrap]="command mmdebstrap"
     [mono-mcs]="command mcs"
     [mono-runtime]="command mono"
     [ninja-build]="command ninja"
@@ -48,6 +51,94 @@ declare -A KOLTRA2_PACKAGE_PROVIDES=(
     [wine]="command wine"
     [wine32:i386]="file /usr/lib/wine/wine"
 )
+
+# The Debian packages each build needs, written once: one row a preset.
+# KOLTRA2_PRESET_NEEDS is what its configure and build cannot do without;
+# KOLTRA2_PRESET_USES what its configure finds and uses when it is there
+# (the suites that run only where their tools are: a browser, Graphviz,
+# Mono, lintian). scripts/check-package-lists.py configures each preset and
+# fails when something it finds comes from a package neither row names.
+declare -A KOLTRA2_PRESET_NEEDS=(
+    [dev]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libcpp-httplib-dev python3 python3-setuptools python3-wheel"
+    # The ci preset compiles the C++ header's call forms with clang++ too.
+    [ci]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libcpp-httplib-dev python3 python3-setuptools python3-wheel clang"
+    [asan]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libcpp-httplib-dev python3 python3-setuptools python3-wheel clang"
+    [bench]="cmake ninja-build g++ pkg-config nlohmann-json3-dev help2man libcpp-httplib-dev libbenchmark-dev python3 python3-setuptools python3-wheel"
+    [fuzz]="cmake ninja-build clang libclang-rt-14-dev"
+    # The cross build compiles Debian's GoogleTest sources and runs its
+    # programs under Wine; the release ZIP's MSVC import libraries come from
+    # llvm-dlltool.
+    [mingw]="cmake ninja-build g++-mingw-w64-i686 wine wine32:i386 googletest llvm nlohmann-json3-dev"
+)
+declare -A KOLTRA2_PRESET_USES=(
+    [dev]="dpkg-dev lintian chromium chromium-driver graphviz mono-mcs mono-runtime"
+    [ci]="dpkg-dev lintian chromium chromium-driver graphviz mono-mcs mono-runtime"
+    [asan]="dpkg-dev lintian chromium chromium-driver graphviz mono-mcs mono-runtime"
+    [bench]="python3 dpkg-dev"
+    # clang's build takes LLVM's archiver, linker and binary tools when
+    # they are there.
+    [fuzz]="llvm lld dpkg-dev"
+    [mingw]="python3"
+)
+
+# What each stage of scripts/stages/ installs: the packages of the preset it
+# builds ("preset NAME": both of its rows), and what its own commands and
+# tests run beyond the build.
+declare -A KOLTRA2_STAGE_PACKAGES=(
+    [05-format]="clang-format"
+    # The suites' Python and its packages, the browser driven by Selenium,
+    # and file, with which the package tests look at what they hold.
+    [10-native]="preset ci file python3-pytest python3-setuptools python3-wheel python3-pip python3-venv python3-mypy python3-selenium"
+    # Two release builds, packaged and taken apart (binutils: strings).
+    [12-reproducible]="preset dev dpkg-dev binutils"
+    [15-fresh-root]="mmdebstrap git"
+    # httplib.h comes from cpp-httplib's source package, of
+    # libcpp-httplib-dev's version (scripts/httplib-source.sh; dpkg-dev
+    # unpacks it); a Linux client asks the control center under Wine.
+    [20-windows]="preset mingw libcpp-httplib-dev dpkg-dev python3-pytest"
+    [30-sanitizers]="preset asan python3-pytest python3-selenium"
+    [40-valgrind]="preset ci valgrind"
+    [50-fuzz]="preset fuzz"
+    [60-bench-build]="preset bench time"
+    # The README's blocks build the dev, ci, mingw and bench presets and the
+    # Python package.
+    [70-readme]="preset dev preset ci preset mingw preset bench dpkg-dev file time python3-setuptools python3-wheel python3-pip python3-venv"
+    # It configures every preset.
+    [80-package-lists]="preset dev preset ci preset asan preset bench preset fuzz preset mingw libcpp-httplib-dev dpkg-dev"
+)
+
+# preset_packages PRESET: what PRESET's build cannot do without, one a line.
+preset_packages() {
+    [ -n "${KOLTRA2_PRESET_NEEDS[$1]+set}" ] || { echo "error: no preset $1 in scripts/lib.sh" >&2; return 1; }
+    printf '%s\n' ${KOLTRA2_PRESET_NEEDS[$1]}
+}
+
+# preset_uses PRESET: what PRESET's configure uses when it is there.
+preset_uses() {
+    [ -n "${KOLTRA2_PRESET_USES[$1]+set}" ] || { echo "error: no preset $1 in scripts/lib.sh" >&2; return 1; }
+    printf '%s\n' ${KOLTRA2_PRESET_USES[$1]}
+}
+
+# stage_packages STAGE: what STAGE installs, one a line, each once.
+stage_packages() {
+    [ -n "${KOLTRA2_STAGE_PACKAGES[$1]+set}" ] || { echo "error: no stage $1 in scripts/lib.sh" >&2; return 1; }
+    local words=(${KOLTRA2_STAGE_PACKAGES[$1]}) i
+    for ((i = 0; i < ${#words[@]}; i++)); do
+        if [ "${words[$i]}" = preset ]; then
+            i=$((i + 1))
+            preset_packages "${words[$i]}" && preset_uses "${words[$i]}"
+        else
+            echo "${words[$i]}"
+        fi
+    done | awk '!seen[$0]++'
+}
+
+# require_stage_packages STAGE: require_packages with STAGE's list.
+require_stage_packages() {
+    local packages
+    packages=$(stage_packages "$1") || exit 1
+    require_packages $packages
+}
 
 # package_provides PKG: what PKG provides, in words, for a person.
 package_provides() {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs the README's command blocks (```sh) as a reader does, top to bottom,
-# in a fresh copy of the checkout: the files git tracks, with their changes
+# Runs the command blocks (```sh) of the README and of the docs/ pages it
+# links, as a reader does: the README top to bottom, then each page in the
+# order the README first links it, top to bottom; in a fresh copy of the
+# checkout: the files git tracks, with their changes
 # not yet committed (git stash create), and nothing else, no build folder
 # above all. Each block runs in bash with -e and pipefail from the copy's
 # root, with a HOME of the run's own; ZQLIB_DIR names the build's stand-in
@@ -43,9 +45,16 @@ revision=$(git stash create)
 [ -n "$revision" ] || revision=$(git rev-parse HEAD)
 git archive "$revision" | tar -x -C "$copy"
 
-# Each ```sh block into blocks/NNN.sh, its README line into NNN.line and its
-# mark, if any, into NNN.mark.
-awk -v dir="$work/blocks" '
+# The documents, in the order a reader meets them.
+documents=(README.md)
+while IFS= read -r page; do
+    [ -f "$page" ] && documents+=("$page")
+done < <(grep -o '](docs/[A-Za-z0-9_-]*\.md' README.md | sed 's/^](//' | awk '!seen[$0]++')
+
+# Each ```sh block into blocks/NNN.sh, where it is ("FILE line N") into
+# NNN.line and its mark, if any, into NNN.mark.
+for document in "${documents[@]}"; do
+awk -v dir="$work/blocks" -v doc="$document" -v n="$(ls "$work/blocks" | grep -c '\.sh$' || true)" '
     /^```/ {
         if (in_block) {
             in_block = 0
@@ -57,7 +66,7 @@ awk -v dir="$work/blocks" '
                 n++
                 file = sprintf("%s/%03d.sh", dir, n)
                 printf "" > file
-                print NR > sprintf("%s/%03d.line", dir, n)
+                print doc " line " NR > sprintf("%s/%03d.line", dir, n)
                 if (previous ~ /^<!-- readme-check: .* -->$/) {
                     mark = previous
                     sub(/^<!-- readme-check: /, "", mark)
@@ -71,7 +80,8 @@ awk -v dir="$work/blocks" '
     }
     in_block && file != "" { print > file }
     { previous = $0 }
-' README.md
+' "$document"
+done
 
 # The commands of a block: comments dropped, continued lines joined, and
 # each command of a && chain on a line of its own.
@@ -97,19 +107,19 @@ run_until_interrupted() {
         http://*) ;;
         *)
             kill -KILL -- "-$pid" 2>/dev/null || true
-            echo "error: README line $line printed no address as its first line" >&2
+            echo "error: $line printed no address as its first line" >&2
             exit 1
             ;;
     esac
     if ! python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1], timeout=30).read()' "$address"; then
         kill -KILL -- "-$pid" 2>/dev/null || true
-        echo "error: README line $line: nothing answered on $address" >&2
+        echo "error: $line: nothing answered on $address" >&2
         exit 1
     fi
     kill -INT -- "-$pid"
     wait "$pid" || status=$?
     if [ "$status" -ne 0 ]; then
-        echo "error: README line $line ended with status $status when interrupted" >&2
+        echo "error: $line ended with status $status when interrupted" >&2
         exit 1
     fi
 }
@@ -123,46 +133,46 @@ for block in "$work"/blocks/*.sh; do
     mark=$(cat "$name.mark" 2>/dev/null || true)
     case "$mark" in
         skip:*)
-            echo "== README line $line: not run (${mark#skip: })"
+            echo "== $line: not run (${mark#skip: })"
             continue
             ;;
         "as in "*)
             stage=${mark#as in }
-            [ -f "$root/$stage" ] || { echo "error: README line $line: no $stage" >&2; exit 1; }
+            [ -f "$root/$stage" ] || { echo "error: $line: no $stage" >&2; exit 1; }
             while IFS= read -r command; do
                 if ! grep -Fxq -- "$command" "$root/$stage"; then
-                    echo "error: README line $line: '$command' is not a line of $stage, which is to run it" >&2
+                    echo "error: $line: '$command' is not a line of $stage, which is to run it" >&2
                     exit 1
                 fi
             done < <(commands_of "$block")
-            echo "== README line $line: as $stage runs it"
+            echo "== $line: as $stage runs it"
             continue
             ;;
         "until interrupted")
             code=$(cat "$block")
-            echo "== README line $line (until interrupted):"
+            echo "== $line (until interrupted):"
             sed 's/^/   /' <<<"$code"
             run_until_interrupted "$line" "$code"
-            echo "== README line $line: answered on its address and ended when interrupted"
+            echo "== $line: answered on its address and ended when interrupted"
             ran=$((ran + 1))
             continue
             ;;
         "") ;;
         *)
-            echo "error: README line $line: unknown mark '$mark'" >&2
+            echo "error: $line: unknown mark '$mark'" >&2
             exit 1
             ;;
     esac
     code=$(grep -Ev '^scripts/test\.sh([[:space:]]|$)' "$block" || true)
-    echo "== README line $line:"
+    echo "== $line:"
     sed 's/^/   /' <<<"$code"
     started=$(date +%s)
     if ! (cd "$copy" && bash -e -o pipefail -c "$code"); then
-        echo "error: the README's block at line $line failed, run as written from a fresh copy" >&2
+        echo "error: the block at $line failed, run as written from a fresh copy" >&2
         exit 1
     fi
-    echo "== README line $line: done in $(($(date +%s) - started)) s"
+    echo "== $line: done in $(($(date +%s) - started)) s"
     ran=$((ran + 1))
 done
 [ "$ran" -gt 0 ] || { echo "error: no command block of the README ran" >&2; exit 1; }
-echo "== the README's command blocks ran as written ($ran blocks)"
+echo "== the command blocks of ${documents[*]} ran as written ($ran blocks)"

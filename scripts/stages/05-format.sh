@@ -3,6 +3,6 @@
 set -euo pipefail
 source scripts/lib.sh
 stage "formatting (clang-format)"
-require_packages clang-format
+require_stage_packages 05-format
 git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 echo "all sources formatted"

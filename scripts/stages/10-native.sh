@@ -1,19 +1,13 @@
 # The native build with warnings as errors, and its whole test suite, the
-# install and the Debian and .tar.gz packages (dpkg-dev, file; lintian checks
-# the Debian ones) included. The tool's JSON needs nlohmann-json3-dev, its
-# manual page help2man; the motion page is tested in headless Chromium and
-# the DOT graph through Graphviz (chromium, graphviz); the C# declarations
-# are compiled and run by Mono (mono-mcs, mono-runtime). The control center
-# needs libcpp-httplib-dev, and is tested in Chromium driven by Selenium
-# (chromium-driver, python3-selenium).
+# install and the Debian and .tar.gz packages (lintian checks the Debian
+# ones) included. The motion page is tested in headless Chromium, the DOT
+# graph through Graphviz, the C# declarations under Mono, the control center
+# in Chromium driven by Selenium: the packages of each are the ci preset's
+# and this stage's rows in scripts/lib.sh.
 set -euo pipefail
 source scripts/lib.sh
 stage "native build and tests"
-require_packages cmake ninja-build g++ libgtest-dev libgmock-dev pkg-config dpkg-dev file \
-    nlohmann-json3-dev help2man libcpp-httplib-dev \
-    python3 python3-pytest python3-setuptools python3-wheel python3-pip python3-venv python3-mypy \
-    chromium graphviz lintian mono-mcs mono-runtime \
-    chromium-driver python3-selenium
+require_stage_packages 10-native
 cmake --preset ci
 cmake --build --preset ci
 ctest --preset ci

@@ -10,8 +10,7 @@
 set -euo pipefail
 source scripts/lib.sh
 stage "Windows DLL (i686, MinGW-w64) and its tests under Wine"
-require_packages cmake ninja-build g++-mingw-w64-i686 wine wine32:i386 googletest llvm \
-    nlohmann-json3-dev libcpp-httplib-dev dpkg-dev python3 python3-pytest
+require_stage_packages 20-windows
 started=$(date +%s)
 scripts/httplib-source.sh
 cmake --preset mingw

@@ -7,8 +7,7 @@
 set -euo pipefail
 source scripts/lib.sh
 stage "sanitizer build and tests (ASan + UBSan)"
-require_packages cmake ninja-build g++ libgtest-dev libgmock-dev pkg-config nlohmann-json3-dev help2man \
-    chromium graphviz python3 libcpp-httplib-dev python3-pytest python3-selenium chromium-driver
+require_stage_packages 30-sanitizers
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan

@@ -6,7 +6,7 @@
 set -euo pipefail
 source scripts/lib.sh
 stage "fuzzing (libFuzzer, ASan + UBSan)"
-require_packages cmake ninja-build clang libclang-rt-14-dev
+require_stage_packages 50-fuzz
 cmake --preset fuzz
 cmake --build --preset fuzz
 

@@ -10,9 +10,11 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "koltra2.hpp"
+#include "wait_forms.h"
 #include "zqsim.h"
 
 namespace {
@@ -171,20 +173,39 @@ TEST_F(CppHeader, VariablesOutsideTheTableAreRefusedBothWays) {
     EXPECT_EQ(koltra2::GetValue(255), 7);
 }
 
+// Each form of Wait as a host writes it (wait_forms.cpp). The one-argument
+// form is the timeout whatever its unit: taken as the polling interval, the
+// 300 ms one would wait as long as the motion runs, which here is forever.
 TEST_F(CppHeader, WaitReturnsWhenTheMotionEndsAndThrowsAtTheTimeout) {
     koltra2::LoadMotion(Example("wave.txt"));
-    zqsimSetMotionDuration(20);
-    koltra2::PlayMotion(1);
-    koltra2::Wait(std::chrono::seconds(60), std::chrono::milliseconds(5));
-    EXPECT_EQ(koltra2::GetStatus(), koltra2::Status::Idle);
+    const std::pair<const char*, void (*)()> ending[] = {
+        {"Wait()", wait_forms::UntilTheMotionEnds},
+        {"Wait(seconds(30))", wait_forms::AtMostThirtySeconds},
+        {"Wait(milliseconds(300))", wait_forms::AtMostThreeHundredMs},
+        {"Wait(seconds(60), milliseconds(5))", wait_forms::AtMostAMinutePollingEvery5},
+        {"Wait(WaitForever, milliseconds(5))", wait_forms::ForeverPollingEvery5},
+    };
+    for (const auto& [form, wait] : ending) {
+        SCOPED_TRACE(form);
+        zqsimSetMotionDuration(20);
+        koltra2::PlayMotion(1);
+        wait();
+        EXPECT_EQ(koltra2::GetStatus(), koltra2::Status::Idle);
+    }
 
-    zqsimSetMotionDuration(0);
-    koltra2::PlayMotion(1);
-    EXPECT_THROW(koltra2::Wait(std::chrono::milliseconds(30), std::chrono::milliseconds(5)),
-                 koltra2::TimeoutError);
-    EXPECT_EQ(koltra2::GetStatus(), koltra2::Status::Busy);
-    koltra2::CancelMotion();
-    koltra2::Wait();
+    const std::pair<const char*, void (*)()> timing_out[] = {
+        {"Wait(milliseconds(300))", wait_forms::AtMostThreeHundredMs},
+        {"Wait(milliseconds(30), milliseconds(5))", wait_forms::AtMostThirtyMsPollingEvery5},
+    };
+    for (const auto& [form, wait] : timing_out) {
+        SCOPED_TRACE(form);
+        zqsimSetMotionDuration(0);
+        koltra2::PlayMotion(1);
+        EXPECT_THROW(wait(), koltra2::TimeoutError);
+        EXPECT_EQ(koltra2::GetStatus(), koltra2::Status::Busy);
+        koltra2::CancelMotion();
+        koltra2::Wait();
+    }
 
     zqsimFailAllOpens(1);
     try {

@@ -23,7 +23,8 @@ short (*getValue)(int) noexcept = koltra2::GetValue;
 // Both variable calls number variables by the same type.
 void (*setValue)(int, int) = koltra2::SetValue;
 koltra2::Result (*setValueNoThrow)(int, int, std::nothrow_t) noexcept = koltra2::SetValue;
-void (*waitForever)(std::chrono::milliseconds) = koltra2::Wait;
+// One Wait, its timeout first: a second overload would make Wait(seconds(30)) ambiguous.
+void (*wait)(std::chrono::steady_clock::duration, std::chrono::milliseconds) = koltra2::Wait;
 static_assert(std::is_base_of_v<std::runtime_error, koltra2::TimeoutError>);
 
 // ServoPower takes a bool or an int; text, pointers and floating-point numbers,

@@ -142,10 +142,12 @@ function(build_hosts prefix libdir work)
     run(${CMAKE_COMMAND} --build ${work}/cmake_plain)
 
     # pkg-config, without help from the build's paths; the SDK's own folder
-    # comes from an rpath of the host's, as the README says.
+    # comes from an rpath of the host's, as the README says. The files name
+    # the prefix they were installed for (or, in an archive, their own
+    # folder's): a tree looked at where it was not installed to is named so.
     set(ENV{PKG_CONFIG_PATH} "")
     set(ENV{PKG_CONFIG_LIBDIR} "${prefix}/${libdir}/pkgconfig")
-    run(${PKG_CONFIG} --variable=libdir koltra2-sdk)
+    run(${PKG_CONFIG} --define-variable=prefix=${prefix} --variable=libdir koltra2-sdk)
     string(STRIP "${run_output}" sdk_libdir)
     # The bundling host links the vendor's library too, kept whatever the
     # linker's default, and looks for it beside itself.
@@ -155,9 +157,9 @@ function(build_hosts prefix libdir work)
     foreach(variant "sdk_only;;koltra2-sdk" "simulated;-DKOLTRA2_HOST_SIMULATED_BOARD;koltra2-sdk;koltra2-zqsim"
                     "plain_simulated;;koltra2-sdk;koltra2-zqsim" "bundling;;koltra2-sdk")
         list(POP_FRONT variant name define)
-        run(${PKG_CONFIG} --cflags ${variant})
+        run(${PKG_CONFIG} --define-variable=prefix=${prefix} --cflags ${variant})
         separate_arguments(cflags UNIX_COMMAND "${run_output}")
-        run(${PKG_CONFIG} --libs ${variant})
+        run(${PKG_CONFIG} --define-variable=prefix=${prefix} --libs ${variant})
         separate_arguments(libs UNIX_COMMAND "${run_output}")
         if(name STREQUAL "bundling")
             file(MAKE_DIRECTORY ${work}/bundling)
@@ -304,7 +306,7 @@ function(check_motion_hosts prefix libdir work)
     run(${CMAKE_COMMAND} --build ${work}/motion_cmake)
     set(ENV{PKG_CONFIG_PATH} "")
     set(ENV{PKG_CONFIG_LIBDIR} "${prefix}/${libdir}/pkgconfig")
-    run(${PKG_CONFIG} --cflags --libs koltra2-motion)
+    run(${PKG_CONFIG} --define-variable=prefix=${prefix} --cflags --libs koltra2-motion)
     separate_arguments(flags UNIX_COMMAND "${run_output}")
     run(${C_COMPILER} -std=c11 -Wall -Wextra -Werror ${example}/motion.c -o ${work}/motion_pkgconfig
         ${flags} -Wl,-rpath,${prefix}/${libdir})

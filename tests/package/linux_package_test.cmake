@@ -75,7 +75,8 @@ foreach(row IN LISTS package_rows)
     endforeach()
 
     # lintian: no error and no warning; what it would warn of and is meant
-    # is overridden in the package, each with its reason.
+    # is overridden in the package, each with its reason; the notes that
+    # remain are in packaging/debian/lintian-info.md.
     execute_process(COMMAND ${LINTIAN} --no-cfg ${deb} RESULT_VARIABLE result
                     OUTPUT_VARIABLE out ERROR_VARIABLE out)
     string(REGEX MATCHALL "(^|\n)[EW]: [^\n]+" tags "${out}")
@@ -95,6 +96,10 @@ foreach(library "${runtime}|libKOLTRA2_SDK" "${motion}|libkoltra2_motion")
     run(dpkg-deb --control ${PACKAGES}/${package}_${VERSION}_${architecture}.deb ${control})
     file(READ ${control}/shlibs shlibs)
     file(READ ${control}/triggers triggers)
+    file(STRINGS ${control}/symbols symbols_head LIMIT_COUNT 1)
+    if(NOT symbols_head STREQUAL "${soname}.so.${VERSION_MAJOR} ${package} #MINVER#")
+        message(FATAL_ERROR "${package}'s symbols file begins '${symbols_head}'")
+    endif()
     if(NOT shlibs STREQUAL "${soname} ${VERSION_MAJOR} ${package} (>= ${VERSION})\n"
        OR NOT triggers MATCHES "^activate-noawait ldconfig\n$")
         message(FATAL_ERROR "${package}'s shlibs:\n${shlibs}\ntriggers:\n${triggers}")
@@ -131,6 +136,14 @@ if(NOT run_output MATCHES "\n/usr/${LIBDIR}/koltra2/sim/libzqlib.so\n")
     message(FATAL_ERROR "koltra2-zqsim's files:\n${run_output}")
 endif()
 
+# The pkg-config files name /usr, so that the simulated board's rpath is a
+# plain path, through no pkgconfig/../..
+foreach(pc koltra2-sdk koltra2-zqsim koltra2-motion)
+    file(STRINGS ${root}/usr/${LIBDIR}/pkgconfig/${pc}.pc prefix_line REGEX "^prefix=")
+    if(NOT prefix_line STREQUAL "prefix=/usr")
+        message(FATAL_ERROR "${pc}.pc of the Debian packages: ${prefix_line}")
+    endif()
+endforeach()
 check_installed_tree(${root}/usr ${LIBDIR} ${WORK_DIR})
 
 # A host's own package: dpkg-shlibdeps, given the run-time package's files,

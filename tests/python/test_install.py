@@ -179,6 +179,12 @@ def test_cmake_installs_the_package_beside_the_sdk(installed, tmp_path):
     assert lines[2] == f"{os.path.join(sim_dir, 'libzqlib.so')} True"
     assert lines[3] == "BUSY"
     run_user_tests(sys.executable, tmp_path, env)
+    # With its metadata: its version, and the plugin found through its
+    # entry point, without -p.
+    assert output_lines(
+        run_python("import importlib.metadata as m; print(m.version('koltra2'))", env, cwd=tmp_path)
+    ) == [os.environ["KOLTRA2_TEST_VERSION"]]
+    run_user_tests(sys.executable, tmp_path, env, name_the_plugin=False)
     # The motion library installed beside the package, found by itself.
     assert output_lines(run_python(MOTION_USE, env, cwd=tmp_path)) == ["KOLTRA2_OK 562 True"]
     lines = output_lines(
@@ -190,7 +196,8 @@ def test_cmake_installs_the_package_beside_the_sdk(installed, tmp_path):
             cwd=tmp_path,
         )
     )
-    assert lines == [os.path.realpath(os.path.join(prefix, "lib", "libkoltra2_motion.so.1"))]
+    motion_dir = os.environ["KOLTRA2_TEST_INSTALL_MOTION_DIR"]
+    assert lines == [os.path.realpath(os.path.join(prefix, motion_dir, "libkoltra2_motion.so.1"))]
 
 
 def test_the_variable_comes_before_the_installed_sdk(installed, tmp_path):

@@ -15,33 +15,49 @@ namespace {
 using system::DynamicLibrary;
 using system::Symbol;
 
-// Set by the build: the file names, the installed tree's way from the
-// tool's folder to the SDK and to the simulated board, and where the build
-// tree keeps both.
+// Set by the build: the file names, the way from the tool's folder to the
+// SDK and to the simulated board, which the build tree lays out as the
+// installed tree does, and the package that holds the simulated board
+// (empty where there is none).
 constexpr const char* SDK_FILE_NAME = KOLTRA2_SDK_FILE_NAME;
 constexpr const char* BOARD_FILE_NAME = KOLTRA2_BOARD_FILE_NAME;
 constexpr const char* TOOL_TO_SDK_DIR = KOLTRA2_TOOL_TO_SDK_DIR;
 constexpr const char* TOOL_TO_SIM_DIR = KOLTRA2_TOOL_TO_SIM_DIR;
-constexpr const char* BUILD_SDK_PATH = KOLTRA2_BUILD_SDK_PATH;
-constexpr const char* BUILD_SIM_PATH = KOLTRA2_BUILD_SIM_PATH;
+constexpr const char* SIM_PACKAGE = KOLTRA2_SIM_PACKAGE;
 
-// The first of: the file in the installed tree around the tool, the build
-// tree's file. Empty when neither is there.
-std::string FindShipped(const char* toolToDir, const char* fileName, const char* buildPath,
-                        std::string& lookedAt) {
-    std::vector<std::string> candidates;
+// The file beside the tool's folder, as the installed tree has it; empty
+// when it is not there, with the place looked at in `lookedAt`.
+std::string FindShipped(const char* toolToDir, const char* fileName, std::string& lookedAt) {
     const std::string folder = system::ProgramFolder();
-    if (!folder.empty()) {
-        candidates.push_back(system::JoinPath(system::JoinPath(folder, toolToDir), fileName));
+    if (folder.empty()) {
+        lookedAt = "the tool's own folder, which the system does not tell";
+        return "";
     }
-    candidates.emplace_back(buildPath);
-    for (const std::string& candidate : candidates) {
-        if (system::IsRegularFile(candidate)) {
-            return candidate;
-        }
-        lookedAt += (lookedAt.empty() ? "" : ", ") + candidate;
+    const std::string candidate = system::JoinPath(system::JoinPath(folder, toolToDir), fileName);
+    if (system::IsRegularFile(candidate)) {
+        return candidate;
     }
+    lookedAt = candidate;
     return "";
+}
+
+// What to do when the simulated board is not installed: install the package
+// that holds it, or drive the board library the system has, when it has
+// one that is no simulated board.
+std::string WithoutSimulator() {
+    std::string advice = SIM_PACKAGE[0] != '\0'
+                             ? std::string("install the package ") + SIM_PACKAGE +
+                                   ", which holds the simulated board"
+                             : std::string("the SDK's release holds it");
+    std::string error;
+    if (const std::optional<DynamicLibrary> system =
+            DynamicLibrary::Open(BOARD_FILE_NAME, false, error);
+        system && system->Find("zqOpen") != nullptr && system->Find("zqsimReset") == nullptr) {
+        const std::string path = system::PathOfSymbol(system->Find("zqOpen"));
+        advice += "; or, to drive the board library the system has (" +
+                  (path.empty() ? std::string(BOARD_FILE_NAME) : path) + "), run with --board real";
+    }
+    return advice;
 }
 
 std::string SdkCallMissing(const DynamicLibrary& sdk, SdkCalls& calls) {
@@ -168,8 +184,7 @@ bool BackDoor::Has(const std::string& name) const {
 
 std::optional<BoardLibraries> LoadBoardLibraries(const BoardChoice& choice, std::string& failure) {
     std::string lookedAt;
-    const std::string sdkPath =
-        FindShipped(TOOL_TO_SDK_DIR, SDK_FILE_NAME, BUILD_SDK_PATH, lookedAt);
+    const std::string sdkPath = FindShipped(TOOL_TO_SDK_DIR, SDK_FILE_NAME, lookedAt);
     if (sdkPath.empty()) {
         failure = "cannot find the SDK's library " + std::string(SDK_FILE_NAME) + " (looked at " +
                   lookedAt + ")";
@@ -181,10 +196,10 @@ std::optional<BoardLibraries> LoadBoardLibraries(const BoardChoice& choice, std:
     std::string chosenPath;
     if (choice.kind == BoardChoice::Kind::Simulated) {
         lookedAt.clear();
-        chosenPath = FindShipped(TOOL_TO_SIM_DIR, BOARD_FILE_NAME, BUILD_SIM_PATH, lookedAt);
+        chosenPath = FindShipped(TOOL_TO_SIM_DIR, BOARD_FILE_NAME, lookedAt);
         if (chosenPath.empty()) {
             failure = "cannot find the simulated board's " + std::string(BOARD_FILE_NAME) +
-                      " (looked at " + lookedAt + ")";
+                      " (looked at " + lookedAt + "): " + WithoutSimulator();
             return std::nullopt;
         }
     } else if (choice.kind == BoardChoice::Kind::File) {

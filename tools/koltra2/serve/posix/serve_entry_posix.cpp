@@ -1,6 +1,6 @@
 // The server is a module of its own here (serve.h): found as the tool finds
-// the SDK, in the installed tree beside the tool, else in the build tree,
-// and loaded for this command alone.
+// the SDK, from the tool's own folder (the build tree is laid out as the
+// installed tree), and loaded for this command alone.
 #include <string>
 #include <vector>
 
@@ -12,11 +12,10 @@ namespace koltra2::serve {
 
 namespace {
 
-// Set by the build: the module's file name, the installed tree's way from
-// the tool's folder to it, and where the build tree keeps it.
+// Set by the build: the module's file name and the way from the tool's
+// folder to it.
 constexpr const char* MODULE_FILE_NAME = KOLTRA2_SERVE_FILE_NAME;
 constexpr const char* TOOL_TO_MODULE_DIR = KOLTRA2_TOOL_TO_SERVE_DIR;
-constexpr const char* BUILD_MODULE_PATH = KOLTRA2_BUILD_SERVE_PATH;
 
 }  // namespace
 
@@ -26,7 +25,6 @@ int RunServe(const cli::CommandLine& line) {
         candidates.push_back(
             system::JoinPath(system::JoinPath(folder, TOOL_TO_MODULE_DIR), MODULE_FILE_NAME));
     }
-    candidates.emplace_back(BUILD_MODULE_PATH);
     std::string lookedAt;
     for (const std::string& candidate : candidates) {
         if (!system::IsRegularFile(candidate)) {
