@@ -201,3 +201,16 @@ def test_a_word_n_pose_with_what_the_format_has_not_is_refused(field, value, tmp
     assert not path.exists()
     with pytest.raises(motion.Error, match=rf"'{field}'"):
         steps.text()
+
+
+def test_findings_of_a_code_past_the_first_few_are_counted_not_kept(tmp_path):
+    path = tmp_path / "notes.txt"
+    path.write_bytes(b"_MOTION_FORMAT:[POSEDEF_V1R4]\n_ENABLE_AXIS:[1]\n" + b"# note\n" * 1000 +
+                     b"_MOTION_INFO:[[s]][0][0][0][0][1][-1]\n_STARTMOT:\n"
+                     b"_MOTION_INFO:[[p]][0][0][0][0][-1][-1]\n_POSE:[30][0x0800][[p]][00]\n")
+    for findings in (motion.check(path).findings, motion.read(path).findings):
+        assert [(f.line, f.more) for f in findings] == [(line, 0) for line in range(3, 13)] + [(13, 990)]
+        assert findings[-1].message == "and 990 more like it (no-keyword), on lines 13 to 1002"
+        assert sum(f.tally for f in findings) == 1000
+    read = motion.read(path)
+    assert motion.from_json(read.to_json()) == read
