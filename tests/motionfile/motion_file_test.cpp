@@ -620,12 +620,17 @@ TEST(MotionFileOpen, AFailedUtf16NameIsNotReadAsItsFirstCharacter) {
 // Where a filter refuses process_vm_readv (EPERM from a container's default
 // profile, ENOSYS from others), the rest of a UTF-16 name past its first
 // character is still read, through the fallback: u"wave.txt" opens wave.txt,
-// not the file named by its first byte, w.
+// not the file named by its first byte, w. The name ends a page that a page
+// which cannot be read follows, so that the fallback's read past it stops
+// there (and no sanitizer takes that read for the program's own).
 [[noreturn]] void OpenWithTheDirectReadRefused(int error) {
     if (!FailSystemCalls({SYS_process_vm_readv}, error)) {
         std::_Exit(2);
     }
-    MotionFile file = OpenMotionFile(u"wave.txt", u"r");
+    static const char16_t NAME[] = u"wave.txt";
+    GuardedPage page;
+    const auto* name = static_cast<const TextUnit*>(page.PlaceAtEnd(NAME, sizeof NAME));
+    MotionFile file = OpenMotionFile(name, u"r");
     if (file == nullptr) {
         std::_Exit(3);
     }
