@@ -163,8 +163,21 @@ struct Finding {
     // release, such as "short-value-list"; FindingCodes() lists them all.
     std::string code;
     std::string message;  // UTF-8, one sentence or two, no line feed
+    // The findings of one code past the first FINDINGS_KEPT_OF_A_CODE are
+    // counted, not kept: one finding of that code and severity, on the line
+    // of the first of them, says how many there are ("and 5199990 more like
+    // it (missing-field), on lines 5 to 1300001") and holds their count
+    // here. 0 for a finding that stands for itself.
+    std::int64_t more = 0;
+    // How many findings this one stands for: itself, or those it counts.
+    std::int64_t Tally() const { return more > 0 ? more : 1; }
     bool operator==(const Finding&) const = default;
 };
+
+// How many findings of one code a check keeps, in the order it makes them,
+// before it counts the rest: a file of a finding on every line costs no
+// more memory than a file of a few.
+inline constexpr std::size_t FINDINGS_KEPT_OF_A_CODE = 10;
 
 // A code a finding may carry, and what it means, in one line.
 struct FindingCode {
@@ -184,9 +197,10 @@ struct CheckReport {
 // Reads the named motion file line by line as the library does and reports
 // what it accepts silently but an author almost surely did not mean, and why
 // it would refuse the file. A file the library refuses has at least one error.
-// Time grows with the file's length, memory only with the findings: the
-// file is read forward once beside the library's reading, never held whole,
-// and no more nodes are kept than an image holds.
+// Time grows with the file's length, memory not: the file is read forward
+// once beside the library's reading, never held whole, no more nodes are
+// kept than an image holds, and no more findings of a code than
+// FINDINGS_KEPT_OF_A_CODE, the rest counted.
 CheckReport CheckMotionFile(const std::u16string& fileName);
 
 // What a load weighs before it sends anything: the file compiled as

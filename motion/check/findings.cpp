@@ -119,30 +119,60 @@ void RefuseTooManyNodes(Findings& findings, LineNumber line, const std::string& 
                     reason + ", and the library refuses the file (KOLTRA2_ERR_FORMAT)", reason);
 }
 
+void Findings::Add(LineNumber line, Code code, Severity severity, std::string message) {
+    const std::size_t slot =
+        2 * static_cast<std::size_t>(code) + (severity == Severity::Error ? 1 : 0);
+    if (counted_.size() <= slot) {
+        counted_.resize(slot + 1);
+    }
+    Counted& of = counted_[slot];
+    ++made_;
+    if (of.kept < FINDINGS_KEPT_OF_A_CODE) {
+        ++of.kept;
+        madeAt_.push_back(made_ - 1);
+        list_.push_back({.file = {},
+                         .line = line,
+                         .node = -1,
+                         .severity = severity,
+                         .code = std::string(CodeName(code)),
+                         .message = std::move(message)});
+        return;
+    }
+    if (of.more == 0) {
+        of.code = std::string(CodeName(code));
+        of.severity = severity;
+        of.first = line;
+    }
+    ++of.more;
+    of.first = std::min(of.first, line);
+    of.last = std::max(of.last, line);
+}
+
 void Findings::Warn(LineNumber line, Code code, std::string message) {
-    list_.push_back({.file = {},
-                     .line = line,
-                     .node = -1,
-                     .severity = Severity::Warning,
-                     .code = std::string(CodeName(code)),
-                     .message = std::move(message)});
+    Add(line, code, Severity::Warning, std::move(message));
 }
 
 void Findings::Refuse(LineNumber line, Code code, std::string message, std::string reason) {
-    if (!reason.empty()) {
-        reasons_.emplace_back(list_.size(), std::move(reason));
+    if (line != 0) {
+        if (first_.line == 0 || line < first_.line) {
+            otherRefusals_ += first_.line == 0 ? 0 : 1;
+            first_.line = line;
+            firstOwnReason_ = !reason.empty();
+            first_.reason = firstOwnReason_ ? std::move(reason) : message;
+            firstMadeAt_ = made_;
+        } else {
+            ++otherRefusals_;
+        }
     }
-    list_.push_back({.file = {},
-                     .line = line,
-                     .node = -1,
-                     .severity = Severity::Error,
-                     .code = std::string(CodeName(code)),
-                     .message = std::move(message)});
+    Add(line, code, Severity::Error, std::move(message));
 }
 
 void Findings::NoteSince(std::size_t from, const std::string& note) {
-    for (std::size_t k = from; k < list_.size(); ++k) {
-        list_[k].message += note;
+    for (std::size_t k = list_.size(); k > 0 && madeAt_[k - 1] >= from; --k) {
+        list_[k - 1].message += note;
+    }
+    if (first_.line != 0 && !firstOwnReason_ && firstMadeAt_ >= from) {
+        first_.reason += note;
     }
 }
 
@@ -152,38 +182,41 @@ bool Findings::HasError() const {
 }
 
 std::vector<Finding> Findings::TakeSorted() {
+    // The count of each code's rest, on the line of the first counted: in
+    // a file of one finding a line, right after the last one kept.
+    for (const Counted& of : counted_) {
+        if (of.more == 0) {
+            continue;
+        }
+        std::string message = "and " + std::to_string(of.more) + " more like it (" + of.code + ")";
+        if (of.first > 0) {
+            message += of.first == of.last ? ", on line " + std::to_string(of.first)
+                                           : ", on lines " + std::to_string(of.first) + " to " +
+                                                 std::to_string(of.last);
+        }
+        list_.push_back({.file = {},
+                         .line = of.first,
+                         .node = -1,
+                         .severity = of.severity,
+                         .code = of.code,
+                         .message = std::move(message),
+                         .more = of.more});
+    }
     // Findings come mostly in line order already: a file of a finding on
     // every line is not sorted for nothing.
     const auto byLine = [](const Finding& a, const Finding& b) { return a.line < b.line; };
     if (!std::is_sorted(list_.begin(), list_.end(), byLine)) {
         std::stable_sort(list_.begin(), list_.end(), byLine);
     }
-    reasons_.clear();
+    madeAt_.clear();
+    counted_.clear();
+    made_ = 0;
     return std::move(list_);
 }
 
 Refusal Findings::FirstRefusal(std::size_t& others) const {
-    Refusal first;
-    others = 0;
-    std::size_t reason = 0;
-    for (std::size_t k = 0; k < list_.size(); ++k) {
-        const Finding& d = list_[k];
-        while (reason < reasons_.size() && reasons_[reason].first < k) {
-            ++reason;
-        }
-        if (d.severity != Severity::Error || d.line == 0) {
-            continue;
-        }
-        if (first.line == 0 || d.line < first.line) {
-            others += first.line == 0 ? 0 : 1;
-            first.line = d.line;
-            const bool own = reason < reasons_.size() && reasons_[reason].first == k;
-            first.reason = own ? reasons_[reason].second : d.message;
-        } else {
-            ++others;
-        }
-    }
-    return first;
+    others = otherRefusals_;
+    return first_;
 }
 
 std::string Quote(std::u16string_view text) {

@@ -4,6 +4,7 @@
 #ifndef KOLTRA2_MOTION_CHECK_FINDINGS_H
 #define KOLTRA2_MOTION_CHECK_FINDINGS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ using motionfile::TextUnit;
 using Text = std::u16string;
 using LineNumber = std::int64_t;
 
+// The findings of a check, as they are made. Those of one code past the
+// first FINDINGS_KEPT_OF_A_CODE are counted, not kept: a file of a finding on
+// every line costs the first few and a count, and TakeSorted gives one
+// finding more that says how many there were ("and 5199990 more like it").
 class Findings {
   public:
     void Warn(LineNumber line, Code code, std::string message);
@@ -28,25 +33,43 @@ class Findings {
     // for a compile's refusal to quote; empty when the message serves.
     void Refuse(LineNumber line, Code code, std::string message, std::string reason = "");
     bool HasError() const;
-    // How many findings there are, and a clause added to each made since
-    // there were `from`: a finding that follows from an earlier one says so.
-    std::size_t Count() const { return list_.size(); }
+    // How many findings were made, kept or counted, and a clause added to
+    // each made since there were `from`: a finding that follows from an
+    // earlier one says so.
+    std::size_t Count() const { return made_; }
     void NoteSince(std::size_t from, const std::string& note);
-    // In line order; the findings of one line in the order they were made.
-    // They are moved out: nothing is left.
+    // In line order; the findings of one line in the order they were made,
+    // and after the last kept of each code that had more, the finding that
+    // counts the rest. They are moved out: nothing is left.
     std::vector<Finding> TakeSorted();
 
     // The refusal on the earliest line, to name in a compile's reason; its
     // line is 0 when no refusal stands on a line. `others` counts the
-    // further refusals on lines.
+    // further refusals on lines, kept or counted.
     Refusal FirstRefusal(std::size_t& others) const;
 
   private:
+    // The findings of one code and severity past those kept.
+    struct Counted {
+        std::string code;
+        Severity severity = Severity::Warning;
+        std::size_t kept = 0;
+        std::int64_t more = 0;
+        LineNumber first = 0;  // the line of the first counted, and of the last
+        LineNumber last = 0;
+    };
+    void Add(LineNumber line, Code code, Severity severity, std::string message);
+
     std::vector<Finding> list_;
-    // The reason a refusal gave of its own, by its place in list_: few
-    // findings are refusals, and a file of a finding on every line keeps no
-    // second string for each.
-    std::vector<std::pair<std::size_t, std::string>> reasons_;
+    std::vector<std::size_t> madeAt_;  // for each kept finding, how many were made before it
+    std::vector<Counted> counted_;     // by code, then severity
+    std::size_t made_ = 0;
+    // The refusal on the earliest line so far, whether kept or counted: its
+    // line, its own reason or its message, and when it was made.
+    Refusal first_;
+    bool firstOwnReason_ = false;
+    std::size_t firstMadeAt_ = 0;
+    std::size_t otherRefusals_ = 0;
 };
 
 // One line as the library read it, and the physical line of the file it

@@ -314,7 +314,7 @@ void ReadFinding(Reader& reader, const Json& json, const std::string& where, Fin
         reader.Fail(where, "not an object");
         return;
     }
-    reader.OnlyKnown(json, where, {"file", "line", "node", "severity", "code", "message"});
+    reader.OnlyKnown(json, where, {"file", "line", "node", "severity", "code", "message", "more"});
     reader.Text(json, "file", where, finding.file);
     reader.NumberOrNull(json, "line", where, finding.line, 0);
     reader.NumberOrNull(json, "node", where, finding.node, -1);
@@ -324,6 +324,10 @@ void ReadFinding(Reader& reader, const Json& json, const std::string& where, Fin
     }
     reader.Text(json, "code", where, finding.code);
     reader.Text(json, "message", where, finding.message);
+    reader.Number(json, "more", where, finding.more);
+    if (finding.more < 0) {
+        reader.Fail(where + ".more", "not a count");
+    }
 }
 
 std::string ResultNameOf(int result) {
@@ -431,6 +435,10 @@ Json FindingsJson(const std::vector<Finding>& list) {
                             {"severity", SeverityName(finding.severity)},
                             {"code", finding.code},
                             {"message", finding.message}});
+        // Only a finding that counts others says how many.
+        if (finding.more > 0) {
+            findings.back()["more"] = finding.more;
+        }
     }
     return findings;
 }

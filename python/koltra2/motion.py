@@ -148,7 +148,12 @@ _ERRORS: Dict[int, Type[Error]] = {
 @dataclass
 class Finding:
     """A finding of the checker: where (``line``, 1 first; ``node``), how bad
-    (``"warning"`` or ``"error"``), its stable ``code`` and its message."""
+    (``"warning"`` or ``"error"``), its stable ``code`` and its message.
+
+    The findings of one code past the first few are counted, not kept: one
+    finding of that code, on the line of the first of them, says how many
+    (``"and 5199990 more like it ..."``) and holds their count in ``more``,
+    which is 0 for a finding that stands for itself."""
 
     file: Optional[str]
     line: Optional[int]
@@ -156,6 +161,12 @@ class Finding:
     severity: str
     code: str
     message: str
+    more: int = 0
+
+    @property
+    def tally(self) -> int:
+        """How many findings this one stands for: itself, or those it counts."""
+        return self.more if self.more > 0 else 1
 
 
 @dataclass
@@ -363,7 +374,7 @@ class Motion:
             "imageLength": self.verdict.image_length,
             "transfers": self.verdict.transfers,
         }
-        document["findings"] = [dataclasses.asdict(finding) for finding in self.findings]
+        document["findings"] = [_finding_document(finding) for finding in self.findings]
         word_n = self.format == "POSEDEF_WORD_N"
         document["nodes"] = [_node_document(node, word_n) for node in self.nodes]
         return document
@@ -466,6 +477,14 @@ class Motion:
                 encode_path(path),
                 _options(format, encoding, backup, unchanged_since_read)
             )
+
+
+def _finding_document(finding: Finding) -> Dict[str, Any]:
+    document = dataclasses.asdict(finding)
+    # Only a finding that counts others says how many, as the library's JSON.
+    if not finding.more:
+        del document["more"]
+    return document
 
 
 def _node_document(node: Node, word_n: bool) -> Dict[str, Any]:

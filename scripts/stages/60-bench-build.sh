@@ -12,4 +12,7 @@ bench/load_memory.sh --quick
 build/bench/bench/koltra2_check_bench --benchmark_min_time=0.01
 build/bench/bench/koltra2_motion_bench --benchmark_min_time=0.01
 bench/serve_load.py --quick
+# Fails when a check, a compile, a load or the control center's open of a
+# file of a finding on every line costs more than 3 times the library's load.
+cmake --build --preset bench --target bench_findings_memory_quick
 build/bench/bench/koltra2_tool_bench --benchmark_min_time=0.01

@@ -240,5 +240,43 @@ TEST_F(MotionModelFiles, EveryModelGoesThroughItsJsonUnchanged) {
     }
 }
 
+// The model's numbers are whole: a fraction is refused, naming the field,
+// never cut to the whole number below it, which would change the motion
+// without a word.
+TEST(MotionJson, TakesWholeNumbersOnly) {
+    const std::string head = R"({"schema": 1, "format": "POSEDEF_V1R4", "nodes": [)"
+                             R"({"kind": "StartMot", "next": 1}, )";
+    const struct {
+        const char* node;
+        const char* field;
+    } cases[] = {
+        {R"({"kind": "Pose", "poseTime": 30.7, "axisValues": [2048]})", "nodes[1].poseTime"},
+        {R"({"kind": "Pose", "poseTime": 30, "axisValues": [2048.5]})", "nodes[1].axisValues[0]"},
+        {R"({"kind": "Pose", "poseTime": 30, "axisValues": [2048], "flags": 1.5})",
+         "nodes[1].flags"},
+        {R"({"kind": "Mif", "mifArg3": 0.5, "next": 2, "jump": 2})", "nodes[1].mifArg3"},
+        {R"({"kind": "EndMot", "layout": [0, 0, 2.5, 0]})", "nodes[1].layout[2]"},
+        {R"({"kind": "OldLoop", "next": 1.0, "jump": 1})", "nodes[1].next"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.node);
+        Motion motion;
+        std::string error;
+        EXPECT_FALSE(MotionFromJson(head + c.node + "]}", motion, error));
+        EXPECT_EQ(error, std::string(c.field) + ": not a whole number");
+    }
+    // The same nodes with whole numbers are taken.
+    Motion motion;
+    std::string error;
+    EXPECT_TRUE(MotionFromJson(
+        head + R"({"kind": "Pose", "poseTime": 30, "axisValues": [2048], "next": 2}, )"
+               R"({"kind": "EndMot"}]})",
+        motion, error))
+        << error;
+    ASSERT_EQ(motion.nodes.size(), 3u);
+    EXPECT_EQ(motion.nodes[1].poseTime, 30);
+    EXPECT_EQ(motion.nodes[1].axisValues, std::vector<std::int64_t>{2048});
+}
+
 }  // namespace
 }  // namespace koltra2::motion

@@ -457,6 +457,39 @@ TEST_F(Writer, ConvertsPosesAndLoopsKeepingEveryPoseTimeValueAndJump) {
     }
 }
 
+// A POSEDEF_WORD_N pose whose nextIndex is the count, the place after the
+// last pose, ends the motion, as the library takes it: the converted pose
+// leads nowhere, as one whose nextIndex is -1.
+TEST_F(Writer, ConvertsALastPoseThatLeadsPastTheLastToAnEnd) {
+    const fs::path file = dir_ / "ends_at_count.txt";
+    WriteBytes(file,
+               "_MOTION_FORMAT:[POSEDEF_WORD_N]\n_ENABLE_AXIS:[2]\n"
+               "_POSE:[30][0x0100,0x0200][1][-1]\n_POSE:[40][0x0300,0x0400][2][0]\n");
+    ASSERT_EQ(CompileMotion(file.u16string()).verdict.result, KOLTRA2_OK);
+    const Conversion conversion =
+        ConvertMotion(ReadMotion(file.u16string()).motion, ImageFormat::V1R4);
+    ASSERT_FALSE(conversion.refusal.Refused()) << conversion.refusal.reason;
+    std::vector<std::pair<NodeKind, std::optional<std::int64_t>>> links;
+    for (const Motion::Node& node : conversion.motion.nodes) {
+        links.emplace_back(node.kind, node.next);
+    }
+    // The start node, the first pose, the second and the loop of its jump,
+    // which ends.
+    const std::vector<std::pair<NodeKind, std::optional<std::int64_t>>> expected = {
+        {NodeKind::StartMot, 1},
+        {NodeKind::Pose, 2},
+        {NodeKind::Pose, 3},
+        {NodeKind::OldLoop, std::nullopt}};
+    EXPECT_EQ(links, expected);
+    EXPECT_EQ(conversion.motion.nodes[3].jump, 1);
+    WriteOptions options;
+    options.format = ImageFormat::V1R4;
+    const fs::path converted = dir_ / "converted.txt";
+    ASSERT_TRUE(
+        WriteMotion(ReadMotion(file.u16string()).motion, converted.u16string(), options).written);
+    EXPECT_EQ(CompileMotion(converted.u16string()).verdict.result, KOLTRA2_OK);
+}
+
 TEST_F(Writer, RefusesToConvertWhatTheOtherFormatCannotExpress) {
     const fs::path root(KOLTRA2_SOURCE_DIR);
     struct Case {

@@ -196,6 +196,10 @@ TEST(CompileMotion, NamesTheLineOfARefusal) {
     for (int i = 0; i < 257; ++i) {
         many += "_POSE:[1][0x0000][-1][-1]\n";
     }
+    std::string bad = "_MOTION_FORMAT:[POSEDEF_WORD_N]\n";
+    for (int i = 0; i < 30; ++i) {
+        bad += "_POSE:[1][0x0000][99][-1]\n";
+    }
     const Row ROWS[] = {
         {"a nextIndex",
          "_MOTION_FORMAT:[POSEDEF_WORD_N]\n_ENABLE_AXIS:[1]\n_POSE:[1][0x0800][-1][-1]\n"
@@ -208,6 +212,9 @@ TEST(CompileMotion, NamesTheLineOfARefusal) {
          KOLTRA2_ERR_FORMAT, 3,
          "line 3: pose 0's jumpIndex 5 names no pose (the poses are 0 to 2) (and 2 more refusals "
          "after it)"},
+        {"a nextIndex on every line, most of them counted, not kept", bad, KOLTRA2_ERR_FORMAT, 2,
+         "line 2: pose 0's nextIndex 99 names no pose (the poses are 0 to 29) (and 29 more "
+         "refusals after it)"},
         {"too many poses", many, KOLTRA2_ERR_FORMAT, 258,
          "line 258: pose 256 is one more than an image holds: the motion has 257 poses, at most "
          "256 fit"},
@@ -235,6 +242,97 @@ TEST(CompileMotion, NamesTheLineOfARefusal) {
         EXPECT_TRUE(motion.image.empty());
         std::remove(name.c_str());
     }
+}
+
+// The findings of one code past the first few are counted, not kept: the
+// first FINDINGS_KEPT_OF_A_CODE with their lines, then one of the same code
+// that says how many more there are, on the line of the first of them. A
+// file of a finding on every line costs no more than that.
+TEST(CheckMotionFile, CountsTheFindingsOfACodePastTheFirstFew) {
+    const std::size_t kept = FINDINGS_KEPT_OF_A_CODE;
+    const auto comments = [](std::size_t lines) {
+        std::string text = "_MOTION_FORMAT:[POSEDEF_V1R4]\n_ENABLE_AXIS:[1]\n";
+        for (std::size_t k = 0; k < lines; ++k) {
+            text += "# note\n";
+        }
+        return text +
+               "_MOTION_INFO:[[start]][0][0][0][0][1][-1]\n_STARTMOT:\n"
+               "_MOTION_INFO:[[pose]][0][0][0][0][-1][-1]\n_POSE:[30][0x0800][[pose]][00]\n";
+    };
+    std::string poses = "_MOTION_FORMAT:[POSEDEF_WORD_N]\n";
+    for (int k = 0; k < 300; ++k) {
+        poses += "_POSE:\n";
+    }
+    // For each code: the findings kept, and the one that counts the rest
+    // (its line and message; none when nothing was counted).
+    struct Code {
+        std::string code;
+        std::size_t kept;
+        std::int64_t more;
+        std::int64_t line;
+        std::string message;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<Code> codes;
+    };
+    const std::string lines = std::to_string(kept + 3);
+    const Case cases[] = {
+        {"as many as are kept", comments(kept), {{"no-keyword", kept, 0, 0, ""}}},
+        {"one more",
+         comments(kept + 1),
+         {{"no-keyword", kept, 1, 13, "and 1 more like it (no-keyword), on line 13"}}},
+        {"a thousand",
+         comments(1000),
+         {{"no-keyword", kept, 990, 13, "and 990 more like it (no-keyword), on lines 13 to 1002"}}},
+        // Three fields and the value list missing on every line, and the
+        // pose past the most an image holds.
+        {"300 bare poses",
+         poses,
+         {{"missing-field", kept, 890, 5,
+           "and 890 more like it (missing-field), on lines 5 to 301"},
+          {"missing-value-list", kept, 290, 12,
+           "and 290 more like it (missing-value-list), on lines 12 to 301"},
+          {"too-many-nodes", 1, 0, 0, ""}}},
+    };
+    const std::string name = testing::TempDir() + "koltra2_counted.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FILE* file = std::fopen(name.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(c.text.data(), 1, c.text.size(), file);
+        std::fclose(file);
+        const CheckReport report = CheckMotionFile(std::u16string(name.begin(), name.end()));
+        std::vector<Code> found;
+        for (const Finding& finding : report.findings) {
+            auto of = std::find_if(found.begin(), found.end(),
+                                   [&](const Code& code) { return code.code == finding.code; });
+            if (of == found.end()) {
+                found.push_back({finding.code, 0, 0, 0, ""});
+                of = found.end() - 1;
+            }
+            if (finding.more > 0) {
+                EXPECT_EQ(of->more, 0) << "a second count of " << finding.code;
+                of->more = finding.more;
+                of->line = finding.line;
+                of->message = finding.message;
+            } else {
+                EXPECT_EQ(of->more, 0) << "a finding of " << finding.code << " after its count";
+                ++of->kept;
+            }
+        }
+        ASSERT_EQ(found.size(), c.codes.size());
+        for (std::size_t k = 0; k < found.size(); ++k) {
+            SCOPED_TRACE(c.codes[k].code);
+            EXPECT_EQ(found[k].code, c.codes[k].code);
+            EXPECT_EQ(found[k].kept, c.codes[k].kept);
+            EXPECT_EQ(found[k].more, c.codes[k].more);
+            EXPECT_EQ(found[k].line, c.codes[k].line);
+            EXPECT_EQ(found[k].message, c.codes[k].message);
+        }
+    }
+    std::remove(name.c_str());
 }
 
 // A load's check and compile in one call agree with the two calls apart.

@@ -13,8 +13,16 @@
 #include <string>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/syscall.h>
+
+#include <cerrno>
+#include <cstdlib>
+#endif
+
 #include "motionfile/motion_file.h"
 #include "platform/platform.h"
+#include "support/failing_system_calls.h"
 #include "support/guarded_page.h"
 #include "support/temp_files.h"
 
@@ -607,6 +615,41 @@ TEST(MotionFileOpen, AFailedUtf16NameIsNotReadAsItsFirstCharacter) {
     EXPECT_EQ(OpenMotionFile(created.Units(), u"w"), nullptr);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("new.txt")));
 }
+
+#if defined(__linux__)
+// Where a filter refuses process_vm_readv (EPERM from a container's default
+// profile, ENOSYS from others), the rest of a UTF-16 name past its first
+// character is still read, through the fallback: u"wave.txt" opens wave.txt,
+// not the file named by its first byte, w. The name ends a page that a page
+// which cannot be read follows, so that the fallback's read past it stops
+// there (and no sanitizer takes that read for the program's own).
+[[noreturn]] void OpenWithTheDirectReadRefused(int error) {
+    if (!FailSystemCalls({SYS_process_vm_readv}, error)) {
+        std::_Exit(2);
+    }
+    static const char16_t NAME[] = u"wave.txt";
+    GuardedPage page;
+    const auto* name = static_cast<const TextUnit*>(page.PlaceAtEnd(NAME, sizeof NAME));
+    MotionFile file = OpenMotionFile(name, u"r");
+    if (file == nullptr) {
+        std::_Exit(3);
+    }
+    const std::vector<LineRead> lines = ReadLines(file, 4095, 1);
+    CloseMotionFile(file);
+    std::_Exit(lines.size() == 1 && lines[0].text == u"the file named wave.txt" ? 0 : 4);
+}
+
+TEST(MotionFileOpen, AUtf16NameIsReadWholeWhereAFilterRefusesTheDirectRead) {
+    TempDir dir;
+    WorkingDirectory inside(dir.Path());
+    dir.Write("wave.txt", BytesOf("the file named wave.txt\n"));
+    dir.Write("w", BytesOf("the file named w\n"));
+    for (const int error : {EPERM, ENOSYS}) {
+        SCOPED_TRACE(std::strerror(error));
+        EXPECT_EXIT(OpenWithTheDirectReadRefused(error), ::testing::ExitedWithCode(0), "");
+    }
+}
+#endif
 
 TEST(MotionFileOpen, AShortAnsiNameFollowedByOtherBytesOpens) {
     // The bytes after the ANSI name's terminator make its UTF-16 reading run

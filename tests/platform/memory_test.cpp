@@ -9,17 +9,16 @@
 #include <vector>
 
 #if defined(__linux__)
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #endif
 
 #include "platform/platform.h"
+#include "support/failing_system_calls.h"
 #include "support/guarded_page.h"
 
 namespace koltra2::testing {
@@ -69,33 +68,29 @@ TEST(PlatformMemory, ReadsAsFarAsTheMemoryGoes) {
 }
 
 #if defined(__linux__)
-// Forbids process_vm_readv to this process, as the filters of some
-// containers do, then exits 0 when the reads are still as they should be.
-[[noreturn]] void ReadWithTheDirectCallForbidden() {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_process_vm_readv, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+// Forbids process_vm_readv to this process with `error`, as the filters of
+// some containers do (Docker's default profile says EPERM, others ENOSYS),
+// then exits 0 when the reads are still as they should be.
+[[noreturn]] void ReadWithTheDirectCallForbidden(int error) {
+    if (!FailSystemCalls({SYS_process_vm_readv}, error)) {
         std::_Exit(2);
     }
     std::uint8_t byte = 0x5A;
     std::uint8_t out = 0;
     iovec local{&out, 1};
     iovec remote{&byte, 1};
-    if (process_vm_readv(getpid(), &local, 1, &remote, 1, 0) != -1 || errno != ENOSYS) {
+    if (process_vm_readv(getpid(), &local, 1, &remote, 1, 0) != -1 || errno != error) {
         std::_Exit(3);  // the filter did not take
     }
     std::_Exit(ReadsAsFarAsTheMemoryGoes() ? 0 : 1);
 }
 
-// The pipe reads what process_vm_readv would.
+// The pipe reads what process_vm_readv would, whatever the filter says.
 TEST(PlatformMemory, ReadsTheSameWhereTheKernelForbidsTheDirectCall) {
-    EXPECT_EXIT(ReadWithTheDirectCallForbidden(), ::testing::ExitedWithCode(0), "");
+    for (const int error : {ENOSYS, EPERM}) {
+        SCOPED_TRACE(std::strerror(error));
+        EXPECT_EXIT(ReadWithTheDirectCallForbidden(error), ::testing::ExitedWithCode(0), "");
+    }
 }
 #endif
 

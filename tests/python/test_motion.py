@@ -163,3 +163,54 @@ def test_a_motion_held_in_memory_is_checked_where_its_nodes_are():
     assert checked.verdict.ok
     assert [(f.node, f.code) for f in checked.findings] == [(3, "wide-pose-time")]
     assert wave.findings == checked.findings
+
+
+def test_a_compilers_refusal_is_a_format_error_not_the_writers():
+    # The writer takes the link (a number of 16 bits); the compiler finds
+    # that it names no pose.
+    steps = motion.Motion(format="POSEDEF_WORD_N",
+                          nodes=[motion.Pose(pose_time=30, axis_values=[0x0800], next_index=5)])
+    with pytest.raises(motion.FormatError) as refused:
+        steps.compile()
+    assert not isinstance(refused.value, motion.RefusedError)
+    assert refused.value.name == "KOLTRA2_MOTION_ERR_FORMAT"
+    assert "a nextIndex names no node" in str(refused.value), str(refused.value)
+
+
+@pytest.mark.parametrize("example,own", [("wave.txt", "ansi"), ("sway_wordn_utf16.txt", "utf16")])
+def test_text_is_in_the_encoding_asked_for(example, own, tmp_path):
+    read = motion.read(SOURCE_DIR / "examples" / example)
+    assert read.encoding == own
+    assert (read.text()[:2] == b"\xff\xfe") == (own == "utf16")
+    for encoding, marked in (("utf16", True), ("ansi", False)):
+        text = read.text(encoding=encoding)
+        assert (text[:2] == b"\xff\xfe") == marked, encoding
+        written = tmp_path / f"{encoding}.txt"
+        read.write(written, encoding=encoding)
+        assert written.read_bytes() == text
+
+
+@pytest.mark.parametrize("field,value", [("name", "arm up"), ("flags", 1), ("layout", [1, 0, 0, 0])])
+def test_a_word_n_pose_with_what_the_format_has_not_is_refused(field, value, tmp_path):
+    pose = motion.Pose(pose_time=30, axis_values=[0x0800])
+    setattr(pose, field, value)
+    steps = motion.Motion(format="POSEDEF_WORD_N", nodes=[pose])
+    path = tmp_path / "steps.txt"
+    with pytest.raises(motion.Error, match=rf"nodes\[0\]: '{field}' is no field of it"):
+        steps.write(path)
+    assert not path.exists()
+    with pytest.raises(motion.Error, match=rf"'{field}'"):
+        steps.text()
+
+
+def test_findings_of_a_code_past_the_first_few_are_counted_not_kept(tmp_path):
+    path = tmp_path / "notes.txt"
+    path.write_bytes(b"_MOTION_FORMAT:[POSEDEF_V1R4]\n_ENABLE_AXIS:[1]\n" + b"# note\n" * 1000 +
+                     b"_MOTION_INFO:[[s]][0][0][0][0][1][-1]\n_STARTMOT:\n"
+                     b"_MOTION_INFO:[[p]][0][0][0][0][-1][-1]\n_POSE:[30][0x0800][[p]][00]\n")
+    for findings in (motion.check(path).findings, motion.read(path).findings):
+        assert [(f.line, f.more) for f in findings] == [(line, 0) for line in range(3, 13)] + [(13, 990)]
+        assert findings[-1].message == "and 990 more like it (no-keyword), on lines 13 to 1002"
+        assert sum(f.tally for f in findings) == 1000
+    read = motion.read(path)
+    assert motion.from_json(read.to_json()) == read

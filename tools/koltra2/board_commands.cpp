@@ -68,11 +68,13 @@ long long IntegerArgument(const Command& command, std::size_t index) {
 // "2 warnings", or "1 error, 2 warnings" when the checker found errors too.
 std::string FindingCount(const motion::CheckReport& report) {
     std::size_t errors = 0;
+    std::size_t warnings = 0;
     for (const motion::Finding& d : report.findings) {
-        errors += d.severity == motion::Severity::Error ? 1 : 0;
+        (d.severity == motion::Severity::Error ? errors : warnings) +=
+            static_cast<std::size_t>(d.Tally());
     }
-    const std::string warnings = Plural(report.findings.size() - errors, "warning");
-    return errors == 0 ? warnings : Plural(errors, "error") + ", " + warnings;
+    const std::string warningCount = Plural(warnings, "warning");
+    return errors == 0 ? warningCount : Plural(errors, "error") + ", " + warningCount;
 }
 
 // The library's load and play ask the status first and stop only for a

@@ -274,7 +274,8 @@ int CheckOneFile(const std::string& operand, bool json, Json& files) {
     system::LineBlock lines(stdout);
     std::string text;
     for (const motion::Finding& d : report.findings) {
-        (d.severity == motion::Severity::Error ? errors : warnings) += 1;
+        (d.severity == motion::Severity::Error ? errors : warnings) +=
+            static_cast<std::size_t>(d.Tally());
         if (json) {
             findings.push_back(FindingJson(shown, d));
         } else {

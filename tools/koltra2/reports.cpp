@@ -43,11 +43,15 @@ std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
 }
 
 Json FindingJson(const std::string& file, const motion::Finding& finding) {
-    return Json{{"file", file},
-                {"line", finding.line > 0 ? Json(finding.line) : Json(nullptr)},
-                {"severity", finding.severity == motion::Severity::Error ? "error" : "warning"},
-                {"code", finding.code},
-                {"message", finding.message}};
+    Json json{{"file", file},
+              {"line", finding.line > 0 ? Json(finding.line) : Json(nullptr)},
+              {"severity", finding.severity == motion::Severity::Error ? "error" : "warning"},
+              {"code", finding.code},
+              {"message", finding.message}};
+    if (finding.more > 0) {
+        json["more"] = finding.more;
+    }
+    return json;
 }
 
 void PrintJson(const Json& document) {

@@ -30,7 +30,9 @@ Json ResultJson(int code);
 Json FormatJson(motion::ImageFormat format);
 // "1E121A20": bytes as hexadecimal.
 std::string HexBytes(const std::vector<std::uint8_t>& bytes);
-// {"file", "line" (null for the whole file), "severity", "code", "message"}
+// {"file", "line" (null for the whole file), "severity", "code", "message"},
+// and "more" for one that counts the findings of its code past the first
+// few (motion::Finding::more).
 Json FindingJson(const std::string& file, const motion::Finding& finding);
 
 // The document on stdout, with one line feed after it. Text that is not

@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#if defined(__linux__)
+#include <sys/syscall.h>
+
+#include <cerrno>
+#include <cstdlib>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +20,7 @@
 #include <vector>
 
 #include "motion.h"
+#include "support/failing_system_calls.h"
 
 namespace koltra2::motion {
 namespace {
@@ -78,6 +85,45 @@ TEST(MotionWriteOnPosix, AWriteThatFailsPartWayLeavesTheOldFileAsItWas) {
     EXPECT_TRUE(WriteMotion(motion, file.u16string()).written);
     fs::remove_all(dir);
 }
+
+#if defined(__linux__)
+// A write whose failure shows only when its data goes to the disk (EIO from
+// fsync: NFS, a quota, a failing disk, a full disk told late) fails the
+// write: the new file never takes the old one's place. Exits 0 when so.
+[[noreturn]] void WriteWithTheSyncFailing(const fs::path& file, const Motion& motion) {
+    if (!koltra2::testing::FailSystemCalls({SYS_fsync, SYS_fdatasync}, EIO)) {
+        std::_Exit(2);
+    }
+    const WriteResult result = WriteMotion(motion, file.u16string());
+    if (result.written || result.refusal.Refused()) {
+        std::_Exit(3);
+    }
+    std::_Exit(result.failure.find("Input/output error") != std::string::npos ? 0 : 4);
+}
+
+TEST(MotionWriteOnPosix, AWriteThatFailsOnlyAtTheSyncLeavesTheOldFileAsItWas) {
+    const fs::path dir = fs::path(::testing::TempDir()) /
+                         ("koltra2_motion_sync_" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "motion.txt";
+    const std::string old = "_MOTION_FORMAT:[POSEDEF_WORD_N]\n";
+    std::ofstream(file, std::ios::binary) << old;
+    Motion motion;
+    motion.format = ImageFormat::WordN;
+    Motion::Node pose;
+    pose.axisValues.assign(2, 0x0800);
+    motion.nodes.assign(3, pose);
+    EXPECT_EXIT(WriteWithTheSyncFailing(file, motion), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadText(file), old);
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        left.push_back(entry.path());
+    }
+    EXPECT_EQ(left, std::vector<fs::path>{file});
+    EXPECT_TRUE(WriteMotion(motion, file.u16string()).written);
+    fs::remove_all(dir);
+}
+#endif
 
 }  // namespace
 }  // namespace koltra2::motion

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tool_runner.h"
 
 namespace koltra2::clitest {
@@ -351,6 +353,42 @@ TEST(Check, CountsEveryPoseOfAMotionFarTooLong) {
                            ":259: error: pose 256 is one more than an image holds: the motion "
                            "has 5000 poses, at most 256 fit, and the library refuses the file "
                            "(KOLTRA2_ERR_FORMAT)\n");
+}
+
+// A file of a finding on every line: the first few of the code are told with
+// their lines, then how many more there are, and the count on stderr and in
+// the document is every one of them.
+TEST(Check, TellsTheFirstFindingsOfACodeAndCountsTheRest) {
+    std::string text = "_MOTION_FORMAT:[POSEDEF_V1R4]\n_ENABLE_AXIS:[1]\n";
+    for (int i = 0; i < 1000; ++i) {
+        text += "# note\n";
+    }
+    text +=
+        "_MOTION_INFO:[[start]][0][0][0][0][1][-1]\n_STARTMOT:\n"
+        "_MOTION_INFO:[[pose]][0][0][0][0][-1][-1]\n_POSE:[30][0x0800][[pose]][00]\n";
+    const std::string file = TempDir() + "/notes.txt";
+    WriteText(file, text);
+    ToolRun run = RunTool({"check", file});
+    EXPECT_EQ(run.status, 1);
+    std::vector<std::string> expected;
+    for (int line = 3; line < 13; ++line) {
+        expected.push_back(file + ":" + std::to_string(line) +
+                           ": warning: the line holds no keyword; the library ignores it");
+    }
+    expected.push_back(file +
+                       ":13: warning: and 990 more like it (no-keyword), on lines 13 to 1002");
+    EXPECT_EQ(Lines(run.out), expected);
+    EXPECT_EQ(run.err, "koltra2: check " + file + ": 1000 warnings\n");
+
+    run = RunTool({"check", "--json", file});
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    const nlohmann::json& findings = document["files"][0]["findings"];
+    ASSERT_EQ(findings.size(), 11u);
+    EXPECT_FALSE(findings[9].contains("more"));
+    EXPECT_EQ(findings[10]["line"], 13);
+    EXPECT_EQ(findings[10]["code"], "no-keyword");
+    EXPECT_EQ(findings[10]["more"], 990);
+    EXPECT_EQ(findings[10]["message"], "and 990 more like it (no-keyword), on lines 13 to 1002");
 }
 
 #if !defined(_WIN32)

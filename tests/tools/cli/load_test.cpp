@@ -295,6 +295,39 @@ TEST(LoadWarnings, StrictRefusesBeforeAnythingIsSent) {
     }
 }
 
+// A load of a file of a finding on every line tells the first few of the
+// code and how many more there are; --strict counts every one of them, and
+// the document holds what stderr showed.
+TEST(LoadWarnings, TellTheFirstOfACodeAndCountTheRest) {
+    std::string text = "_MOTION_FORMAT:[POSEDEF_V1R4]\n_ENABLE_AXIS:[1]\n";
+    for (int i = 0; i < 500; ++i) {
+        text += "# note\n";
+    }
+    text +=
+        "_MOTION_INFO:[[start]][0][0][0][0][1][-1]\n_STARTMOT:\n"
+        "_MOTION_INFO:[[pose]][0][0][0][0][-1][-1]\n_POSE:[30][0x0800][[pose]][00]\n";
+    const std::string file = TempDir() + "/notes.txt";
+    WriteText(file, text);
+    ToolRun run = RunTool({"load", file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> warnings = Lines(run.err);
+    ASSERT_EQ(warnings.size(), 11u) << run.err;
+    EXPECT_EQ(warnings[10],
+              file + ":13: warning: and 490 more like it (no-keyword), on lines 13 to 502");
+
+    run = RunTool({"--strict", "load", file});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Lines(run.err).back(),
+              "koltra2: load " + file +
+                  ": --strict: nothing was sent: 500 warnings; the first: " + warnings[0]);
+
+    run = RunTool({"--json", "load", file});
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    const nlohmann::json& findings = document["commands"][0]["findings"];
+    ASSERT_EQ(findings.size(), 11u) << run.out;
+    EXPECT_EQ(findings[10]["more"], 490);
+}
+
 TEST(LoadWarnings, StrictLoadsACleanFile) {
     const ToolRun run = RunTool({"load", "--strict", "examples/wave.txt", "play", "1"});
     EXPECT_EQ(run.status, 0) << run.err;

@@ -13,6 +13,11 @@
 #include <stdexcept>
 #include <thread>
 
+#if defined(__linux__)
+#include <sys/syscall.h>
+
+#include "support/failing_system_calls.h"
+#endif
 #include "tool_runner.h"
 
 namespace koltra2::clitest {
@@ -106,6 +111,16 @@ ToolRun StartTool(const ToolSetup& setup, const std::vector<std::string>& args, 
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (setup.syncFailure) {
+#if defined(__linux__)
+            if (!koltra2::testing::FailSystemCalls({SYS_fsync, SYS_fdatasync},
+                                                   *setup.syncFailure)) {
+                _exit(125);
+            }
+#else
+            _exit(125);
+#endif
         }
         for (const auto& [name, value] : setup.environment) {
             if (value) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <cerrno>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -126,6 +127,49 @@ TEST(OutputFile, IsWrittenWholeOrNotAtAll) {
                                                                std::filesystem::perms::group_read);
     EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"wave.html"});
 }
+
+#if defined(__linux__)
+// Every file written with -o is on the disk before it takes the old file's
+// place: a write that fails only when its data goes to the disk (EIO from
+// fsync, as NFS, a quota or a failing disk give it) is told, and the old
+// file keeps what it held, with nothing of the new one beside it.
+TEST(OutputFile, IsSyncedBeforeItTakesTheOldOnesPlace) {
+    const struct {
+        const char* what;
+        std::vector<std::string> line;  // the output file's name follows
+        const char* name;
+    } writes[] = {
+        {"an image", {"compile", "examples/wave.txt", "-o"}, "wave.img"},
+        {"a page", {"show", "examples/wave.txt", "-o"}, "wave.html"},
+        {"a DOT graph", {"graph", "examples/wave.txt", "-o"}, "wave.dot"},
+        {"a CSV timeline", {"plot", "examples/wave.txt", "--csv", "-o"}, "wave.csv"},
+        {"a model's JSON", {"convert", "examples/wave.txt", "-o"}, "wave.json"},
+        {"a motion file",
+         {"convert", "examples/wave.txt", "--encoding", "utf16", "-o"},
+         "wave.txt"},
+    };
+    ToolSetup failing;
+    failing.syncFailure = EIO;
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        const std::string folder = TempDir();
+        const std::string file = folder + "/" + w.name;
+        WriteText(file, "the file before");
+        std::vector<std::string> line = w.line;
+        line.push_back(file);
+        ToolRun run = RunTool(failing, line);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("Input/output error"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadText(file), "the file before");
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{w.name});
+        // Where the disk takes it, the same write puts the new file in place.
+        run = RunTool(line);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(ReadText(file), "the file before");
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{w.name});
+    }
+}
+#endif
 
 // A new file gets what the umask leaves of 0666, as one any program makes
 // does: not the private mode of the temporary file it is written as.

@@ -45,6 +45,10 @@ struct ToolSetup {
     // The most bytes a file the tool writes may hold (RLIMIT_FSIZE); a
     // write beyond fails with EFBIG.
     std::optional<unsigned long> fileSizeLimit;
+    // Linux only. fsync and fdatasync fail in the tool with this error
+    // (EIO: a write that the disk, NFS or a quota refuses only when the data
+    // goes to it), through a seccomp filter; nothing: they work.
+    std::optional<int> syncFailure;
 };
 
 // Runs koltra2 with `args` in the source tree's root. With `merged`, stderr

@@ -7,10 +7,13 @@
 
 #include <string>
 
+#include "offline.h"
 #include "support/temp_files.h"
 
 namespace koltra2::serve {
 namespace {
+
+constexpr std::size_t FINDINGS_KEPT = motion::FINDINGS_KEPT_OF_A_CODE;
 
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t count = 0;
@@ -53,6 +56,28 @@ TEST(MotionDocument, PutsTheFindingsOnTheirNodesInLineOrder) {
     }
     EXPECT_EQ(document["findings"][0]["code"], "short-value-list");
     EXPECT_FALSE(document["findings"][0]["node"].is_null());
+}
+
+// A file of a finding on every line: the document, and the model in it,
+// hold the first few of the code and the one that counts the rest, which
+// the page shows as it shows any finding.
+TEST(MotionDocument, CountsTheFindingsOfACodePastTheFirstFew) {
+    std::string text = "_MOTION_FORMAT:[POSEDEF_V1R4]\r\n_ENABLE_AXIS:[1]\r\n";
+    for (int k = 0; k < 5000; ++k) {
+        text += "# note\r\n";
+    }
+    text +=
+        "_MOTION_INFO:[[s]][0][0][0][0][1][-1]\r\n_STARTMOT:\r\n"
+        "_MOTION_INFO:[[p]][0][0][0][0][-1][-1]\r\n_POSE:[30][0x0800][[p]][00]\r\n";
+    testing::TempDir temp;
+    const std::string file = temp.Write("notes.txt", testing::BytesOf(text)).string();
+    const cli::Json document = MotionDocument(file, file);
+    for (const cli::Json* findings : {&document["findings"], &document["model"]["findings"]}) {
+        ASSERT_EQ(findings->size(), FINDINGS_KEPT + 1);
+        EXPECT_FALSE(findings->at(FINDINGS_KEPT - 1).contains("more"));
+        EXPECT_EQ(findings->back()["more"], 5000 - FINDINGS_KEPT);
+        EXPECT_EQ(findings->back()["code"], "no-keyword");
+    }
 }
 
 TEST(MotionDocument, GivesTheModelOfAFileTheLibraryRefusesToMendIt) {

@@ -732,3 +732,24 @@ def test_a_node_moves_no_further_than_the_ends_of_the_list(browser):
         choose_node(browser, node)
         assert [editor_field(browser, node, "up").is_enabled(),
                 editor_field(browser, node, "down").is_enabled()] == [up, down], node
+
+
+def test_the_findings_of_a_code_past_the_first_few_are_counted_and_shown(browser, server):
+    path = os.path.join(server.folder, "sub", "deep.txt")
+    before = read_bytes(path)
+    with open(path, "w", newline="") as f:
+        f.write("_MOTION_FORMAT:[POSEDEF_V1R4]\r\n_ENABLE_AXIS:[1]\r\n" + "# note\r\n" * 5000 +
+                "_MOTION_INFO:[[s]][0][0][0][0][1][-1]\r\n_STARTMOT:\r\n"
+                "_MOTION_INFO:[[p]][0][0][0][0][-1][-1]\r\n_POSE:[30][0x0800][[p]][00]\r\n")
+    try:
+        open_motion(browser, "sub/deep.txt")
+        # The first ten with their lines, then one that counts the rest; the
+        # counts count every one.
+        findings = by_id(browser, "motion-findings").text
+        assert "and 4990 more like it (no-keyword), on lines 13 to 5002" in findings, findings
+        assert "findings 5000" in by_id(browser, "motion-summary").text
+        until(browser, lambda: "5000 warnings" in by_id(browser, "editor-check").text,
+              "the editor to count 5000 warnings")
+    finally:
+        with open(path, "wb") as f:
+            f.write(before)

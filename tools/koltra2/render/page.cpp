@@ -64,9 +64,10 @@ std::string SummarySection(const MotionView& view) {
     } else {
         html += Row("image", "none: the library compiles nothing of this file");
     }
-    std::size_t warnings = view.fileFindings.size();
-    for (const std::vector<std::size_t>& findings : view.nodeFindings) {
-        warnings += findings.size();
+    // A finding that counts others stands for them.
+    std::size_t warnings = 0;
+    for (const Finding& finding : view.motion.findings) {
+        warnings += static_cast<std::size_t>(finding.Tally());
     }
     html += Row("findings", warnings == 0 ? "none" : Plural(warnings, "finding"));
     return html + "</table>\n</section>\n";

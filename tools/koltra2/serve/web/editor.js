@@ -322,7 +322,7 @@ function mount(container, motion, context) {
     const listed = allFindings();
     const findingsOf = (k) => listed.filter((f) => f.node === k);
     const errors = listed.filter((f) => f.severity === 'error').length;
-    const warnings = listed.length - errors;
+    const warnings = listed.reduce((n, f) => n + (f.severity === 'error' ? 0 : f.more || 1), 0);
     if (check.refusal) {
       checkLine.textContent = 'The writer cannot write this motion: ' + check.refusal.text;
     } else if (check.verdict && check.verdict.code === 0) {

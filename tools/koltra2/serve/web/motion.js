@@ -110,7 +110,9 @@ function summaryRows(motion) {
   } else {
     rows.push(['image', 'none: the library compiles nothing of this file']);
   }
-  rows.push(['findings', motion.findings.length === 0 ? 'none' : String(motion.findings.length)]);
+  // A finding that counts others ("and N more like it") stands for them.
+  const count = motion.findings.reduce((n, f) => n + (f.more || 1), 0);
+  rows.push(['findings', count === 0 ? 'none' : String(count)]);
   return rows.map(([what, value]) => element('tr', {}, element('th', { scope: 'row', text: what }),
     element('td', { text: value })));
 }
