@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "board_libraries.h"
+#include "board/board_libraries.h"
 #include "load_progress.h"
 #include "zqsim.h"
 

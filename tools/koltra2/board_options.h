@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "board_libraries.h"
+#include "board/board_libraries.h"
 #include "cli.h"
 
 namespace koltra2::cli {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "board/board_libraries.h"
 #include "board_commands.h"
-#include "board_libraries.h"
 #include "board_options.h"
 #include "board_run.h"
 #include "cli.h"

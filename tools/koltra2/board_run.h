@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "board/board_libraries.h"
 #include "board_commands.h"
 #include "board_events.h"
-#include "board_libraries.h"
 #include "board_options.h"
 #include "load_progress.h"
 #include "reports.h"

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "board_libraries.h"
+#include "board/board_libraries.h"
 #include "board_options.h"
 #include "board_run.h"
 #include "reports.h"

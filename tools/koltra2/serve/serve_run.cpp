@@ -11,7 +11,7 @@
 #include <system_error>
 #include <thread>
 
-#include "board_libraries.h"
+#include "board/board_libraries.h"
 #include "board_options.h"
 #include "board_run.h"
 #include "board_service.h"
