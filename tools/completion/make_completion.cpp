@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "board/board_options.h"
 #include "board_commands.h"
-#include "board_options.h"
 #include "cli.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "KOLTRA2_SDK.h"
-#include "board_facts.h"
-#include "board_run.h"
+#include "board/board_facts.h"
+#include "board/board_run.h"
+#include "board/reports.h"
 #include "offline.h"
-#include "reports.h"
 #include "system/output.h"
 
 namespace koltra2::cli {

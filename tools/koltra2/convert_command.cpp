@@ -6,10 +6,10 @@
 #include <string>
 
 #include "KOLTRA2_SDK.h"
+#include "board/reports.h"
 #include "cli.h"
 #include "motion.h"
 #include "render/render.h"
-#include "reports.h"
 #include "system/output.h"
 #include "system/system.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "KOLTRA2_SDK.h"
+#include "board/board_facts.h"
+#include "board/board_options.h"
 #include "board_commands.h"
-#include "board_facts.h"
-#include "board_options.h"
 #include "cli.h"
 #include "system/output.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "KOLTRA2_SDK.h"
+#include "board/reports.h"
 #include "cli.h"
 #include "offline.h"
-#include "reports.h"
 #include "system/output.h"
 #include "system/system.h"
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "KOLTRA2_SDK.h"
+#include "board/board_facts.h"
 #include "board_commands.h"
-#include "board_facts.h"
 #include "zqsim.h"
 
 namespace koltra2::serve {

@@ -4,7 +4,7 @@
 // (serve_run.cpp), which the tool reaches through RunServe.
 #include <string>
 
-#include "board_options.h"
+#include "board/board_options.h"
 #include "cli.h"
 #include "control_center.h"
 #include "serve.h"

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "board/board_libraries.h"
-#include "board_options.h"
-#include "board_run.h"
+#include "board/board_options.h"
+#include "board/board_run.h"
 #include "board_service.h"
 #include "cli.h"
 #include "control_center.h"

@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "board/board_events.h"
 #include "board/board_libraries.h"
+#include "board/board_options.h"
+#include "board/load_progress.h"
+#include "board/reports.h"
 #include "board_commands.h"
-#include "board_events.h"
-#include "board_options.h"
-#include "load_progress.h"
-#include "reports.h"
 
 namespace koltra2::cli {
 

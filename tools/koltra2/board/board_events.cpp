@@ -1,7 +1,7 @@
 #include "board_events.h"
 
 #include "KOLTRA2_SDK.h"
-#include "board_facts.h"
+#include "board/board_facts.h"
 #include "cli.h"
 
 namespace koltra2::cli {

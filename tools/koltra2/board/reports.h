@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/plural.h"
 #include "offline.h"
-#include "plural.h"
 
 namespace koltra2::cli {
 

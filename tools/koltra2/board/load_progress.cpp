@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "board_facts.h"
+#include "board/board_facts.h"
 #include "system/output.h"
 
 namespace koltra2::cli {

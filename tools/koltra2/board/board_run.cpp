@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "board/board_libraries.h"
+#include "board/board_options.h"
 #include "board_commands.h"
-#include "board_options.h"
 #include "board_run.h"
 #include "cli.h"
 #include "one_edit.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "board/board_libraries.h"
-#include "load_progress.h"
+#include "board/load_progress.h"
 #include "zqsim.h"
 
 namespace koltra2::cli {
