@@ -2,7 +2,6 @@
 
 #include "KOLTRA2_SDK.h"
 #include "board/board_facts.h"
-#include "cli.h"
 
 namespace koltra2::cli {
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "board_commands.h"
+#include "cli/words.h"
 #include "zqsim.h"
 
 namespace koltra2::cli {
@@ -11,39 +11,16 @@ namespace {
 
 constexpr unsigned MEMORY_SIZE = ZQSIM_MEMORY_SIZE;
 
-// The option's value, or nothing after a usage error.
-std::optional<std::string> Value(Words& words, const Word& option, const char* what) {
-    std::optional<std::string> value = words.Value(option);
-    if (!value) {
-        UsageError(option.text + " needs " + what);
-    }
-    return value;
-}
-
-// A whole number from `low` on.
-std::optional<int> Count(Words& words, const Word& given, long long low) {
-    const std::string option = given.text;
-    const auto text = Value(words, given, "K");
-    if (!text) {
-        return std::nullopt;
-    }
-    const auto k = ParseInteger(*text, low, INT_MAX);
-    if (!k) {
-        UsageError(option + " K: K must be " + std::to_string(low) + " or more, not '" + *text +
-                   "'");
-        return std::nullopt;
-    }
-    return static_cast<int>(*k);
-}
-
-int ChooseBoard(BoardOptions& options, BoardChoice choice) {
+std::string ChooseBoard(BoardOptions& options, BoardChoice choice) {
     if (options.choice) {
-        return UsageError(choice.origin + ": the board was chosen already (" +
-                          options.choice->origin + ")");
+        return choice.origin + ": the board was chosen already (" + options.choice->origin + ")";
     }
     options.choice = std::move(choice);
-    return EXIT_OK;
+    return "";
 }
+
+// --board's words, in their order among its choices.
+enum class BoardWord { Sim, Real };
 
 }  // namespace
 
@@ -53,36 +30,20 @@ const std::vector<Term>& BoardOptionTerms() {
         {.name = "--board",
          .help = "sim: the simulated board (the default); real: the board\n"
                  "library the system finds for the SDK, never the simulated one",
-         .kind = Kind::Choice,
-         .choices = {"sim", "real"},
-         .parse =
-             [](Words& words, const Word& option, BoardOptions& options) {
-                 const auto which = Value(words, option, "sim or real");
-                 if (!which) {
-                     return EXIT_USAGE;
-                 }
-                 if (*which == "sim") {
+         .values = {{.kind = Kind::Choice, .choices = {"sim", "real"}, .noun = "board"}},
+         .apply =
+             [](const std::vector<Value>& values, BoardOptions& options) {
+                 if (static_cast<BoardWord>(values[0].integer) == BoardWord::Sim) {
                      return ChooseBoard(options, {BoardChoice::Kind::Simulated, "", "--board sim"});
                  }
-                 if (*which == "real") {
-                     return ChooseBoard(options, {BoardChoice::Kind::System, "", "--board real"});
-                 }
-                 return UsageError("--board: say sim or real, not '" + *which + "'");
+                 return ChooseBoard(options, {BoardChoice::Kind::System, "", "--board real"});
              }},
         {.name = "--zqlib",
-         .value = "PATH",
          .help = "the board library at PATH",
-         .kind = Kind::File,
-         .parse =
-             [](Words& words, const Word& option, BoardOptions& options) {
-                 const auto path = Value(words, option, "PATH");
-                 if (!path) {
-                     return EXIT_USAGE;
-                 }
-                 if (path->empty()) {
-                     return UsageError("--zqlib: PATH is empty");
-                 }
-                 return ChooseBoard(options, {BoardChoice::Kind::File, *path, "--zqlib"});
+         .values = {{.shown = "PATH", .kind = Kind::File, .noun = "board library"}},
+         .apply =
+             [](const std::vector<Value>& values, BoardOptions& options) {
+                 return ChooseBoard(options, {BoardChoice::Kind::File, values[0].text, "--zqlib"});
              }},
         {.name = "--progress",
          .help = "show load progress even when stderr is not a terminal",
@@ -92,102 +53,79 @@ const std::vector<Term>& BoardOptionTerms() {
          .needs = {"zqsimSetTraceSink", "zqsimTraceNote"},
          .setting = &BoardOptions::trace},
         {.name = "--fail-open",
-         .value = "K",
          .help = "every link open fails; with K, only the K-th open of the run",
-         .kind = Kind::Integer,
+         .values = {{.shown = "K", .kind = Kind::Integer, .low = 1, .high = INT_MAX}},
          .optional = true,
          .needs = {"zqsimFailAllOpens", "zqsimFailOpen"},
-         .parse =
-             [](Words& words, const Word& option, BoardOptions& options) {
-                 // An optional K: a number is never a command's name.
-                 if (const auto text = words.NumericValue(option)) {
-                     const auto k = ParseInteger(*text, 1, INT_MAX);
-                     if (!k) {
-                         return UsageError("--fail-open K: K must be 1 or more");
-                     }
-                     options.failOpen = static_cast<int>(*k);
-                 } else {
+         .apply =
+             [](const std::vector<Value>& values, BoardOptions& options) {
+                 if (values.empty()) {
                      options.failAllOpens = true;
+                 } else {
+                     options.failOpen = static_cast<int>(values[0].integer);
                  }
-                 return EXIT_OK;
+                 return std::string();
              }},
         {.name = "--fail-write",
-         .value = "K",
          .help = "the K-th write transfer of the run fails (1: the first)",
-         .kind = Kind::Integer,
+         .values = {{.shown = "K", .kind = Kind::Integer, .low = 1, .high = INT_MAX}},
          .needs = {"zqsimFailWriteExec"},
-         .parse =
-             [](Words& words, const Word& option, BoardOptions& options) {
-                 const auto k = Count(words, option, 1);
-                 options.failWrite = k.value_or(0);
-                 return k ? EXIT_OK : EXIT_USAGE;
+         .apply =
+             [](const std::vector<Value>& values, BoardOptions& options) {
+                 options.failWrite = static_cast<int>(values[0].integer);
+                 return std::string();
              }},
         {.name = "--reply-after",
-         .value = "K",
          .help = "the board answers a read request at the (K+1)-th poll",
-         .kind = Kind::Integer,
+         .values = {{.shown = "K", .kind = Kind::Integer, .low = 0, .high = INT_MAX}},
          .needs = {"zqsimSetReplyAfter"},
-         .parse =
-             [](Words& words, const Word& option, BoardOptions& options) {
-                 const auto k = Count(words, option, 0);
-                 options.replyAfter = k;
-                 return k ? EXIT_OK : EXIT_USAGE;
+         .apply =
+             [](const std::vector<Value>& values, BoardOptions& options) {
+                 options.replyAfter = static_cast<int>(values[0].integer);
+                 return std::string();
              }},
         {.name = "--no-reply",
          .help = "the board never answers a read request",
          .needs = {"zqsimSetReplyAfter"},
-         .parse =
-             [](Words&, const Word&, BoardOptions& options) {
+         .apply =
+             [](const std::vector<Value>&, BoardOptions& options) {
                  options.replyAfter = ZQSIM_NEVER;
-                 return EXIT_OK;
+                 return std::string();
              }},
         {.name = "--motion-ms",
-         .value = "N",
          .help = "a motion that starts ends by itself N milliseconds later",
-         .kind = Kind::Integer,
+         .values = {{.shown = "N",
+                     .kind = Kind::Integer,
+                     .low = 1,
+                     .high = INT_MAX,
+                     .unit = "milliseconds"}},
          .needs = {"zqsimSetMotionDuration"},
-         .parse =
-             [](Words& words, const Word& option, BoardOptions& options) {
-                 const auto text = Value(words, option, "N");
-                 if (!text) {
-                     return EXIT_USAGE;
-                 }
-                 const auto n = ParseInteger(*text, 1, INT_MAX);
-                 if (!n) {
-                     return UsageError("--motion-ms N: N must be 1 or more milliseconds, not '" +
-                                       *text + "'");
-                 }
-                 options.motionMs = static_cast<int>(*n);
-                 return EXIT_OK;
+         .apply =
+             [](const std::vector<Value>& values, BoardOptions& options) {
+                 options.motionMs = static_cast<int>(values[0].integer);
+                 return std::string();
              }},
         {.name = "--board-dump",
-         .value = "ADDR LEN",
          .help = "after the run, print LEN bytes of board memory from ADDR\n"
                  "in hexadecimal (repeatable)",
-         .kind = Kind::Integer,
+         .values = {{.shown = "ADDR",
+                     .kind = Kind::Integer,
+                     .low = 0,
+                     .high = MEMORY_SIZE - 1,
+                     .hex = true},
+                    {.shown = "LEN", .kind = Kind::Integer, .low = 1, .high = MEMORY_SIZE}},
          .needs = {"zqsimReadBoard"},
-         .parse =
-             [](Words& words, const Word& option, BoardOptions& options) {
-                 const auto addressText = words.Value(option);
-                 const auto lengthText = addressText ? words.Value(Word{}) : std::nullopt;
-                 if (!lengthText) {
-                     return UsageError("--board-dump needs ADDR and LEN");
+         .apply =
+             [](const std::vector<Value>& values, BoardOptions& options) {
+                 const auto address = static_cast<unsigned>(values[0].integer);
+                 const auto length = static_cast<unsigned>(values[1].integer);
+                 if (length > MEMORY_SIZE - address) {
+                     return "--board-dump ADDR LEN: ADDR + LEN must be " + HexNumber(MEMORY_SIZE) +
+                            " or less, the board's memory, not " + HexNumber(address) + " + " +
+                            HexNumber(length);
                  }
-                 const auto address = ParseInteger(*addressText, 0, MEMORY_SIZE - 1);
-                 if (!address) {
-                     return UsageError(std::string("--board-dump: ADDR must lie in 0 to ") +
-                                       HexNumber(MEMORY_SIZE - 1) + ", not '" + *addressText + "'");
-                 }
-                 const auto length =
-                     ParseInteger(*lengthText, 1, MEMORY_SIZE - static_cast<unsigned>(*address));
-                 if (!length) {
-                     return UsageError(
-                         std::string("--board-dump: LEN must be 1 or more and stay below ") +
-                         HexNumber(MEMORY_SIZE) + ", not '" + *lengthText + "'");
-                 }
-                 options.dumps.push_back(
-                     {static_cast<unsigned>(*address), static_cast<unsigned>(*length)});
-                 return EXIT_OK;
+                 options.dumps.push_back({address, length});
+                 return std::string();
              }},
         {.name = "--json",
          .help = "one JSON document on stdout instead of the result lines",
@@ -207,45 +145,37 @@ const std::vector<Term>& BoardOptionTerms() {
     return rows;
 }
 
-std::optional<int> ParseBoardOption(Words& words, const Word& word, BoardOptions& options) {
-    for (const Term& option : BoardOptionTerms()) {
-        if (word.text != option.name) {
-            continue;
-        }
-        if (option.kind == ValueKind::None && word.attached) {
-            return UsageError(word.text + " takes no value");
-        }
-        int status = EXIT_OK;
-        if (option.setting != nullptr) {
-            options.*option.setting = true;
-        } else {
-            status = option.parse(words, word, options);
-        }
-        if (!option.needs.empty()) {
-            bool listed = false;
-            for (const std::string& given : options.backDoorOptions) {
-                listed = listed || given == option.name;
-            }
-            if (!listed) {
-                options.backDoorOptions.emplace_back(option.name);
-            }
-        }
-        return status;
+const Term* FindBoardOption(const std::string& word) {
+    return FindOption(BoardOptionTerms(), word);
+}
+
+std::string ApplyBoardOption(const Term& term, const std::vector<Value>& values,
+                             BoardOptions& options) {
+    std::string complaint;
+    if (term.setting != nullptr) {
+        options.*term.setting = true;
+    } else {
+        complaint = term.apply(values, options);
     }
-    return std::nullopt;
+    if (!term.needs.empty()) {
+        bool listed = false;
+        for (const std::string& given : options.backDoorOptions) {
+            listed = listed || given == term.name;
+        }
+        if (!listed) {
+            options.backDoorOptions.emplace_back(term.name);
+        }
+    }
+    return complaint;
 }
 
 std::string MissingBackDoor(const BoardOptions& options, const BoardLibraries& libraries) {
     for (const std::string& given : options.backDoorOptions) {
-        for (const Term& option : BoardOptionTerms()) {
-            if (given != option.name) {
-                continue;
-            }
-            for (const char* call : option.needs) {
-                if (!libraries.backDoor.Has(call)) {
-                    return given + " needs the simulated board's " + call +
-                           ", which the board library " + libraries.boardPath + " lacks";
-                }
+        const Term* option = FindBoardOption(given);
+        for (const char* call : option != nullptr ? option->needs : std::vector<const char*>{}) {
+            if (!libraries.backDoor.Has(call)) {
+                return given + " needs the simulated board's " + call +
+                       ", which the board library " + libraries.boardPath + " lacks";
             }
         }
     }

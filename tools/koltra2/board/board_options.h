@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "board/board_libraries.h"
-#include "cli.h"
+#include "cli/option_rows.h"
 
 namespace koltra2::cli {
 
@@ -37,9 +37,14 @@ struct BoardOptions {
     std::vector<std::string> backDoorOptions;
 };
 
-// Takes the option `word`, just read, and its values. Nothing when it is no
-// board option; else EXIT_OK, or EXIT_USAGE after saying what is wrong.
-std::optional<int> ParseBoardOption(Words& words, const Word& word, BoardOptions& options);
+// The board option that `word` names; null for none.
+const Term* FindBoardOption(const std::string& word);
+
+// Sets what the board option `term` says, with its values as read. Empty
+// when it can; else what is wrong with them together: the board chosen
+// twice, a dump beyond the board's memory.
+std::string ApplyBoardOption(const Term& term, const std::vector<Value>& values,
+                             BoardOptions& options);
 
 // The first back-door call that an option given needs and the board library
 // lacks, as a usage error naming both; empty when it has them all.

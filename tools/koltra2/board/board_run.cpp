@@ -1,17 +1,13 @@
-// One board run: the command line read whole against the rows of commands
-// and options, the board library chosen and loaded with the SDK, then the
-// commands in order.
+#include "board_run.h"
+
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "board/board_libraries.h"
-#include "board/board_options.h"
-#include "board_commands.h"
-#include "board_run.h"
-#include "cli.h"
-#include "one_edit.h"
+#include "KOLTRA2_SDK.h"
+#include "board/board_run_line.h"
+#include "cli/exits.h"
 #include "system/output.h"
 #include "system/system.h"
 
@@ -99,8 +95,12 @@ bool BoardRun::Step(const Command& command) {
         libraries_.backDoor.traceNote(("-- " + command.text).c_str());
     }
     events_.Begin();
+    Json arguments = Json::array();
+    for (const Value& argument : command.args) {
+        arguments.push_back(argument.text);
+    }
     commands_.push_back(
-        {{"command", command.row->name}, {"arguments", command.args}, {"result", nullptr}});
+        {{"command", command.row->name}, {"arguments", arguments}, {"result", nullptr}});
     return command.row->run(*this, command);
 }
 
@@ -159,6 +159,20 @@ void BoardRun::NoteMissingReply(const Command& command) {
     }
 }
 
+bool StatusReadFirst(BoardRun& run, const Command& command, const char* what, const char* verb) {
+    if (run.Options().force) {
+        return true;
+    }
+    const int status = run.Sdk().getStatus();
+    if (status != KOLTRA2_ERR_COMM) {
+        return true;
+    }
+    return run.Fail(command, std::string("the board's status could not be read; nothing was ") +
+                                 what + " (KOLTRA2_GetStatus: " + ResultName(status) + ": " +
+                                 FailureReason(status, run.Events().Record()) + "; --force " +
+                                 verb + " all the same)");
+}
+
 Json BoardRun::DumpBoard(const DumpRange& range) const {
     std::vector<std::uint8_t> bytes(range.length);
     const std::size_t read =
@@ -183,119 +197,12 @@ Json BoardRun::DumpBoard(const DumpRange& range) const {
     return nullptr;
 }
 
-namespace {
-
-// Every option among the command's words, up to the next operand: options
-// may stand anywhere, between a command and its arguments too. Nothing to
-// say when the words go on; else the exit status, after the help or a
-// usage error.
-std::optional<int> TakeOptions(Words& words, BoardOptions& options, const std::string& command) {
-    while (const std::optional<Word> next = words.Peek()) {
-        if (!next->option) {
-            return std::nullopt;
-        }
-        const Word word = words.Next();
-        if (IsHelp(word)) {
-            PrintHelp(command);
-            return EXIT_OK;
-        }
-        const std::optional<int> taken = ParseBoardOption(words, word, options);
-        if (!taken) {
-            return UsageError("unknown option '" + word.text + "'", command);
-        }
-        if (*taken != EXIT_OK) {
-            return taken;
-        }
-    }
-    return std::nullopt;
-}
-
-// "; did you mean load?" for a word one edit from a command's name, as a
-// keyword of a motion file gets; empty for none.
-std::string CommandTypo(const std::string& word) {
-    std::vector<std::string> names = {"help"};
-    for (const BoardCommand& row : BoardCommands()) {
-        names.emplace_back(row.name);
-    }
-    for (const ToolCommand* row : ToolCommands()) {
-        names.emplace_back(row->name);
-    }
-    for (const std::string& name : names) {
-        if (util::OneEditApart<char>(word, name)) {
-            return "; did you mean " + name + "?";
-        }
-    }
-    return "";
-}
-
-}  // namespace
-
 int RunBoard(const Args& args) {
-    BoardOptions options;
-    std::vector<Command> commands;
-    std::vector<std::string> files;
-    Words words(args);
-    for (;;) {
-        if (const std::optional<int> status = TakeOptions(words, options, "")) {
-            return *status;
-        }
-        if (words.Done()) {
-            break;
-        }
-        const std::string name = words.Next().text;
-        const BoardCommand* row = FindBoardCommand(name);
-        if (row == nullptr) {
-            if (FindToolCommand(name) != nullptr) {
-                return UsageError("'" + name + "' runs alone, not among board commands");
-            }
-            return UsageError("unknown command '" + name + "'" + CommandTypo(name));
-        }
-        Command command{row, {}, name};
-        std::size_t required = 0;
-        for (const Term& argument : row->arguments) {
-            required += argument.optional ? 0 : 1;
-        }
-        for (const Term& argument : row->arguments) {
-            if (const std::optional<int> status = TakeOptions(words, options, name)) {
-                return *status;
-            }
-            // An optional argument is there when a number follows.
-            if (argument.optional) {
-                const std::optional<Word> next = words.Peek();
-                if (!next || !LooksNumeric(next->text)) {
-                    continue;
-                }
-            }
-            if (words.Done()) {
-                return UsageError(name + " needs " + std::to_string(required) + " argument(s)",
-                                  name);
-            }
-            const std::string word = words.Next().text;
-            command.args.push_back(word);
-            command.text += " " + word;
-        }
-        if (const std::optional<Word> next = words.Peek(); next && IsHelp(*next)) {
-            PrintHelp(name);
-            return EXIT_OK;
-        }
-        for (std::size_t k = 0; k < command.args.size(); ++k) {
-            const std::string complaint = ArgumentComplaint(row->arguments[k], command.args[k]);
-            if (!complaint.empty()) {
-                return UsageError(command.text + ": " + complaint, name);
-            }
-            if (row->arguments[k].kind == ValueKind::File) {
-                files.push_back(command.args[k]);
-            }
-        }
-        commands.push_back(std::move(command));
+    BoardRunLine line;
+    if (const Reading reading = ReadBoardRunLine(args, line); !reading.Read()) {
+        return Finish(reading);
     }
-    if (commands.empty() && options.dumps.empty()) {
-        return UsageError("no command given");
-    }
-    if (const std::string twice = StandardInputTwice(files); !twice.empty()) {
-        return UsageError(twice);
-    }
-
+    const BoardOptions& options = line.options;
     const BoardChoice choice = options.choice.value_or(DefaultChoice());
     std::string failure;
     const std::optional<BoardLibraries> libraries = LoadBoardLibraries(choice, failure);
@@ -315,7 +222,7 @@ int RunBoard(const Args& args) {
         return UsageError(missing);
     }
     BoardRun run(*libraries, options);
-    return run.Run(commands);
+    return run.Run(line.commands);
 }
 
 }  // namespace koltra2::cli

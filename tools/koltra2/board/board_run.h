@@ -16,7 +16,7 @@
 #include "board/board_options.h"
 #include "board/load_progress.h"
 #include "board/reports.h"
-#include "board_commands.h"
+#include "cli/command_line.h"
 
 namespace koltra2::cli {
 
@@ -87,6 +87,17 @@ class BoardRun {
     BoardEvents events_;
     Json commands_ = Json::array();  // a JSON run's entries, one per command begun
 };
+
+// The library's load and play ask the status first and stop only for a
+// running motion: a status that cannot be read lets them go on, over a
+// motion that may be running. The tool asks first itself, and goes on only
+// when the status could be read, or with --force. False after the refusal;
+// `what` says what was not done ("loaded"), `verb` what --force does.
+bool StatusReadFirst(BoardRun& run, const Command& command, const char* what, const char* verb);
+
+// Runs the board commands of the command line, with the board options, on
+// the board library they choose.
+int RunBoard(const Args& args);
 
 }  // namespace koltra2::cli
 

@@ -6,8 +6,8 @@
 // words, before the system's loader refuses it in the loader's.
 //
 // The same reading on every system: the file is read as bytes.
-#ifndef KOLTRA2_TOOLS_KOLTRA2_LIBRARY_FILE_H
-#define KOLTRA2_TOOLS_KOLTRA2_LIBRARY_FILE_H
+#ifndef KOLTRA2_TOOLS_KOLTRA2_BOARD_LIBRARY_FILE_H
+#define KOLTRA2_TOOLS_KOLTRA2_BOARD_LIBRARY_FILE_H
 
 #include <string>
 
@@ -39,4 +39,4 @@ bool SameArchitecture(const LibraryFile& a, const LibraryFile& b);
 
 }  // namespace koltra2::cli
 
-#endif  // KOLTRA2_TOOLS_KOLTRA2_LIBRARY_FILE_H
+#endif  // KOLTRA2_TOOLS_KOLTRA2_BOARD_LIBRARY_FILE_H

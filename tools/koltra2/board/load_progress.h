@@ -1,7 +1,7 @@
 // A load's progress on stderr, one line redrawn in place: the transfers on
 // the board so far and the time the board's pauses still need.
-#ifndef KOLTRA2_TOOLS_KOLTRA2_LOAD_PROGRESS_H
-#define KOLTRA2_TOOLS_KOLTRA2_LOAD_PROGRESS_H
+#ifndef KOLTRA2_TOOLS_KOLTRA2_BOARD_LOAD_PROGRESS_H
+#define KOLTRA2_TOOLS_KOLTRA2_BOARD_LOAD_PROGRESS_H
 
 #include <condition_variable>
 #include <functional>
@@ -62,4 +62,4 @@ class PacedProgress {
 
 }  // namespace koltra2::cli
 
-#endif  // KOLTRA2_TOOLS_KOLTRA2_LOAD_PROGRESS_H
+#endif  // KOLTRA2_TOOLS_KOLTRA2_BOARD_LOAD_PROGRESS_H

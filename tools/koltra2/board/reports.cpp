@@ -2,10 +2,17 @@
 
 #include <cstdio>
 
-#include "cli.h"
+#include "KOLTRA2_SDK.h"
+#include "cli/exits.h"
 #include "system/output.h"
 
 namespace koltra2::cli {
+
+std::string ResultName(int code) {
+    // The header names the codes; any other value is shown as a number.
+    const std::string name = KOLTRA2_ResultName(code);
+    return name != "KOLTRA2_UNKNOWN" ? name : "code " + std::to_string(code);
+}
 
 std::string FindingText(const std::string& file, const motion::Finding& finding) {
     std::string text;

@@ -2,8 +2,8 @@
 // text lines ("FILE:LINE: warning: ...") and, for --json, result codes and
 // findings as JSON values with stable field names. Every command reports
 // through these, so check, load and compile say the same thing the same way.
-#ifndef KOLTRA2_TOOLS_KOLTRA2_REPORTS_H
-#define KOLTRA2_TOOLS_KOLTRA2_REPORTS_H
+#ifndef KOLTRA2_TOOLS_KOLTRA2_BOARD_REPORTS_H
+#define KOLTRA2_TOOLS_KOLTRA2_BOARD_REPORTS_H
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +18,10 @@
 namespace koltra2::cli {
 
 using Json = nlohmann::ordered_json;
+
+// KOLTRA2_OK, KOLTRA2_BUSY, ...; "code N" for a value the header does not name.
+// What each means is the header's KOLTRA2_ResultMeaning.
+std::string ResultName(int code);
 
 // "FILE:LINE: warning: MESSAGE", or "FILE: error: ..." for the whole file.
 std::string FindingText(const std::string& file, const motion::Finding& finding);
@@ -45,4 +49,4 @@ using cli::Plural;
 
 }  // namespace koltra2::cli
 
-#endif  // KOLTRA2_TOOLS_KOLTRA2_REPORTS_H
+#endif  // KOLTRA2_TOOLS_KOLTRA2_BOARD_REPORTS_H

@@ -1,6 +1,6 @@
 // A count with its noun, as the tools tell a person: "1 node", "3 warnings".
-#ifndef KOLTRA2_TOOLS_KOLTRA2_PLURAL_H
-#define KOLTRA2_TOOLS_KOLTRA2_PLURAL_H
+#ifndef KOLTRA2_TOOLS_KOLTRA2_CLI_PLURAL_H
+#define KOLTRA2_TOOLS_KOLTRA2_CLI_PLURAL_H
 
 #include <cstddef>
 #include <string>
@@ -14,4 +14,4 @@ inline std::string Plural(std::size_t n, const std::string& word) {
 
 }  // namespace koltra2::cli
 
-#endif  // KOLTRA2_TOOLS_KOLTRA2_PLURAL_H
+#endif  // KOLTRA2_TOOLS_KOLTRA2_CLI_PLURAL_H

@@ -7,16 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include "board_commands.h"
-#include "cli.h"
+#include "cli/command_table.h"
+#include "cli/help.h"
 
 namespace koltra2::cli {
 namespace {
 
 std::vector<std::pair<std::string, std::string>> EveryHelp() {
     std::vector<std::pair<std::string, std::string>> helps;
-    for (const BoardCommand& command : BoardCommands()) {
-        helps.emplace_back(command.name, command.help);
+    for (const BoardCommand* command : BoardCommands()) {
+        helps.emplace_back(command->name, command->help);
     }
     for (const ToolCommand* command : ToolCommands()) {
         helps.emplace_back(command->name, command->help);

@@ -1,13 +1,12 @@
-// The help texts of koltra2 and of each of its commands, in one layout, with
-// the facts they name taken from their homes.
+#include "help.h"
+
 #include <cstdio>
 #include <string>
 
 #include "KOLTRA2_SDK.h"
 #include "board/board_facts.h"
 #include "board/board_options.h"
-#include "board_commands.h"
-#include "cli.h"
+#include "cli/input_operand.h"
 #include "system/output.h"
 
 namespace koltra2::cli {
@@ -65,8 +64,8 @@ std::string Overview() {
     }
     text += "       koltra2 --version\n";
     text += OVERVIEW_HEAD;
-    for (const BoardCommand& row : BoardCommands()) {
-        text += HelpEntry(CommandSynopsis(row.name, row.arguments), row.summary);
+    for (const BoardCommand* row : BoardCommands()) {
+        text += HelpEntry(CommandSynopsis(row->name, row->arguments), row->summary);
     }
     text += OVERVIEW_BOARD_OPTIONS;
     text += OptionsHelp(BoardOptionTerms());
@@ -79,6 +78,37 @@ std::string Overview() {
 }
 
 }  // namespace
+
+std::string CommandSynopsis(const char* name, const std::vector<Term>& terms) {
+    std::string synopsis = name;
+    for (const Term& term : terms) {
+        if (term.name == nullptr) {
+            synopsis += ' ';
+            synopsis += Shown(term) + (term.several ? "..." : "");
+        }
+    }
+    return synopsis;
+}
+
+std::string ToolCommandSynopsis(const ToolCommand& command) {
+    std::string synopsis = CommandSynopsis(command.name, command.terms);
+    for (const Term& option : command.terms) {
+        if (option.name != nullptr) {
+            synopsis += std::string(" [") + (option.alias != nullptr ? option.alias : option.name);
+            if (!option.values.empty()) {
+                synopsis += ' ';
+                synopsis += Shown(option);
+            }
+            synopsis += ']';
+        }
+    }
+    return synopsis;
+}
+
+std::string BoardCommandUsage(const BoardCommand& command) {
+    return std::string("usage: koltra2 [BOARD OPTIONS] ") +
+           CommandSynopsis(command.name, command.arguments) + " [COMMAND...]";
+}
 
 std::string HelpEntry(const std::string& name, const std::string& help) {
     std::string entry = "  " + name;
@@ -105,18 +135,12 @@ std::string OptionsHelp(const std::vector<Term>& terms) {
         }
         std::string name = option.alias != nullptr ? std::string(option.alias) + ", " + option.name
                                                    : std::string(option.name);
-        if (option.kind != ValueKind::None) {
+        if (!option.values.empty()) {
             name += ' ';
             name += Shown(option);
         }
         text += HelpEntry(name, option.help);
     }
-    return text;
-}
-
-std::string HexNumber(unsigned long long value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llX", value);
     return text;
 }
 

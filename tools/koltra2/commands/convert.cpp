@@ -7,11 +7,18 @@
 
 #include "KOLTRA2_SDK.h"
 #include "board/reports.h"
-#include "cli.h"
+#include "cli/command_line.h"
+#include "cli/exits.h"
+#include "cli/help.h"
+#include "cli/input_operand.h"
+#include "commands/commands.h"
+#include "commands/formats.h"
 #include "motion.h"
+#include "offline.h"
 #include "render/render.h"
 #include "system/output.h"
 #include "system/system.h"
+#include "utf.h"
 
 namespace koltra2::cli {
 
@@ -52,27 +59,14 @@ std::string Summary(const Motion& motion, motion::TextEncoding encoding) {
 int RunConvert(const CommandLine& line) {
     InputOperand input(line.operands[0]);
     const std::string& shown = input.Shown();
-    if (!line.Has("--output") || line.Value("--output").empty()) {
+    if (!line.Has("--output")) {
         return UsageError("convert: -o names no file to write", "convert");
     }
-    const std::string& output = line.Value("--output");
+    const std::string& output = line.Text("--output");
     const std::u16string outputName = util::FileNameToUtf16(output);
-    std::optional<motion::ImageFormat> format;
-    if (line.Has("--format")) {
-        format = motion::FormatNamed(line.Value("--format"));
-        if (!format) {
-            return UsageError("convert: unknown format '" + line.Value("--format") + "'",
-                              "convert");
-        }
-    }
-    std::optional<motion::TextEncoding> encoding;
-    if (line.Has("--encoding")) {
-        encoding = motion::EncodingNamed(line.Value("--encoding"));
-        if (!encoding) {
-            return UsageError("convert: unknown encoding '" + line.Value("--encoding") + "'",
-                              "convert");
-        }
-    }
+    const std::optional<motion::ImageFormat> format = line.Choice<motion::ImageFormat>("--format");
+    const std::optional<motion::TextEncoding> encoding =
+        line.Choice<motion::TextEncoding>("--encoding");
     Motion motion;
     std::string failure;
     if (!ReadInput(input, motion, failure)) {
@@ -132,19 +126,23 @@ int RunConvert(const CommandLine& line) {
 const ToolCommand& ConvertCommand() {
     static const ToolCommand row = {
         "convert",
-        {{.value = "IN", .kind = ValueKind::File, .noun = "motion file or model"},
+        {{.values = {{.shown = "IN", .kind = ValueKind::File, .noun = "motion file or model"}}},
          OutputOption("OUT",
                       "write OUT: a motion file, or a model when it ends\n"
                       "in .json ('-' writes the model to stdout)"),
          {.name = "--format",
           .help = "write OUT in this format rather than IN's",
-          .kind = ValueKind::Choice,
-          .choices = {"v1r4", "word_n"}},
+          .values = {{.kind = ValueKind::Choice,
+                      .choices = {"v1r4", "word_n"},
+                      .named = FormatWord,
+                      .noun = "format"}}},
          {.name = "--encoding",
           .help = "write OUT in this encoding rather than IN's: UTF-16LE\n"
                   "with its mark, or 8-bit text in the system's code page",
-          .kind = ValueKind::Choice,
-          .choices = {"utf16", "ansi"}}},
+          .values = {{.kind = ValueKind::Choice,
+                      .choices = {"utf16", "ansi"},
+                      .named = EncodingWord,
+                      .noun = "encoding"}}}},
         "write a motion file or its model in another form",
         WithFacts(R"(Reads IN, a motion file or a model (the JSON of docs/motion-model.md, of
 at most {model MiB} MiB: a name ending in .json, or '-' for standard input,

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
+#include "cli/words.h"
 
 namespace koltra2::cli {
 namespace {

@@ -5,46 +5,31 @@
 #include <string>
 
 #include "board/board_options.h"
-#include "cli.h"
-#include "control_center.h"
-#include "serve.h"
+#include "cli/help.h"
+#include "commands/commands.h"
+#include "serve/control_center.h"
+#include "serve/serve.h"
 
 namespace koltra2::cli {
-
-namespace {
-
-// A board run's option, as serve takes it too.
-Term BoardOptionTerm(const char* name) {
-    for (const Term& term : BoardOptionTerms()) {
-        if (std::string(term.name) == name) {
-            return term;
-        }
-    }
-    return {};
-}
-
-}  // namespace
 
 const ToolCommand& ServeCommand() {
     static const std::string portHelp = "listen on port N (" + std::to_string(serve::DEFAULT_PORT) +
                                         " unless given); 0 takes any free port";
     static const ToolCommand row = {
         "serve",
-        {{.value = "DIR", .kind = ValueKind::File, .optional = true, .noun = "folder"},
+        {{.values = {{.shown = "DIR", .kind = ValueKind::File, .noun = "folder"}},
+          .optional = true},
          {.name = "--port",
-          .value = "N",
           .help = portHelp.c_str(),
-          .kind = ValueKind::Integer,
-          .low = 0,
-          .high = 65535},
+          .values = {{.shown = "N", .kind = ValueKind::Integer, .low = 0, .high = 65535}}},
          {.name = "--address",
-          .value = "ADDR",
           .help = "listen on ADDR rather than 127.0.0.1: any machine that\n"
                   "reaches it and learns the token drives the board",
-          .kind = ValueKind::Text},
-         BoardOptionTerm("--board"),
-         BoardOptionTerm("--zqlib"),
-         BoardOptionTerm("--motion-ms"),
+          .values = {{.shown = "ADDR", .kind = ValueKind::Text, .noun = "address"}}},
+         // The board options a board run takes, as serve takes them too.
+         *FindBoardOption("--board"),
+         *FindBoardOption("--zqlib"),
+         *FindBoardOption("--motion-ms"),
          {.name = "--strict-board",
           .help = "the simulated board in strict mode: it forgives nothing\n"
                   "that a board's own library would not"}},
