@@ -57,6 +57,50 @@ std::string CommandTypo(const std::string& word) {
     return "";
 }
 
+// The arguments of the command `row` names, just read, and the options
+// among them; the command joins the line. Nothing to say when the words go
+// on; else what the line comes to.
+std::optional<Reading> TakeCommand(Words& words, const BoardCommand& row, BoardRunLine& line,
+                                   std::vector<std::string>& files) {
+    const std::string name = row.name;
+    std::size_t required = 0;
+    for (const Term& argument : row.arguments) {
+        required += argument.optional ? 0 : 1;
+    }
+    Args given;
+    for (const Term& argument : row.arguments) {
+        if (std::optional<Reading> reading = TakeOptions(words, line.options, name)) {
+            return reading;
+        }
+        // An optional argument is there when a number follows.
+        if (argument.optional) {
+            const std::optional<Word> next = words.Peek();
+            if (!next || !LooksNumeric(next->text)) {
+                continue;
+            }
+        }
+        if (words.Done()) {
+            return Reading::Refused(name,
+                                    name + " needs " + std::to_string(required) + " argument(s)");
+        }
+        given.push_back(words.Next().text);
+    }
+    if (const std::optional<Word> next = words.Peek(); next && IsHelp(*next)) {
+        return Reading::Help(name);
+    }
+    Command command;
+    if (const std::string complaint = ReadArguments(row, given, command); !complaint.empty()) {
+        return Reading::Refused(name, name + ": " + complaint);
+    }
+    for (std::size_t k = 0; k < given.size(); ++k) {
+        if (row.arguments[k].values.front().kind == ValueKind::File) {
+            files.push_back(given[k]);
+        }
+    }
+    line.commands.push_back(std::move(command));
+    return std::nullopt;
+}
+
 }  // namespace
 
 Reading ReadBoardRunLine(const Args& args, BoardRunLine& line) {
@@ -77,41 +121,9 @@ Reading ReadBoardRunLine(const Args& args, BoardRunLine& line) {
             }
             return Reading::Refused("", "unknown command '" + name + "'" + CommandTypo(name));
         }
-        std::size_t required = 0;
-        for (const Term& argument : row->arguments) {
-            required += argument.optional ? 0 : 1;
+        if (std::optional<Reading> reading = TakeCommand(words, *row, line, files)) {
+            return *reading;
         }
-        Args given;
-        for (const Term& argument : row->arguments) {
-            if (std::optional<Reading> reading = TakeOptions(words, line.options, name)) {
-                return *reading;
-            }
-            // An optional argument is there when a number follows.
-            if (argument.optional) {
-                const std::optional<Word> next = words.Peek();
-                if (!next || !LooksNumeric(next->text)) {
-                    continue;
-                }
-            }
-            if (words.Done()) {
-                return Reading::Refused(
-                    name, name + " needs " + std::to_string(required) + " argument(s)");
-            }
-            given.push_back(words.Next().text);
-        }
-        if (const std::optional<Word> next = words.Peek(); next && IsHelp(*next)) {
-            return Reading::Help(name);
-        }
-        Command command;
-        if (const std::string complaint = ReadArguments(*row, given, command); !complaint.empty()) {
-            return Reading::Refused(name, name + ": " + complaint);
-        }
-        for (std::size_t k = 0; k < given.size(); ++k) {
-            if (row->arguments[k].values.front().kind == ValueKind::File) {
-                files.push_back(given[k]);
-            }
-        }
-        line.commands.push_back(std::move(command));
     }
     if (line.commands.empty() && line.options.dumps.empty()) {
         return Reading::Refused("", "no command given");

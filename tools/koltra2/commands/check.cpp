@@ -12,11 +12,9 @@
 #include "cli/help.h"
 #include "cli/input_operand.h"
 #include "commands/commands.h"
-#include "commands/image_document.h"
 #include "offline.h"
 #include "system/output.h"
 #include "system/system.h"
-#include "utf.h"
 
 namespace koltra2::cli {
 

@@ -8,7 +8,6 @@
 #include "board/reports.h"
 #include "cli/command_line.h"
 #include "cli/exits.h"
-#include "cli/help.h"
 #include "cli/input_operand.h"
 #include "commands/commands.h"
 #include "commands/formats.h"
@@ -16,7 +15,6 @@
 #include "offline.h"
 #include "system/output.h"
 #include "system/system.h"
-#include "utf.h"
 
 namespace koltra2::cli {
 

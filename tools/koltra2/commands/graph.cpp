@@ -1,16 +1,12 @@
 // koltra2 graph FILE: the node graph in Graphviz DOT.
 #include <string>
 
-#include "KOLTRA2_SDK.h"
 #include "board/reports.h"
-#include "cli/exits.h"
-#include "cli/help.h"
 #include "commands/commands.h"
 #include "commands/motion_views.h"
 #include "describe.h"
+#include "offline.h"
 #include "render/render.h"
-#include "system/output.h"
-#include "system/system.h"
 
 namespace koltra2::cli {
 

@@ -8,7 +8,6 @@
 #include "cli/help.h"
 #include "commands/commands.h"
 #include "commands/motion_views.h"
-#include "describe.h"
 #include "render/render.h"
 #include "system/output.h"
 #include "system/system.h"
