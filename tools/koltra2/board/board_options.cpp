@@ -108,12 +108,13 @@ const std::vector<Term>& BoardOptionTerms() {
         {.name = "--board-dump",
          .help = "after the run, print LEN bytes of board memory from ADDR\n"
                  "in hexadecimal (repeatable)",
-         .values = {{.shown = "ADDR",
-                     .kind = Kind::Integer,
-                     .low = 0,
-                     .high = MEMORY_SIZE - 1,
-                     .hex = true},
-                    {.shown = "LEN", .kind = Kind::Integer, .low = 1, .high = MEMORY_SIZE}},
+         .values =
+             {{.shown = "ADDR",
+               .kind = Kind::Integer,
+               .low = 0,
+               .high = MEMORY_SIZE - 1,
+               .hex = true},
+              {.shown = "LEN", .kind = Kind::Integer, .low = 1, .high = MEMORY_SIZE, .hex = true}},
          .needs = {"zqsimReadBoard"},
          .apply =
              [](const std::vector<Value>& values, BoardOptions& options) {
