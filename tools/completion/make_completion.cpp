@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "board_commands.h"
-#include "board_options.h"
-#include "cli.h"
+#include "board/board_options.h"
+#include "cli/command_table.h"
 
 namespace {
 
@@ -18,14 +17,16 @@ using namespace koltra2::cli;
 
 const std::string PLACE = "@KOLTRA2_COMPLETION_TABLES@";
 
-// What follows a term, as the template's _koltra2_value reads it.
+// What follows a term, as the template's _koltra2_value reads it: its
+// first value's completion.
 std::string Value(const Term& term) {
+    const ValueRule& rule = term.values.front();
     std::string words = "words";
-    for (const char* choice : term.choices) {
+    for (const char* choice : rule.choices) {
         words += std::string(" ") + choice;
     }
-    return term.kind == ValueKind::File     ? "files"
-           : term.kind == ValueKind::Choice ? words
+    return rule.kind == ValueKind::File     ? "files"
+           : rule.kind == ValueKind::Choice ? words
            : term.optional                  ? "optional"
                                             : "nothing";
 }
@@ -48,7 +49,7 @@ struct Tables {
                 if (name != nullptr) {
                     names += std::string(name) + " ";
                 }
-                if (name != nullptr && term.kind != ValueKind::None) {
+                if (name != nullptr && !term.values.empty()) {
                     after += "    [\"" + command + " " + name + "\"]=\"" + Value(term) + "\"\n";
                 }
             }
@@ -74,9 +75,9 @@ int main(int argc, char** argv) {
     }
     Tables tables;
     tables.Add("board", BoardOptionTerms(), "");
-    for (const BoardCommand& command : BoardCommands()) {
-        tables.commands[0] += command.name + std::string(" ");
-        tables.Add("board", command.arguments, command.name);
+    for (const BoardCommand* command : BoardCommands()) {
+        tables.commands[0] += command->name + std::string(" ");
+        tables.Add("board", command->arguments, command->name);
     }
     for (const ToolCommand* command : ToolCommands()) {
         tables.commands[1] += command->name + std::string(" ");

@@ -3,8 +3,10 @@
 // work on files offline, and show, graph and plot draw a motion.
 #include <string>
 
-#include "cli.h"
-#include "system/output.h"
+#include "board/board_run.h"
+#include "cli/command_line.h"
+#include "cli/exits.h"
+#include "cli/help.h"
 #include "system/tool_main.h"
 
 namespace {

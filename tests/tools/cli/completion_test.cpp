@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "board_commands.h"
-#include "board_options.h"
-#include "cli.h"
+#include "board/board_options.h"
+#include "cli/command_table.h"
 #include "tool_runner.h"
 
 namespace koltra2::clitest {
@@ -63,8 +62,8 @@ Words OptionNames(const std::vector<Term>& terms) {
 
 Words AllCommands() {
     Words names;
-    for (const cli::BoardCommand& command : cli::BoardCommands()) {
-        names.insert(command.name);
+    for (const cli::BoardCommand* command : cli::BoardCommands()) {
+        names.insert(command->name);
     }
     for (const cli::ToolCommand* command : cli::ToolCommands()) {
         names.insert(command->name);
@@ -98,14 +97,15 @@ TEST(Completion, OffersEveryOptionOfTheRows) {
 void ExpectValue(std::vector<std::string> line, const Term& term, bool boardRun) {
     std::string prefix;
     Words expected;
-    if (term.kind == ValueKind::File) {
+    const cli::ValueRule& value = term.values.front();
+    if (value.kind == ValueKind::File) {
         prefix = "examples/wav";  // the tool runs in the source tree
         expected = {"examples/wave.txt"};
-    } else if (term.kind == ValueKind::Choice) {
-        expected.insert(term.choices.begin(), term.choices.end());
+    } else if (value.kind == ValueKind::Choice) {
+        expected.insert(value.choices.begin(), value.choices.end());
     } else if (term.optional && boardRun) {
-        for (const cli::BoardCommand& command : cli::BoardCommands()) {
-            expected.insert(command.name);
+        for (const cli::BoardCommand* command : cli::BoardCommands()) {
+            expected.insert(command->name);
         }
     }
     line.push_back(prefix);
@@ -118,17 +118,17 @@ void ExpectValue(std::vector<std::string> line, const Term& term, bool boardRun)
 
 TEST(Completion, OffersTheValueOfEveryOptionAndArgument) {
     for (const Term& option : cli::BoardOptionTerms()) {
-        if (option.kind != ValueKind::None) {
+        if (!option.values.empty()) {
             ExpectValue({"koltra2", option.name}, option, true);
         }
     }
     // A board command's first argument follows its name; a later one is
     // told only where it names a file or a choice.
-    for (const cli::BoardCommand& command : cli::BoardCommands()) {
-        std::vector<std::string> line = {"koltra2", command.name};
-        for (const Term& argument : command.arguments) {
-            if (line.size() == 2 || argument.kind == ValueKind::File ||
-                argument.kind == ValueKind::Choice) {
+    for (const cli::BoardCommand* command : cli::BoardCommands()) {
+        std::vector<std::string> line = {"koltra2", command->name};
+        for (const Term& argument : command->arguments) {
+            const ValueKind kind = argument.values.front().kind;
+            if (line.size() == 2 || kind == ValueKind::File || kind == ValueKind::Choice) {
                 ExpectValue(line, argument, true);
             }
             line.emplace_back("1");
@@ -140,7 +140,7 @@ TEST(Completion, OffersTheValueOfEveryOptionAndArgument) {
                 ExpectValue({"koltra2", command->name}, term, false);
             }
             for (const char* name : {term.name, term.alias}) {
-                if (name != nullptr && term.kind != ValueKind::None) {
+                if (name != nullptr && !term.values.empty()) {
                     ExpectValue({"koltra2", command->name, name}, term, false);
                 }
             }

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "KOLTRA2_SDK.h"
+#include "cli/plural.h"
 #include "describe.h"
 #include "link/register_map.h"
 #include "page_parts.h"
-#include "plural.h"
 #include "render/render.h"
 
 namespace koltra2::render {

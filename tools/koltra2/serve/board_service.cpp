@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "KOLTRA2_SDK.h"
-#include "board_commands.h"
-#include "board_facts.h"
+#include "board/board_facts.h"
+#include "cli/help.h"
 #include "zqsim.h"
 
 namespace koltra2::serve {
@@ -176,14 +176,10 @@ Answer BoardService::Call(const std::string& command, const cli::Args& arguments
                                " takes " + std::to_string(row->arguments.size()) +
                                " argument(s), not " + std::to_string(arguments.size()));
     }
-    cli::Command call{row, arguments, command};
-    for (std::size_t k = 0; k < arguments.size(); ++k) {
-        const std::string complaint = cli::ArgumentComplaint(row->arguments[k], arguments[k]);
-        if (!complaint.empty()) {
-            return Refuse(400, cli::CommandSynopsis(row->name, row->arguments) + ": " + complaint +
-                                   ", not '" + arguments[k] + "'");
-        }
-        call.text += " " + arguments[k];
+    cli::Command call;
+    if (const std::string complaint = cli::ReadArguments(*row, arguments, call);
+        !complaint.empty()) {
+        return Refuse(400, cli::CommandSynopsis(row->name, row->arguments) + ": " + complaint);
     }
     const std::lock_guard<std::mutex> calls(calls_);
     if (std::optional<Answer> busy = RefusedWhileLoading(NO_OTHER_CALL)) {
@@ -201,7 +197,7 @@ Answer BoardService::Variables(const std::vector<int>& numbers) {
     Json entries = Json::array();
     for (const int number : numbers) {
         const std::string text = std::to_string(number);
-        entries.push_back(RunCommand({row, {text}, "get " + text}));
+        entries.push_back(RunCommand({row, {{text, number}}, "get " + text}));
     }
     return {200, Json{{"variables", entries}}};
 }
@@ -250,7 +246,7 @@ Answer BoardService::StartLoad(const std::string& name, const std::string& shown
 void BoardService::RunLoad(std::string name, std::string shown) {
     // Calls are refused while the load runs, so the run is this thread's.
     Json entry = RunCommand(
-        {cli::FindBoardCommand("load"), {name}, "load " + (shown.empty() ? name : shown)});
+        {cli::FindBoardCommand("load"), {{name}}, "load " + (shown.empty() ? name : shown)});
     if (!shown.empty()) {
         ReplaceInTexts(entry, name, shown);
     }

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "board_libraries.h"
-#include "board_options.h"
-#include "board_run.h"
-#include "reports.h"
+#include "board/board_libraries.h"
+#include "board/board_options.h"
+#include "board/board_run.h"
+#include "board/reports.h"
 
 namespace koltra2::serve {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli.h"
+#include "cli/words.h"
 #include "motion_document.h"
 #include "motion_edits.h"
 #include "page_parts.h"

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "KOLTRA2_SDK.h"
-#include "cli.h"
+#include "board/reports.h"
 #include "motion.h"
 #include "motion_folder.h"
 #include "page_parts.h"
+#include "utf.h"
 #include "view/motion_view.h"
 
 namespace koltra2::serve {
@@ -28,12 +29,12 @@ Json FindingOnNode(const std::string& shown, const motion::Finding& finding, int
 
 std::string FileRevision(const std::filesystem::path& path) {
     // The stamp a save compares, taken of the file by the same name.
-    const motion::FileStamp stamp = motion::StampFile(cli::Utf8ToUtf16(Utf8FromPath(path)));
+    const motion::FileStamp stamp = motion::StampFile(util::Utf8ToUtf16(Utf8FromPath(path)));
     return stamp.known ? motion::DigestText(stamp) : "";
 }
 
 Json MotionDocument(const std::string& shown, const std::filesystem::path& path) {
-    const motion::MotionView view = motion::BuildMotionView(cli::Utf8ToUtf16(shown));
+    const motion::MotionView view = motion::BuildMotionView(util::Utf8ToUtf16(shown));
     const motion::Motion& model = view.motion;
     const motion::Verdict& verdict = model.verdict;
     Json result = cli::ResultJson(verdict.result);
@@ -57,7 +58,7 @@ Json MotionDocument(const std::string& shown, const std::filesystem::path& path)
     const bool loads = verdict.result == KOLTRA2_OK;
     // The model the editor edits, and the revision of the very bytes it was
     // read from: a save is held to them.
-    const motion::MotionRead read = motion::ReadMotion(cli::Utf8ToUtf16(shown), shown);
+    const motion::MotionRead read = motion::ReadMotion(util::Utf8ToUtf16(shown), shown);
     const bool readWhole = read.result == KOLTRA2_OK && read.motion.stamp.known;
     Json edited = nullptr;
     if (readWhole) {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "board/reports.h"
 #include "motion.h"
-#include "reports.h"
 
 namespace koltra2::serve {
 

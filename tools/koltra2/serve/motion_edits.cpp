@@ -4,7 +4,6 @@
 #include <system_error>
 #include <utility>
 
-#include "cli.h"
 #include "files.h"
 #include "motion_document.h"
 #include "utf.h"
@@ -134,7 +133,7 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
                                ", where the old version would be kept, is not a regular file: "
                                "nothing was saved");
     }
-    const std::u16string target = cli::Utf8ToUtf16(Utf8FromPath(place.path));
+    const std::u16string target = util::Utf8ToUtf16(Utf8FromPath(place.path));
     const motion::FileStamp now = motion::StampFile(target);
     if (revision->is_null()) {
         if (exists) {
@@ -152,7 +151,7 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
     motion->stamp = revision->is_null() ? motion::FileStamp{} : now;
     options.unchangedSinceRead = true;
     if (exists) {
-        options.backup = cli::Utf8ToUtf16(Utf8FromPath(backupPath));
+        options.backup = util::Utf8ToUtf16(Utf8FromPath(backupPath));
     }
     const motion::WriteResult written = motion::WriteMotion(*motion, target, options);
     if (!written.written) {

@@ -7,7 +7,8 @@
 #ifndef KOLTRA2_TOOLS_KOLTRA2_SERVE_SERVE_H
 #define KOLTRA2_TOOLS_KOLTRA2_SERVE_SERVE_H
 
-#include "cli.h"
+#include "cli/command_line.h"
+#include "cli/exits.h"
 
 namespace koltra2::serve {
 

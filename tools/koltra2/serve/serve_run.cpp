@@ -11,11 +11,11 @@
 #include <system_error>
 #include <thread>
 
-#include "board_libraries.h"
-#include "board_options.h"
-#include "board_run.h"
+#include "board/board_libraries.h"
+#include "board/board_options.h"
+#include "board/board_run.h"
 #include "board_service.h"
-#include "cli.h"
+#include "cli/exits.h"
 #include "control_center.h"
 #include "motion_folder.h"
 #include "request_guard.h"
@@ -55,34 +55,21 @@ int Serve(const CommandLine& line) {
     if (folderName == "-") {
         return UsageError("serve: DIR is a folder; standard input cannot be served", "serve");
     }
+    // The board options serve takes, as a board run sets them.
     BoardOptions options;
     for (const char* name : {"--board", "--zqlib", "--motion-ms"}) {
         if (!line.Has(name)) {
             continue;
         }
-        const Args given = {name, line.Value(name)};
-        Words words(given);
-        if (const std::optional<int> taken = ParseBoardOption(words, words.Next(), options);
-            taken != EXIT_OK) {
-            return taken.value_or(EXIT_USAGE);
+        const std::string complaint =
+            ApplyBoardOption(*FindBoardOption(name), line.Values(name), options);
+        if (!complaint.empty()) {
+            return UsageError("serve: " + complaint, "serve");
         }
     }
     const bool strictBoard = line.Has("--strict-board");
-    std::optional<long long> port = DEFAULT_PORT;
-    if (line.Has("--port")) {
-        port = ParseInteger(line.Value("--port"), 0, 65535);
-        if (!port) {
-            return UsageError(
-                "serve: --port N: N is a port from 1 to 65535, or 0 for any free "
-                "one, not '" +
-                    line.Value("--port") + "'",
-                "serve");
-        }
-    }
-    const std::string address = line.Has("--address") ? line.Value("--address") : LOOPBACK;
-    if (address.empty()) {
-        return UsageError("serve: --address names no address", "serve");
-    }
+    const long long port = line.Integer("--port").value_or(DEFAULT_PORT);
+    const std::string address = line.Has("--address") ? line.Text("--address") : LOOPBACK;
 
     std::string failure;
     const std::optional<MotionFolder> folder = MotionFolder::Open(folderName, failure);
@@ -122,12 +109,12 @@ int Serve(const CommandLine& line) {
     system::HoldInterruptions();
     httplib::Server server;
     ControlCenter::Prepare(server);
-    const int bound = *port == 0 ? server.bind_to_any_port(address)
-                                 : (server.bind_to_port(address, static_cast<int>(*port))
-                                        ? static_cast<int>(*port)
-                                        : -1);
+    const int bound =
+        port == 0
+            ? server.bind_to_any_port(address)
+            : (server.bind_to_port(address, static_cast<int>(port)) ? static_cast<int>(port) : -1);
     if (bound <= 0) {
-        return Fail("serve: cannot listen on " + address + ":" + std::to_string(*port) +
+        return Fail("serve: cannot listen on " + address + ":" + std::to_string(port) +
                     " (another program may listen there, or it is no address of this "
                     "machine); --port N takes another port, --port 0 any free one");
     }

@@ -1,0 +1,78 @@
+#include "reports.h"
+
+#include <cstdio>
+
+#include "KOLTRA2_SDK.h"
+#include "cli/exits.h"
+#include "system/output.h"
+
+namespace koltra2::cli {
+
+std::string ResultName(int code) {
+    // The header names the codes; any other value is shown as a number.
+    const std::string name = KOLTRA2_ResultName(code);
+    return name != "KOLTRA2_UNKNOWN" ? name : "code " + std::to_string(code);
+}
+
+std::string FindingText(const std::string& file, const motion::Finding& finding) {
+    std::string text;
+    AppendFindingText(text, file, finding);
+    return text;
+}
+
+void AppendFindingText(std::string& out, const std::string& file, const motion::Finding& finding) {
+    out += file;
+    if (finding.line > 0) {
+        out += ':';
+        out += std::to_string(finding.line);
+    }
+    out += finding.severity == motion::Severity::Error ? ": error: " : ": warning: ";
+    out += finding.message;
+}
+
+Json ResultJson(int code) {
+    return Json{{"name", ResultName(code)}, {"code", code}};
+}
+
+Json FormatJson(motion::ImageFormat format) {
+    return format == motion::ImageFormat::Unknown ? Json(nullptr)
+                                                  : Json(motion::FormatName(format));
+}
+
+std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
+    static const char DIGITS[] = "0123456789ABCDEF";
+    std::string text;
+    for (const std::uint8_t byte : bytes) {
+        text += DIGITS[byte >> 4];
+        text += DIGITS[byte & 0x0F];
+    }
+    return text;
+}
+
+Json FindingJson(const std::string& file, const motion::Finding& finding) {
+    Json json{{"file", file},
+              {"line", finding.line > 0 ? Json(finding.line) : Json(nullptr)},
+              {"severity", finding.severity == motion::Severity::Error ? "error" : "warning"},
+              {"code", finding.code},
+              {"message", finding.message}};
+    if (finding.more > 0) {
+        json["more"] = finding.more;
+    }
+    return json;
+}
+
+void PrintJson(const Json& document) {
+    const std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace);
+    system::PrintRaw(stdout, system::TerminalJson(text) + "\n");
+    system::Flush(stdout);
+}
+
+int FailWithDocument(bool json, Json document, const std::string& what) {
+    if (json) {
+        document["status"] = EXIT_FAILED;
+        PrintJson(document);
+    }
+    return Fail(what);
+}
+
+}  // namespace koltra2::cli
