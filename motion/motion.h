@@ -137,6 +137,10 @@ struct MotionRead {
 };
 // `shown` names the file in findings; the name itself when empty.
 MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown = "");
+// The same of the bytes a file held, which a caller read once: the model,
+// its stamp, the findings and the verdict are those of a file of these bytes,
+// and nothing is read (the result is KOLTRA2_OK). `shown` names the file.
+MotionRead ReadMotionBytes(const std::vector<std::uint8_t>& bytes, const std::string& shown);
 
 // The model as JSON (schema 1), and a model from JSON: false, with the reason
 // naming the field, for text that is not a model of schema 1.
@@ -185,10 +189,10 @@ CompiledModel CompileModel(const Motion& motion);
 ImageReport ListModel(const Motion& motion, const OfflineMotion& compiled,
                       const ListingOptions& options = {});
 
-// Checks the motion as it stands, written nowhere the caller sees: its
-// canonical text in a private temporary file, read and checked as a file,
-// then removed. Sets the findings (their file is the motion's own name) and
-// the verdict. False, with the refusal, when the motion cannot be written.
+// Checks the motion as it stands, written nowhere: its canonical text read
+// and checked as the library reads a file of those bytes. Sets the findings
+// (their file is the motion's own name) and the verdict. False, with the
+// refusal, when the motion cannot be written.
 bool CheckMotion(Motion& motion, Refusal& refusal);
 
 struct WriteOptions {
@@ -214,7 +218,9 @@ struct WriteResult {
 // back through the library's parser and held to the motion (a difference is
 // refused, naming the node), flushed, then renamed over the file; a FIFO or
 // a device is written in place once the text has been read back from a
-// temporary file. Nothing else is touched on a refusal or a failure.
+// temporary file. The file replaced is read once, for the stamp it is held
+// to and the backup it is kept as. Nothing else is touched on a refusal or a
+// failure.
 WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
                         const WriteOptions& options = {});
 
@@ -225,6 +231,8 @@ bool ReadMotionJson(const std::u16string& fileName, Motion& motion, std::string&
 
 // What the named file holds now; `known` false when it cannot be read.
 FileStamp StampFile(const std::u16string& fileName);
+// What a file of these bytes holds.
+FileStamp StampBytes(const std::vector<std::uint8_t>& bytes);
 
 // "ansi", "utf16"; "Pose", "Mif", ...;
 // "file", "added", "movedToHead", "movedFromHead": the names the JSON uses.

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace koltra2::util {
 
@@ -71,6 +72,12 @@ class InputFile {
     std::uint64_t dataFrom_ = 0;
     std::uint64_t dataTo_ = 0;
 };
+
+// The whole of a regular file, read once: false, with the reason in a few
+// words, when it cannot be opened as one, holds more than `most` bytes (told
+// before anything is read), or could not be read whole.
+bool ReadWholeFile(const std::u16string& name, std::uint64_t most, std::vector<std::uint8_t>& bytes,
+                   std::string& failure);
 
 // A file of our own, new: made beside a file it is to replace (in the same
 // folder, so that a rename puts it in that file's place at once, or not at
