@@ -177,6 +177,21 @@ struct MotionText {
 };
 MotionText RenderMotionText(const Motion& motion, TextEncoding encoding);
 
+// A number field of a node, and the numbers the writer takes in it: those
+// a file's field holds as they stand, read back the same.
+struct FieldRange {
+    const char* field;  // the model's name: "poseTime", "mifArg1", ...
+    std::int64_t low;
+    std::int64_t high;
+};
+// The ranged fields of a node of `kind` in `format`, in the order the writer
+// judges them: a pose's poseTime, axisValues (each value) and, in
+// POSEDEF_V1R4, flags, in POSEDEF_WORD_N nextIndex and jumpIndex; a step's
+// own fields; in POSEDEF_V1R4 the next and jump of the kinds that have them
+// (a node's number: the writer holds it to the motion's own nodes too) and
+// the layout values. None for a kind the format holds no node of.
+std::vector<FieldRange> FieldRanges(ImageFormat format, NodeKind kind);
+
 // The motion compiled by the library's compiler, as a load would compile the
 // file the writer makes of it: the image, or the refusal (the writer's, or
 // the compiler's with result KOLTRA2_ERR_FORMAT and its reason).
