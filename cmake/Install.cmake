@@ -152,11 +152,6 @@ if(TARGET koltra2)
     # is a shared one: there, where no host looks for libraries. (Windows
     # finds it only beside the tool.)
     install(TARGETS koltra2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
-    # The control center's module, which the tool loads for koltra2 serve.
-    if(TARGET koltra2_serve)
-        install(TARGETS koltra2_serve LIBRARY DESTINATION ${KOLTRA2_INSTALL_PRIVATE_DIR}
-                COMPONENT tool)
-    endif()
     if(TARGET koltra2_motion_internal)
         get_target_property(offline_type koltra2_motion_internal TYPE)
         if(offline_type STREQUAL "SHARED_LIBRARY")

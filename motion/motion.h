@@ -221,12 +221,13 @@ struct WriteOptions {
 
 struct WriteResult {
     bool written = false;
-    Refusal refusal;           // the motion cannot be written so
-    bool changed = false;      // refused: the file changed on disk since the motion was read
-    std::string failure;       // the file could not be written; the old one is as it was
-    int namesLeft = 0;         // names a conversion left behind
-    FileStamp stamp;           // what the file now holds
-    std::string Text() const;  // the refusal or the failure, in words
+    Refusal refusal;                  // the motion cannot be written so
+    bool changed = false;             // refused: the file changed on disk since the motion was read
+    std::string failure;              // the file could not be written; the old one is as it was
+    int namesLeft = 0;                // names a conversion left behind
+    FileStamp stamp;                  // what the file now holds
+    std::vector<std::uint8_t> bytes;  // and its bytes, as they were read back
+    std::string Text() const;         // the refusal or the failure, in words
 };
 // Writes the motion as the named file: converted first when the format
 // differs, its canonical text into a temporary file in the same folder, read

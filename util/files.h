@@ -73,11 +73,16 @@ class InputFile {
     std::uint64_t dataTo_ = 0;
 };
 
-// The whole of a regular file, read once: false, with the reason in a few
-// words, when it cannot be opened as one, holds more than `most` bytes (told
-// before anything is read), or could not be read whole.
-bool ReadWholeFile(const std::u16string& name, std::uint64_t most, std::vector<std::uint8_t>& bytes,
-                   std::string& failure);
+// The whole of a regular file, read once, if it holds at most `most` bytes
+// (told before anything is read).
+struct WholeFile {
+    bool opened = false;     // it opened as a regular file
+    std::uint64_t size = 0;  // its length when it was opened
+    bool read = false;       // `bytes` holds all of it; else `failure` says why not
+    std::vector<std::uint8_t> bytes;
+    std::string failure;
+};
+WholeFile ReadWholeFile(const std::u16string& name, std::uint64_t most);
 
 // A file of our own, new: made beside a file it is to replace (in the same
 // folder, so that a rename puts it in that file's place at once, or not at

@@ -348,13 +348,13 @@ Refusal CompareWithReading(const Motion& model, const Motion& read) {
 bool ReadBack(const std::u16string& fileName, std::uint64_t length, Motion& read,
               std::string& failure) {
     // Read once, as long as it was written, then parsed from its bytes.
-    std::vector<std::uint8_t> bytes;
-    if (!util::ReadWholeFile(fileName, length, bytes, failure) || bytes.size() != length) {
+    const util::WholeFile file = util::ReadWholeFile(fileName, length);
+    if (!file.read || file.bytes.size() != length) {
         failure = "the file written cannot be read back";
         return false;
     }
     ParsedFile parsed;
-    ParseBytes(bytes, parsed);
+    ParseBytes(file.bytes, parsed);
     if (parsed.result != KOLTRA2_OK) {
         failure = parsed.outOfMemory ? "memory for the nodes read back could not be obtained"
                                      : "the library reads no format in the file written";

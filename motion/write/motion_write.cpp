@@ -89,7 +89,7 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
         result.namesLeft = converted.namesLeft;
         written = &converted.motion;
     }
-    const MotionText text = RenderMotionText(*written, options.encoding.value_or(motion.encoding));
+    MotionText text = RenderMotionText(*written, options.encoding.value_or(motion.encoding));
     if (text.refusal.Refused()) {
         result.refusal = text.refusal;
         return result;
@@ -146,6 +146,7 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
     }
     result.written = true;
     result.stamp = {true, text.bytes.size(), Digest(text.bytes.data(), text.bytes.size())};
+    result.bytes = std::move(text.bytes);
     return result;
 }
 

@@ -297,6 +297,7 @@ TEST_F(Writer, KeepsTheOldFileAsTheBackupAndRefusesAFileChangedSinceItWasRead) {
     EXPECT_EQ(ReadBytes(dir_ / "motion.txt.bak"), first);
     EXPECT_EQ(ReadMotion(file.u16string()).motion.nodes[1].axisValues[0], 0x0C00);
     EXPECT_EQ(saved.stamp, StampFile(file.u16string()));
+    EXPECT_EQ(saved.bytes, ReadBytes(file));
 
     // The motion still holds what the file held before the save: the file
     // has changed since, and an unchanged write is refused.

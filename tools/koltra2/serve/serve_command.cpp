@@ -1,12 +1,12 @@
 // koltra2 serve: the control center, a web application over the motion
 // files of a folder and the board, for a browser on the same machine. Its
 // row is the tool's, like every command's; its run is the server's
-// (serve_run.cpp), which the tool reaches through RunServe.
+// (serve_run.cpp).
 #include <string>
 
 #include "board_options.h"
 #include "cli.h"
-#include "control_center.h"
+#include "http.h"
 #include "serve.h"
 
 namespace koltra2::cli {
@@ -80,7 +80,7 @@ alone, following no symbolic link out of it; a request's body holds at most
 {body MiB} MiB.
 )",
                   {{"{body MiB}", std::to_string(serve::LONGEST_BODY >> 20)}}),
-        serve::RunServe};
+        serve::Serve};
     return row;
 }
 
