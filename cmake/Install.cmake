@@ -152,6 +152,13 @@ if(TARGET koltra2)
     # is a shared one: there, where no host looks for libraries. (Windows
     # finds it only beside the tool.)
     install(TARGETS koltra2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+    # On Windows the control center's HTTP library, a DLL (LGPL 2.1 or
+    # later) beside the tool, with its licence.
+    if(KOLTRA2_MICROHTTPD_DLL)
+        install(FILES ${KOLTRA2_MICROHTTPD_DLL} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+        install(FILES ${KOLTRA2_MICROHTTPD_LICENSE} DESTINATION ${CMAKE_INSTALL_BINDIR}
+                RENAME libmicrohttpd-COPYING.txt COMPONENT tool)
+    endif()
     if(TARGET koltra2_motion_internal)
         get_target_property(offline_type koltra2_motion_internal TYPE)
         if(offline_type STREQUAL "SHARED_LIBRARY")

@@ -4,13 +4,13 @@
 # manual page help2man; the motion page is tested in headless Chromium and
 # the DOT graph through Graphviz (chromium, graphviz); the C# declarations
 # are compiled and run by Mono (mono-mcs, mono-runtime). The control center
-# needs libcpp-httplib-dev, and is tested in Chromium driven by Selenium
+# needs libmicrohttpd-dev, and is tested in Chromium driven by Selenium
 # (chromium-driver, python3-selenium).
 set -euo pipefail
 source scripts/lib.sh
 stage "native build and tests"
 require_packages cmake ninja-build g++ libgtest-dev libgmock-dev pkg-config dpkg-dev file \
-    nlohmann-json3-dev help2man libcpp-httplib-dev \
+    nlohmann-json3-dev help2man libmicrohttpd-dev \
     python3 python3-pytest python3-setuptools python3-wheel python3-pip python3-venv python3-mypy \
     chromium graphviz lintian mono-mcs mono-runtime \
     chromium-driver python3-selenium

@@ -3,17 +3,17 @@
 # architecture, which require_packages adds when it installs it. The release
 # ZIP's MSVC import library is made with llvm-dlltool (llvm). The tool's JSON
 # comes from the same header-only nlohmann-json3-dev as the native build's;
-# its control center compiles the httplib.h of Debian's cpp-httplib source
-# package, of libcpp-httplib-dev's version, which apt-get source fetches
-# (dpkg-dev unpacks it), and a Linux client asks it under Wine (python3,
-# python3-pytest).
+# its control center links a DLL of Debian's libmicrohttpd, built from the
+# source package of libmicrohttpd-dev's version, which apt-get source fetches
+# (dpkg-dev unpacks it) and make builds with the MinGW-w64 compiler; a Linux
+# client asks it under Wine (python3, python3-pytest).
 set -euo pipefail
 source scripts/lib.sh
 stage "Windows DLL (i686, MinGW-w64) and its tests under Wine"
 require_packages cmake ninja-build g++-mingw-w64-i686 wine wine32:i386 googletest llvm \
-    nlohmann-json3-dev libcpp-httplib-dev dpkg-dev python3 python3-pytest
+    nlohmann-json3-dev libmicrohttpd-dev dpkg-dev make python3 python3-pytest
 started=$(date +%s)
-scripts/httplib-source.sh
+scripts/microhttpd-source.sh
 cmake --preset mingw
 cmake --build --preset mingw
 ctest --preset mingw

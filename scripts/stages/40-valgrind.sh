@@ -5,7 +5,7 @@ set -euo pipefail
 source scripts/lib.sh
 stage "valgrind memcheck of the end-to-end tests"
 require_packages cmake ninja-build g++ libgtest-dev libgmock-dev pkg-config valgrind python3 \
-    nlohmann-json3-dev help2man libcpp-httplib-dev
+    nlohmann-json3-dev help2man libmicrohttpd-dev
 cmake --preset ci
 cmake --build --preset ci --target koltra2_e2e_tests
 valgrind --tool=memcheck --error-exitcode=1 --leak-check=full --show-leak-kinds=all \

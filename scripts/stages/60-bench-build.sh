@@ -4,7 +4,7 @@ set -euo pipefail
 source scripts/lib.sh
 stage "benchmarks build and run once"
 require_packages cmake ninja-build g++ libbenchmark-dev time nlohmann-json3-dev help2man \
-    pkg-config libcpp-httplib-dev python3
+    pkg-config libmicrohttpd-dev python3
 cmake --preset bench
 cmake --build --preset bench
 # The 100 MB load takes half a minute; it is run by hand (bench/README.md).

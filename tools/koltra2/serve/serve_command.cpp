@@ -7,6 +7,7 @@
 #include "board_options.h"
 #include "cli.h"
 #include "http.h"
+#include "motion_edits.h"
 #include "serve.h"
 
 namespace koltra2::cli {
@@ -68,7 +69,7 @@ Its editor changes the motion opened: a pose's axis values, time and name,
 links, steps and conditions, nodes added, moved and removed, with undo and
 redo; the checker looks at every change before it is saved. Save writes the
 file through the writer, as 'koltra2 convert' does, in its own format and
-encoding, keeping the version it replaces as NAME.bak beside it, and refuses
+encoding, keeping the version it replaces as NAME{backup} beside it, and refuses
 a file that changed on disk since it was opened. Save as writes a new file
 in the format and encoding chosen; Load to board loads the motion as the
 editor holds it.
@@ -79,7 +80,8 @@ Host or its Origin, is refused; it reads and writes motion files inside DIR
 alone, following no symbolic link out of it; a request's body holds at most
 {body MiB} MiB.
 )",
-                  {{"{body MiB}", std::to_string(serve::LONGEST_BODY >> 20)}}),
+                  {{"{body MiB}", std::to_string(serve::LONGEST_BODY >> 20)},
+                   {"{backup}", std::string(serve::BACKUP_SUFFIX)}}),
         serve::Serve};
     return row;
 }

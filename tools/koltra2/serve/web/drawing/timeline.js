@@ -46,8 +46,8 @@ function plot(motion) {
   const points = motion.view.timeline.points;
   const axes = motion.model.enabledAxes;
   const values = points.map((point) => axisValues(motion.model.nodes[point.node], axes));
-  let lowest = 65535;
-  let highest = 0;
+  let lowest = Infinity;
+  let highest = -Infinity;
   for (const row of values) {
     for (const value of row) {
       lowest = Math.min(lowest, value);
