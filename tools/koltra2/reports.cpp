@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli.h"
+#include "model/motion_json.h"
 #include "system/output.h"
 
 namespace koltra2::cli {
@@ -43,11 +44,10 @@ std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
 }
 
 Json FindingJson(const std::string& file, const motion::Finding& finding) {
-    return Json{{"file", file},
-                {"line", finding.line > 0 ? Json(finding.line) : Json(nullptr)},
-                {"severity", finding.severity == motion::Severity::Error ? "error" : "warning"},
-                {"code", finding.code},
-                {"message", finding.message}};
+    // The motion library's one shape of a finding, named as the tool names the file.
+    motion::Finding named = finding;
+    named.file = file;
+    return motion::FindingJson(named);
 }
 
 void PrintJson(const Json& document) {

@@ -5,11 +5,14 @@ it, with too large a body or with a body that is not JSON gets its error,
 and changes nothing: no call reaches the board, no load starts. The same
 request with the token and from the page goes through."""
 
+import http.client
 import json
 import os
 import re
 import socket
 import subprocess
+import threading
+import time
 
 import pytest
 
@@ -174,6 +177,59 @@ def test_a_load_reaches_its_end_and_a_second_waits_its_turn(served):
         first = answer["load"]
     assert first["entry"]["result"]["name"] == "KOLTRA2_OK", first
     assert first["done"] == first["total"] == 11
+
+
+def test_requests_that_wait_hold_up_no_other(served):
+    # A dozen tabs following a load that does not change: each waits its
+    # time out, and the page's next request is answered meanwhile. Catches
+    # waits that hold the server's thread, or a fixed few workers.
+    status, answer = served.ask("GET", "/api/board/load")
+    assert status == 200, answer
+    version = answer["load"]["version"] if answer["load"] else 0
+    ended = []
+
+    def wait():
+        status, answer = served.ask("GET", "/api/board/load?after=%d&wait=4000" % version)
+        ended.append(("wait", status))
+
+    waits = [threading.Thread(target=wait) for _ in range(12)]
+    for thread in waits:
+        thread.start()
+    # Time for the waits to reach the server.
+    time.sleep(0.5)
+    status, _ = served.ask("GET", "/api/session")
+    ended.append(("session", status))
+    for thread in waits:
+        thread.join()
+    assert ended[0] == ("session", 200), ended
+    assert ended[1:] == [("wait", 200)] * 12, ended
+
+
+def test_a_body_is_counted_as_it_comes_whatever_its_length_says(served):
+    # A chunked body, which names no length: the bytes that come count.
+    for size, status in ((BODY_LIMIT, 200), (BODY_LIMIT + 1, 413)):
+        body = ('{"number": 1' + " " * (size - len('{"number": 1}')) + "}").encode()
+        assert len(body) == size
+        connection = http.client.HTTPConnection(served.host, served.port, timeout=60)
+        try:
+            connection.putrequest("POST", "/api/board/play")
+            for name, value in (("X-Koltra2-Token", served.token),
+                                ("Content-Type", "application/json"),
+                                ("Transfer-Encoding", "chunked")):
+                connection.putheader(name, value)
+            connection.endheaders()
+            for at in range(0, len(body), 65536):
+                chunk = body[at:at + 65536]
+                connection.send(b"%x\r\n%s\r\n" % (len(chunk), chunk))
+            connection.send(b"0\r\n\r\n")
+            response = connection.getresponse()
+            answer = json.loads(response.read())
+        finally:
+            connection.close()
+        assert response.status == status, (size, answer)
+        if status == 413:
+            assert "larger than" in answer["error"]
+    assert served.call("cancel")["result"]["name"] == "KOLTRA2_OK"
 
 
 def test_the_board_of_its_own_library_has_no_simulated_board(tmp_path):

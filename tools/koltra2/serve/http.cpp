@@ -30,10 +30,11 @@ namespace {
 constexpr unsigned CONNECTIONS = 128;
 constexpr unsigned IDLE_SECONDS = 10;
 constexpr std::size_t CONNECTION_MEMORY = 32 * 1024;
-// The handlers' threads. A request holds one while its handler runs: a
-// progress wait up to its end, a board call while the calls before it take
-// their turns.
-constexpr std::size_t WORKERS = 8;
+// The handlers' threads: a few at first, one more whenever a request finds
+// them all at work, up to one for each connection. A request holds one while
+// its handler runs (a progress wait up to its end, a board call while the
+// calls before it take their turns); a connection that idles holds none.
+constexpr std::size_t FIRST_WORKERS = 4;
 
 constexpr const char* JSON_TYPE = "application/json";
 constexpr const char* TEXT_TYPE = "text/plain; charset=utf-8";
@@ -99,9 +100,12 @@ struct Exchange {
 // The handlers' threads and their queue.
 class Workers {
   public:
+    explicit Workers(std::size_t most) : most_(most) {}
+
     void Start(std::size_t count) {
-        for (std::size_t k = 0; k < count; ++k) {
-            threads_.emplace_back([this] { Work(); });
+        const std::lock_guard<std::mutex> lock(mutex_);
+        while (threads_.size() < count) {
+            Add();
         }
     }
 
@@ -115,6 +119,9 @@ class Workers {
             }
             before();
             jobs_.push_back(std::move(job));
+            if (idle_ < jobs_.size() && threads_.size() < most_) {
+                Add();
+            }
         }
         ready_.notify_one();
         return true;
@@ -127,6 +134,7 @@ class Workers {
             stopped_ = true;
         }
         ready_.notify_all();
+        // No thread is added once stopped.
         for (std::thread& thread : threads_) {
             thread.join();
         }
@@ -134,25 +142,35 @@ class Workers {
     }
 
   private:
+    // With mutex_ held.
+    void Add() {
+        ++idle_;
+        threads_.emplace_back([this] { Work(); });
+    }
+
     void Work() {
+        std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                ready_.wait(lock, [this] { return stopped_ || !jobs_.empty(); });
-                if (jobs_.empty()) {
-                    return;
-                }
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
+            ready_.wait(lock, [this] { return stopped_ || !jobs_.empty(); });
+            if (jobs_.empty()) {
+                --idle_;
+                return;
             }
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            --idle_;
+            lock.unlock();
             job();
+            lock.lock();
+            ++idle_;
         }
     }
 
+    const std::size_t most_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::function<void()>> jobs_;
+    std::size_t idle_ = 0;  // threads waiting for a job
     bool stopped_ = false;
     std::vector<std::thread> threads_;
 };
@@ -162,7 +180,7 @@ class Server {
     MHD_Daemon* daemon = nullptr;
     std::atomic<const RequestGuard*> guard{nullptr};
     std::atomic<api::Center*> center{nullptr};
-    Workers workers;
+    Workers workers{CONNECTIONS};
 
     static MHD_Result OnRequest(void* self, MHD_Connection* connection, const char* url,
                                 const char* method, const char*, const char* upload,
@@ -423,7 +441,7 @@ int HttpServer::Listen(const std::string& address, int port, std::string& failur
     if (!system::ResolveListeningAddress(address, port, bound, failure)) {
         return 0;
     }
-    state_->workers.Start(WORKERS);
+    state_->workers.Start(FIRST_WORKERS);
     const unsigned flags =
         MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | (bound.ipv6 ? MHD_USE_IPv6 : 0);
     state_->daemon = MHD_start_daemon(

@@ -6,7 +6,8 @@
 // the connection set aside meanwhile, so that a long request (a load's
 // progress waits up to 10 s; the board's calls take their turns) holds
 // neither the library's one thread nor any other request. A connection
-// costs no thread while it idles. Every answer carries the page's headers:
+// costs no thread while it idles: the workers grow with the requests under
+// way, not with the connections. Every answer carries the page's headers:
 // its content security policy, and no caching, framing or sniffing.
 #ifndef KOLTRA2_TOOLS_KOLTRA2_SERVE_HTTP_H
 #define KOLTRA2_TOOLS_KOLTRA2_SERVE_HTTP_H
