@@ -102,7 +102,7 @@ def main():
                 loaded.append(tool_load())
             connect()
             # The board's pauses at the least, as the motion panel tells them.
-            floor = ask("GET", "/api/motion?file=" + motion)["summary"]["pauseFloorMs"] / 1000
+            floor = ask("GET", "/api/motion?file=" + motion)["pauseFloorMs"] / 1000
             ask("GET", "/api/board/status")
             start = time.perf_counter()
             for _ in range(status_calls):

@@ -11,11 +11,16 @@
 # `std::string_view PageStyleSha256()`, the SHA-256 of the file's bytes in
 # base64, as a content security policy names a script or a style it lets
 # run ('sha256-...'); list OUTPUT among a target's sources. The step runs
-# this file as a script.
+# this file as a script. With TABLE Files (and BASE folder) it also defines
+# `const std::vector<EmbeddedFile>& Files()`, the files by name (their path
+# from BASE, '/' between folders; a file outside BASE by its own name) and
+# function, in the order given; HEADER declares the struct EmbeddedFile
+# {std::string_view name; std::string_view (*bytes)();}, so that the list
+# of files is the one given here.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
     set(KOLTRA2_EMBED_FILES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
     function(koltra2_embed_files)
-        cmake_parse_arguments(EMBED "" "OUTPUT;HEADER;NAMESPACE" "FILES" ${ARGN})
+        cmake_parse_arguments(EMBED "" "OUTPUT;HEADER;NAMESPACE;TABLE;BASE" "FILES" ${ARGN})
         set(names "")
         set(files "")
         foreach(pair IN LISTS EMBED_FILES)
@@ -31,6 +36,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
                            COMMAND ${CMAKE_COMMAND} -DOUTPUT=${EMBED_OUTPUT}
                                    -DHEADER=${EMBED_HEADER} -DNAMESPACE=${EMBED_NAMESPACE}
                                    -DNAMES=${nameList} -DFILES=${fileList}
+                                   -DTABLE=${EMBED_TABLE} -DBASE=${EMBED_BASE}
                                    -P ${KOLTRA2_EMBED_FILES_SCRIPT}
                            DEPENDS ${files} ${KOLTRA2_EMBED_FILES_SCRIPT}
                            COMMENT "Embedding ${nameList}"
@@ -91,6 +97,18 @@ foreach(name file IN ZIP_LISTS names files)
     koltra2_sha256_base64(${digest} digest)
     string(APPEND text "\nstd::string_view ${name}Sha256() {\n    return \"${digest}\";\n}\n")
 endforeach()
+if(TABLE)
+    string(APPEND text "\nconst std::vector<EmbeddedFile>& ${TABLE}() {\n")
+    string(APPEND text "    static const std::vector<EmbeddedFile> files = {\n")
+    foreach(name file IN ZIP_LISTS names files)
+        file(RELATIVE_PATH relative "${BASE}" "${file}")
+        if(NOT BASE OR relative MATCHES "^\\.\\.")
+            get_filename_component(relative "${file}" NAME)
+        endif()
+        string(APPEND text "        {\"${relative}\", ${name}},\n")
+    endforeach()
+    string(APPEND text "    };\n    return files;\n}\n")
+endif()
 string(APPEND text "\n}  // namespace ${NAMESPACE}\n")
 
 # Written only when it changes, so that nothing is rebuilt for nothing.

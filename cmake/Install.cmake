@@ -32,7 +32,7 @@ endfunction()
 
 # The build tree is laid out as the installed tree: the SDK and the motion
 # library in lib/<multiarch>/, the simulated board in lib/<multiarch>/koltra2/sim/,
-# the control center's module in lib/<multiarch>/koltra2/, the tool in bin/
+# the tool in bin/
 # (on Windows every program and DLL is in bin/, and the simulated board in
 # bin/sim/ too). The tool finds the others from its own folder alone, in
 # either tree, and no installed file holds a path of the build tree.
@@ -40,7 +40,6 @@ if(NOT WIN32)
     set(koltra2_build_layout "KOLTRA2_SDK|${KOLTRA2_INSTALL_SDK_DIR}"
                              "zqlib|${KOLTRA2_INSTALL_SIM_DIR}"
                              "KOLTRA2_MOTION|${KOLTRA2_INSTALL_MOTION_DIR}"
-                             "koltra2_serve|${KOLTRA2_INSTALL_PRIVATE_DIR}"
                              "koltra2|${CMAKE_INSTALL_BINDIR}")
     foreach(entry IN LISTS koltra2_build_layout)
         string(REPLACE "|" ";" entry "${entry}")
@@ -183,26 +182,12 @@ if(TARGET koltra2)
     # is a shared one: there, where no host looks for libraries. (Windows
     # finds it only beside the tool.)
     install(TARGETS koltra2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
-    # The control center's module, which the tool loads for koltra2 serve.
-    if(TARGET koltra2_serve)
-        install(TARGETS koltra2_serve LIBRARY DESTINATION ${KOLTRA2_INSTALL_PRIVATE_DIR}
-                COMPONENT tool)
-    endif()
-    if(TARGET koltra2_motion_internal)
-        get_target_property(offline_type koltra2_motion_internal TYPE)
-        if(offline_type STREQUAL "SHARED_LIBRARY")
-            install(TARGETS koltra2_motion_internal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool
-                                            LIBRARY DESTINATION ${KOLTRA2_INSTALL_PRIVATE_DIR}
-                                                    COMPONENT tool)
-            if(NOT WIN32 AND NOT APPLE)
-                koltra2_relative_dir(tool_to_private ${CMAKE_INSTALL_BINDIR}
-                                     ${KOLTRA2_INSTALL_PRIVATE_DIR})
-                get_target_property(koltra2_motion_internal_dir koltra2_motion_internal BINARY_DIR)
-                koltra2_runpath(koltra2 BUILD ${koltra2_motion_internal_dir}
-                                INSTALL "$ORIGIN/${tool_to_private}"
-                                DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
-            endif()
-        endif()
+    # On Windows the control center's HTTP library, a DLL (LGPL 2.1 or
+    # later) beside the tool, with its licence.
+    if(KOLTRA2_MICROHTTPD_DLL)
+        install(FILES ${KOLTRA2_MICROHTTPD_DLL} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+        install(FILES ${KOLTRA2_MICROHTTPD_LICENSE} DESTINATION ${CMAKE_INSTALL_BINDIR}
+                RENAME libmicrohttpd-COPYING.txt COMPONENT tool)
     endif()
     # The manual page, compressed as man and Debian expect it, and the bash
     # completion, where bash-completion loads it the first time koltra2 is

@@ -32,9 +32,6 @@ endif()
 set(KOLTRA2_INSTALL_SIM_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/koltra2/sim)
 # The offline motion library is a public library like the SDK, beside it.
 set(KOLTRA2_INSTALL_MOTION_DIR ${KOLTRA2_INSTALL_SDK_DIR})
-# Libraries that only the tool uses, when they are shared: out of the
-# loader's way and out of the public lib/.
-set(KOLTRA2_INSTALL_PRIVATE_DIR ${CMAKE_INSTALL_LIBDIR}/koltra2)
 set(KOLTRA2_INSTALL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/KOLTRA2_SDK)
 set(KOLTRA2_INSTALL_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 

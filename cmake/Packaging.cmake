@@ -138,13 +138,10 @@ set(CPACK_KOLTRA2_SDK_FILE_SETTING ${KOLTRA2_PACKAGING_BINARY_DIR}/sdk_file.cmak
 set(CPACK_KOLTRA2_WORK_DIR ${KOLTRA2_PACKAGING_BINARY_DIR}/shlibdeps)
 # The built files whose dependencies a package takes from dpkg-shlibdeps:
 # the SDK's, the motion library's (a build without the tools has none), and
-# the tool's with the control center's module.
+# the tool's, whose control center links Debian's libmicrohttpd.
 set(koltra2_tool_files "")
 if(TARGET koltra2)
     list(APPEND koltra2_tool_files "$<TARGET_FILE:koltra2>")
-endif()
-if(TARGET koltra2_serve)
-    list(APPEND koltra2_tool_files "$<TARGET_FILE:koltra2_serve>")
 endif()
 if(TARGET KOLTRA2_MOTION)
     set(koltra2_motion_file "$<TARGET_FILE:KOLTRA2_MOTION>")
@@ -211,12 +208,9 @@ where no loader looks: a host drives it only when it links it, through the
 CMake target KOLTRA2::zqsim or the pkg-config file koltra2-zqsim.")
 
 # The tool loads the SDK, and by default the simulated board, from their
-# installed folders by path: dpkg-shlibdeps sees neither. The control
-# center's module lies in the SDK's private folder, where no loader looks:
-# CPack, looking at the package's files itself, would write maintainer
-# scripts that run ldconfig for it, which it needs no more than the tool
-# does; so the package's other dependencies are dpkg-shlibdeps's reading of
-# the built tool and module (packaging/cpack_generator_settings.cmake).
+# installed folders by path: dpkg-shlibdeps sees neither; so the package's
+# other dependencies are dpkg-shlibdeps's reading of the built tool
+# (packaging/cpack_generator_settings.cmake).
 set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_TOOL_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS "${KOLTRA2_PACKAGE_runtime} ${koltra2_this_version}")

@@ -137,6 +137,10 @@ struct MotionRead {
 };
 // `shown` names the file in findings; the name itself when empty.
 MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown = "");
+// The same of the bytes a file held, which a caller read once: the model,
+// its stamp, the findings and the verdict are those of a file of these bytes,
+// and nothing is read (the result is KOLTRA2_OK). `shown` names the file.
+MotionRead ReadMotionBytes(const std::vector<std::uint8_t>& bytes, const std::string& shown);
 
 // The model as JSON (schema 1), and a model from JSON: false, with the reason
 // naming the field, for text that is not a model of schema 1.
@@ -173,6 +177,21 @@ struct MotionText {
 };
 MotionText RenderMotionText(const Motion& motion, TextEncoding encoding);
 
+// A number field of a node, and the numbers the writer takes in it: those
+// a file's field holds as they stand, read back the same.
+struct FieldRange {
+    const char* field;  // the model's name: "poseTime", "mifArg1", ...
+    std::int64_t low;
+    std::int64_t high;
+};
+// The ranged fields of a node of `kind` in `format`, in the order the writer
+// judges them: a pose's poseTime, axisValues (each value) and, in
+// POSEDEF_V1R4, flags, in POSEDEF_WORD_N nextIndex and jumpIndex; a step's
+// own fields; in POSEDEF_V1R4 the next and jump of the kinds that have them
+// (a node's number: the writer holds it to the motion's own nodes too) and
+// the layout values. None for a kind the format holds no node of.
+std::vector<FieldRange> FieldRanges(ImageFormat format, NodeKind kind);
+
 // The motion compiled by the library's compiler, as a load would compile the
 // file the writer makes of it: the image, or the refusal (the writer's, or
 // the compiler's with result KOLTRA2_ERR_FORMAT and its reason).
@@ -185,10 +204,10 @@ CompiledModel CompileModel(const Motion& motion);
 ImageReport ListModel(const Motion& motion, const OfflineMotion& compiled,
                       const ListingOptions& options = {});
 
-// Checks the motion as it stands, written nowhere the caller sees: its
-// canonical text in a private temporary file, read and checked as a file,
-// then removed. Sets the findings (their file is the motion's own name) and
-// the verdict. False, with the refusal, when the motion cannot be written.
+// Checks the motion as it stands, written nowhere: its canonical text read
+// and checked as the library reads a file of those bytes. Sets the findings
+// (their file is the motion's own name) and the verdict. False, with the
+// refusal, when the motion cannot be written.
 bool CheckMotion(Motion& motion, Refusal& refusal);
 
 struct WriteOptions {
@@ -202,19 +221,22 @@ struct WriteOptions {
 
 struct WriteResult {
     bool written = false;
-    Refusal refusal;           // the motion cannot be written so
-    bool changed = false;      // refused: the file changed on disk since the motion was read
-    std::string failure;       // the file could not be written; the old one is as it was
-    int namesLeft = 0;         // names a conversion left behind
-    FileStamp stamp;           // what the file now holds
-    std::string Text() const;  // the refusal or the failure, in words
+    Refusal refusal;                  // the motion cannot be written so
+    bool changed = false;             // refused: the file changed on disk since the motion was read
+    std::string failure;              // the file could not be written; the old one is as it was
+    int namesLeft = 0;                // names a conversion left behind
+    FileStamp stamp;                  // what the file now holds
+    std::vector<std::uint8_t> bytes;  // and its bytes, as they were read back
+    std::string Text() const;         // the refusal or the failure, in words
 };
 // Writes the motion as the named file: converted first when the format
 // differs, its canonical text into a temporary file in the same folder, read
 // back through the library's parser and held to the motion (a difference is
 // refused, naming the node), flushed, then renamed over the file; a FIFO or
 // a device is written in place once the text has been read back from a
-// temporary file. Nothing else is touched on a refusal or a failure.
+// temporary file. The file replaced is read once, for the stamp it is held
+// to and the backup it is kept as. Nothing else is touched on a refusal or a
+// failure.
 WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
                         const WriteOptions& options = {});
 
@@ -225,6 +247,8 @@ bool ReadMotionJson(const std::u16string& fileName, Motion& motion, std::string&
 
 // What the named file holds now; `known` false when it cannot be read.
 FileStamp StampFile(const std::u16string& fileName);
+// What a file of these bytes holds.
+FileStamp StampBytes(const std::vector<std::uint8_t>& bytes);
 
 // "ansi", "utf16"; "Pose", "Mif", ...;
 // "file", "added", "movedToHead", "movedFromHead": the names the JSON uses.

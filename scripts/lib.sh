@@ -24,14 +24,15 @@ declare -A KOLTRA2_PACKAGE_PROVIDES=(
     [graphviz]="command dot"
     [help2man]="command help2man"
     [libbenchmark-dev]="file /usr/include/benchmark/benchmark.h"
-    [libcpp-httplib-dev]="file /usr/include/httplib.h"
     [libclang-rt-14-dev]="file /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a"
     [libgmock-dev]="file /usr/include/gmock/gmock.h"
     [libgtest-dev]="file /usr/include/gtest/gtest.h"
     [git]="command git"
     [lintian]="command lintian"
+    [libmicrohttpd-dev]="file /usr/include/microhttpd.h"
     [llvm]="command llvm-dlltool"
     [mmdebstrap]="command mmdebstrap"
+    [make]="command make"
     [mono-mcs]="command mcs"
     [mono-runtime]="command mono"
     [ninja-build]="command ninja"
@@ -59,11 +60,11 @@ declare -A KOLTRA2_PACKAGE_PROVIDES=(
 # Mono, lintian). scripts/check-package-lists.py configures each preset and
 # fails when something it finds comes from a package neither row names.
 declare -A KOLTRA2_PRESET_NEEDS=(
-    [dev]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libcpp-httplib-dev python3 python3-setuptools python3-wheel"
+    [dev]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libmicrohttpd-dev python3 python3-setuptools python3-wheel"
     # The ci preset compiles the C++ header's call forms with clang++ too.
-    [ci]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libcpp-httplib-dev python3 python3-setuptools python3-wheel clang"
-    [asan]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libcpp-httplib-dev python3 python3-setuptools python3-wheel clang"
-    [bench]="cmake ninja-build g++ pkg-config nlohmann-json3-dev help2man libcpp-httplib-dev libbenchmark-dev python3 python3-setuptools python3-wheel"
+    [ci]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libmicrohttpd-dev python3 python3-setuptools python3-wheel clang"
+    [asan]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libmicrohttpd-dev python3 python3-setuptools python3-wheel clang"
+    [bench]="cmake ninja-build g++ pkg-config nlohmann-json3-dev help2man libmicrohttpd-dev libbenchmark-dev python3 python3-setuptools python3-wheel"
     [fuzz]="cmake ninja-build clang libclang-rt-14-dev"
     # The cross build compiles Debian's GoogleTest sources and runs its
     # programs under Wine; the release ZIP's MSVC import libraries come from
@@ -92,10 +93,11 @@ declare -A KOLTRA2_STAGE_PACKAGES=(
     # Two release builds, packaged and taken apart (binutils: strings).
     [12-reproducible]="preset dev dpkg-dev binutils"
     [15-fresh-root]="mmdebstrap git"
-    # httplib.h comes from cpp-httplib's source package, of
-    # libcpp-httplib-dev's version (scripts/httplib-source.sh; dpkg-dev
-    # unpacks it); a Linux client asks the control center under Wine.
-    [20-windows]="preset mingw libcpp-httplib-dev dpkg-dev python3-pytest"
+    # The Windows tool's libmicrohttpd DLL is built from Debian's source
+    # package, of libmicrohttpd-dev's version (scripts/microhttpd-source.sh;
+    # dpkg-dev unpacks it, make builds it); a Linux client asks the control
+    # center under Wine.
+    [20-windows]="preset mingw libmicrohttpd-dev dpkg-dev make python3-pytest"
     [30-sanitizers]="preset asan python3-pytest python3-selenium"
     [40-valgrind]="preset ci valgrind"
     [50-fuzz]="preset fuzz"
@@ -104,7 +106,7 @@ declare -A KOLTRA2_STAGE_PACKAGES=(
     # Python package.
     [70-readme]="preset dev preset ci preset mingw preset bench dpkg-dev file time python3-setuptools python3-wheel python3-pip python3-venv"
     # It configures every preset.
-    [80-package-lists]="preset dev preset ci preset asan preset bench preset fuzz preset mingw libcpp-httplib-dev dpkg-dev"
+    [80-package-lists]="preset dev preset ci preset asan preset bench preset fuzz preset mingw libmicrohttpd-dev dpkg-dev make"
 )
 
 # preset_packages PRESET: what PRESET's build cannot do without, one a line.

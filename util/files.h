@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace koltra2::util {
 
@@ -71,6 +72,17 @@ class InputFile {
     std::uint64_t dataFrom_ = 0;
     std::uint64_t dataTo_ = 0;
 };
+
+// The whole of a regular file, read once, if it holds at most `most` bytes
+// (told before anything is read).
+struct WholeFile {
+    bool opened = false;     // it opened as a regular file
+    std::uint64_t size = 0;  // its length when it was opened
+    bool read = false;       // `bytes` holds all of it; else `failure` says why not
+    std::vector<std::uint8_t> bytes;
+    std::string failure;
+};
+WholeFile ReadWholeFile(const std::u16string& name, std::uint64_t most);
 
 // A file of our own, new: made beside a file it is to replace (in the same
 // folder, so that a rename puts it in that file's place at once, or not at

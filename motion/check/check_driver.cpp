@@ -159,7 +159,11 @@ void CheckLines(LineReader& reader, Findings& findings, CheckRun& run) {
     run.placement = check.Placement();
 }
 
-CheckRun Refused(Findings& findings, CheckRun& run, const std::string& message) {
+// A check that reads nothing: the file, or its lines, cannot be had.
+CheckRun Refused(int libraryResult, const std::string& message) {
+    Findings findings;
+    CheckRun run;
+    run.report.result = libraryResult;
     findings.Refuse(0, Code::CannotOpen, message);
     run.report.findings = findings.TakeSorted();
     return run;
@@ -181,22 +185,13 @@ std::string CannotOpenReason(const std::u16string& fileName) {
     return "the file cannot be opened" + (why.empty() ? std::string() : ": " + why);
 }
 
-CheckRun CheckFile(const std::u16string& fileName, int libraryResult) {
+namespace {
+
+// The check of an open motion file, which it closes, and its bytes as they stand.
+CheckRun CheckOpenFile(motionfile::MotionFile file, RawView& raw, int libraryResult) {
     Findings findings;
     CheckRun run;
     run.report.result = libraryResult;
-
-    // A file the library could not open is not opened again: its status
-    // tells why, and a FIFO or a device cannot hold the check up.
-    if (libraryResult == KOLTRA2_ERR_FILE) {
-        return Refused(findings, run, CannotOpenReason(fileName) + " (KOLTRA2_ERR_FILE)");
-    }
-    motionfile::MotionFile file = motionfile::OpenMotionFile(fileName.c_str(), u"r");
-    if (file == nullptr) {
-        return Refused(findings, run, "the file cannot be opened (KOLTRA2_ERR_FILE)");
-    }
-    RawView raw;
-    raw.Open(fileName);
     LineReader reader(file, raw, findings);
 
     ReadLine line;
@@ -221,6 +216,33 @@ CheckRun CheckFile(const std::u16string& fileName, int libraryResult) {
     run.refusal = findings.FirstRefusal(run.otherRefusals);
     run.report.findings = findings.TakeSorted();
     return run;
+}
+
+}  // namespace
+
+CheckRun CheckFile(const std::u16string& fileName, int libraryResult) {
+    // A file the library could not open is not opened again: its status
+    // tells why, and a FIFO or a device cannot hold the check up.
+    if (libraryResult == KOLTRA2_ERR_FILE) {
+        return Refused(libraryResult, CannotOpenReason(fileName) + " (KOLTRA2_ERR_FILE)");
+    }
+    motionfile::MotionFile file = motionfile::OpenMotionFile(fileName.c_str(), u"r");
+    if (file == nullptr) {
+        return Refused(libraryResult, "the file cannot be opened (KOLTRA2_ERR_FILE)");
+    }
+    RawView raw;
+    raw.Open(fileName);
+    return CheckOpenFile(file, raw, libraryResult);
+}
+
+CheckRun CheckBytes(const std::vector<std::uint8_t>& bytes, int libraryResult) {
+    RawView raw;
+    raw.Use(bytes.data(), bytes.size());
+    motionfile::MotionFile file = motionfile::OpenMotionBytes(bytes.data(), bytes.size());
+    if (file == nullptr) {
+        return Refused(libraryResult, "memory to read the file's lines could not be obtained");
+    }
+    return CheckOpenFile(file, raw, libraryResult);
 }
 
 }  // namespace koltra2::motion

@@ -4,6 +4,7 @@
 #ifndef KOLTRA2_MOTION_CHECK_CHECK_RUN_H
 #define KOLTRA2_MOTION_CHECK_CHECK_RUN_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct CheckRun {
 
 // Checks the named file, which the library's compile gave `libraryResult`.
 CheckRun CheckFile(const std::u16string& fileName, int libraryResult);
+// The same of the bytes a file held (never KOLTRA2_ERR_FILE: they were read).
+CheckRun CheckBytes(const std::vector<std::uint8_t>& bytes, int libraryResult);
 
 // Why the library refuses a file whose compile gave motion.result (not
 // KOLTRA2_OK), in the words of someone who wrote it: motion.reason, and

@@ -1,6 +1,7 @@
 #include "raw_view.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace koltra2::motion {
 
@@ -20,6 +21,23 @@ long Decode(const std::uint8_t* bytes, std::uint64_t unitBytes) {
 }
 
 }  // namespace
+
+std::size_t ByteSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
+    if (!inMemory_) {
+        return file_.ReadAt(offset, buffer, count);
+    }
+    if (offset >= size_) {
+        return 0;
+    }
+    const auto taken = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
+    std::memcpy(buffer, bytes_ + offset, taken);
+    return taken;
+}
+
+std::uint64_t ByteSource::NextData(std::uint64_t offset) {
+    // Bytes in memory have no holes to pass over.
+    return inMemory_ ? offset : file_.NextData(offset);
+}
 
 const std::uint8_t* UnitCursor::Bytes(std::uint64_t offset, std::size_t& available) {
     const bool held = offset >= blockStart_ && offset - blockStart_ + unitBytes_ <= block_.size();
@@ -46,12 +64,21 @@ bool RawView::Open(const std::u16string& name) {
     if (!file_.Open(name)) {
         return false;
     }
+    TakeEncoding();
+    return true;
+}
+
+void RawView::Use(const std::uint8_t* bytes, std::size_t size) {
+    file_.Use(bytes, size);
+    TakeEncoding();
+}
+
+void RawView::TakeEncoding() {
     // The library decides the encoding from the file's first two bytes.
     std::uint8_t head[2] = {};
     utf16_ = file_.ReadAt(0, head, 2) == 2 && head[0] == 0xFF && head[1] == 0xFE;
     counter_.SetUnitBytes(UnitBytes());
     lookahead_.SetUnitBytes(UnitBytes());
-    return true;
 }
 
 std::uint64_t RawView::AlignDown(std::uint64_t offset) const {

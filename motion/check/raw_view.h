@@ -4,7 +4,8 @@
 // placed, another looks ahead to the end of its line, and each byte is
 // scanned a bounded number of times, so a check costs time in proportion to
 // the file. Offsets are 64-bit throughout, so files past 4 GiB are placed
-// right.
+// right. A reader that holds a file's bytes already gives them instead, and
+// nothing is read.
 #ifndef KOLTRA2_MOTION_CHECK_RAW_VIEW_H
 #define KOLTRA2_MOTION_CHECK_RAW_VIEW_H
 
@@ -16,10 +17,33 @@
 
 namespace koltra2::motion {
 
+// Where the bytes come from: an open file, or bytes in memory that a file
+// held.
+class ByteSource {
+  public:
+    bool Open(const std::u16string& name) { return file_.Open(name); }
+    // The caller's bytes, which outlast this.
+    void Use(const std::uint8_t* bytes, std::size_t size) {
+        bytes_ = bytes;
+        size_ = size;
+        inMemory_ = true;
+    }
+    bool IsOpen() const { return inMemory_ || file_.IsOpen(); }
+    // As util::InputFile's.
+    std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count);
+    std::uint64_t NextData(std::uint64_t offset);
+
+  private:
+    util::InputFile file_;
+    const std::uint8_t* bytes_ = nullptr;
+    std::size_t size_ = 0;
+    bool inMemory_ = false;
+};
+
 // A forward reader of one file's code units through a block of its own.
 class UnitCursor {
   public:
-    explicit UnitCursor(util::InputFile& file) : file_(file) {}
+    explicit UnitCursor(ByteSource& file) : file_(file) {}
     void SetUnitBytes(std::uint64_t bytes) { unitBytes_ = bytes; }
     // The code unit at `offset`, or -1 where no whole unit stands.
     long UnitAt(std::uint64_t offset);
@@ -29,7 +53,7 @@ class UnitCursor {
     const std::uint8_t* Bytes(std::uint64_t offset, std::size_t& available);
 
   private:
-    util::InputFile& file_;
+    ByteSource& file_;
     std::uint64_t unitBytes_ = 1;
     std::vector<std::uint8_t> block_;
     std::uint64_t blockStart_ = 0;
@@ -39,6 +63,8 @@ class RawView {
   public:
     RawView();
     bool Open(const std::u16string& name);
+    // The bytes a file held, which outlast this.
+    void Use(const std::uint8_t* bytes, std::size_t size);
     bool IsOpen() const { return file_.IsOpen(); }
     bool Utf16() const { return utf16_; }
     // Up to `count` bytes from the file's start into `out`; how many.
@@ -76,8 +102,9 @@ class RawView {
     // unit, or where whole units end.
     std::uint64_t LineEndFrom(std::uint64_t from);
     std::uint64_t AlignDown(std::uint64_t offset) const;
+    void TakeEncoding();
 
-    util::InputFile file_;
+    ByteSource file_;
     bool utf16_ = false;
     UnitCursor counter_;          // behind: counts line feeds
     UnitCursor lookahead_;        // ahead: finds where a line ends

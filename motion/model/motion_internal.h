@@ -49,9 +49,11 @@ Refusal CheckFormatRules(const Motion& motion);
 // refusal when the two agree.
 Refusal CompareWithReading(const Motion& model, const Motion& read);
 
-// Parses the named file as a load does and makes the model of what the
-// library read: false, with the reason in `failure`, when it gives no list.
-bool ReadBack(const std::u16string& fileName, Motion& read, std::string& failure);
+// Reads the named file once, `length` bytes as it was written, parses its
+// bytes as a load parses a file and makes the model of what the library
+// read: false, with the reason in `failure`, when it gives no list.
+bool ReadBack(const std::u16string& fileName, std::uint64_t length, Motion& read,
+              std::string& failure);
 
 // FNV-1a, 64 bits, of `length` bytes, going on from `digest` (the empty
 // text's for a first block).

@@ -1,7 +1,7 @@
 // The motion model's JSON, schema 1 (docs/motion-model.md): written with
 // every field a node's kind and format hold, read strictly, each fault named
 // by its place in the document.
-#include <nlohmann/json.hpp>
+#include "model/motion_json.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,8 +13,6 @@
 namespace koltra2::motion {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 constexpr NodeOrigin ORIGINS[] = {NodeOrigin::File, NodeOrigin::AddedStart, NodeOrigin::MovedToHead,
                                   NodeOrigin::MovedFromHead};
@@ -351,8 +349,8 @@ void ReadVerdict(Reader& reader, const Json& json, Verdict& verdict) {
     reader.Number(json, "transfers", where, verdict.transfers);
 }
 
-void ReadStamp(Reader& reader, const Json& json, FileStamp& stamp) {
-    const std::string where = "fileStamp";
+void ReadStamp(Reader& reader, const Json& json, FileStamp& stamp,
+               const std::string& where = "fileStamp") {
     if (json.is_null()) {
         stamp = {};
         return;
@@ -417,28 +415,10 @@ void Pretty(const Json& json, int depth, std::string& out) {
     out += text(json);
 }
 
-Json VerdictJson(const Verdict& verdict) {
-    return {{"result", ResultNameOf(verdict.result)},
-            {"code", verdict.result},
-            {"reason", verdict.reason.empty() ? Json(nullptr) : Json(verdict.reason)},
-            {"line", OrNull(verdict.line, 0)},
-            {"imageLength", verdict.imageLength},
-            {"transfers", verdict.transfers}};
-}
-
 Json FindingsJson(const std::vector<Finding>& list) {
     Json findings = Json::array();
     for (const Finding& finding : list) {
-        findings.push_back({{"file", finding.file},
-                            {"line", OrNull(finding.line, 0)},
-                            {"node", OrNull(finding.node, -1)},
-                            {"severity", SeverityName(finding.severity)},
-                            {"code", finding.code},
-                            {"message", finding.message}});
-        // Only a finding that counts others says how many.
-        if (finding.more > 0) {
-            findings.back()["more"] = finding.more;
-        }
+        findings.push_back(FindingJson(finding));
     }
     return findings;
 }
@@ -451,12 +431,56 @@ std::string Printed(const Json& json) {
 
 }  // namespace
 
-std::string CheckReportToJson(const Motion& motion) {
+Json VerdictJson(const Verdict& verdict) {
+    return {{"result", ResultNameOf(verdict.result)},
+            {"code", verdict.result},
+            {"reason", verdict.reason.empty() ? Json(nullptr) : Json(verdict.reason)},
+            {"line", OrNull(verdict.line, 0)},
+            {"imageLength", verdict.imageLength},
+            {"transfers", verdict.transfers}};
+}
+
+Json FindingJson(const Finding& finding) {
+    Json json = {{"file", finding.file},
+                 {"line", OrNull(finding.line, 0)},
+                 {"node", OrNull(finding.node, -1)},
+                 {"severity", SeverityName(finding.severity)},
+                 {"code", finding.code},
+                 {"message", finding.message}};
+    // Only a finding that counts others says how many.
+    if (finding.more > 0) {
+        json["more"] = finding.more;
+    }
+    return json;
+}
+
+Json StampJson(const FileStamp& stamp) {
+    return stamp.known ? Json{{"bytes", stamp.bytes}, {"digest", DigestText(stamp)}}
+                       : Json(nullptr);
+}
+
+bool StampOfJson(const Json& json, FileStamp& stamp, std::string& error) {
+    Reader reader;
+    FileStamp read;
+    ReadStamp(reader, json, read, "the stamp");
+    if (reader.Failed()) {
+        error = reader.Error();
+        return false;
+    }
+    stamp = read;
+    return true;
+}
+
+Json CheckReportJson(const Motion& motion) {
     Json json;
     json["file"] = motion.file.empty() ? Json(nullptr) : Json(motion.file);
     json["verdict"] = VerdictJson(motion.verdict);
     json["findings"] = FindingsJson(motion.findings);
-    return Printed(json);
+    return json;
+}
+
+std::string CheckReportToJson(const Motion& motion) {
+    return Printed(CheckReportJson(motion));
 }
 
 std::string DigestText(const FileStamp& stamp) {
@@ -465,14 +489,12 @@ std::string DigestText(const FileStamp& stamp) {
     return text;
 }
 
-std::string MotionToJson(const Motion& motion) {
+Json MotionJson(const Motion& motion) {
     const bool wordN = motion.format == ImageFormat::WordN;
     Json json;
     json["schema"] = MOTION_SCHEMA;
     json["file"] = motion.file.empty() ? Json(nullptr) : Json(motion.file);
-    json["fileStamp"] = motion.stamp.known ? Json{{"bytes", motion.stamp.bytes},
-                                                  {"digest", DigestText(motion.stamp)}}
-                                           : Json(nullptr);
+    json["fileStamp"] = StampJson(motion.stamp);
     json["format"] =
         motion.format == ImageFormat::Unknown ? Json(nullptr) : Json(FormatName(motion.format));
     json["encoding"] = EncodingName(motion.encoding);
@@ -486,7 +508,11 @@ std::string MotionToJson(const Motion& motion) {
         nodes.push_back(NodeJson(node, wordN));
     }
     json["nodes"] = nodes;
-    return Printed(json);
+    return json;
+}
+
+std::string MotionToJson(const Motion& motion) {
+    return Printed(MotionJson(motion));
 }
 
 bool MotionFromJson(std::string_view text, Motion& motion, std::string& error) {
@@ -497,6 +523,10 @@ bool MotionFromJson(std::string_view text, Motion& motion, std::string& error) {
         error = std::string("not JSON: ") + fault.what();
         return false;
     }
+    return MotionOfJson(json, motion, error);
+}
+
+bool MotionOfJson(const Json& json, Motion& motion, std::string& error) {
     Reader reader;
     Motion read;
     if (!json.is_object()) {

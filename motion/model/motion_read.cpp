@@ -345,13 +345,19 @@ Refusal CompareWithReading(const Motion& model, const Motion& read) {
     return {};
 }
 
-bool ReadBack(const std::u16string& fileName, Motion& read, std::string& failure) {
+bool ReadBack(const std::u16string& fileName, std::uint64_t length, Motion& read,
+              std::string& failure) {
+    // Read once, as long as it was written, then parsed from its bytes.
+    const util::WholeFile file = util::ReadWholeFile(fileName, length);
+    if (!file.read || file.bytes.size() != length) {
+        failure = "the file written cannot be read back";
+        return false;
+    }
     ParsedFile parsed;
-    ParseFile(fileName, parsed);
+    ParseBytes(file.bytes, parsed);
     if (parsed.result != KOLTRA2_OK) {
-        failure = parsed.result == KOLTRA2_ERR_FILE ? "the file written cannot be read back"
-                  : parsed.outOfMemory ? "memory for the nodes read back could not be obtained"
-                                       : "the library reads no format in the file written";
+        failure = parsed.outOfMemory ? "memory for the nodes read back could not be obtained"
+                                     : "the library reads no format in the file written";
         return false;
     }
     MotionFromParse(parsed, read);
@@ -417,6 +423,10 @@ std::string OriginName(NodeOrigin origin) {
     return "file";
 }
 
+FileStamp StampBytes(const std::vector<std::uint8_t>& bytes) {
+    return {true, bytes.size(), Digest(bytes.data(), bytes.size())};
+}
+
 FileStamp StampFile(const std::u16string& fileName) {
     util::InputFile input;
     if (!input.Open(fileName)) {
@@ -424,6 +434,47 @@ FileStamp StampFile(const std::u16string& fileName) {
     }
     return Stamp(input);
 }
+
+namespace {
+
+// The motion of a parse, and its verdict: the list compiled as a load
+// compiles it, and the checker's reading of the file (`check` runs it on the
+// compile's result), which names the line of a refusal. `fileName` names
+// the file for a reason, where there is one.
+template <typename Check>
+void TakeReading(const ParsedFile& parsed, const std::u16string& fileName, Check check,
+                 Motion& motion) {
+    MotionFromParse(parsed, motion);
+    OfflineMotion compiled;
+    compiled.verdict.result = parsed.result;
+    compile::CompileError error =
+        parsed.outOfMemory ? compile::CompileError::OutOfMemory : compile::CompileError::None;
+    if (parsed.result == KOLTRA2_OK) {
+        std::int32_t length = 0;
+        std::uint8_t* image =
+            compile::CompileMotionList(parsed.format, parsed.head, &length, &error, nullptr);
+        if (image == nullptr) {
+            compiled.verdict.result = KOLTRA2_ERR_FORMAT;
+        } else {
+            compiled.verdict.imageLength = length;
+            compiled.verdict.transfers = link::MotionTransfers(length);
+            compile::FreeMotionImage(image);
+        }
+    }
+    CheckRun run = check(compiled.verdict.result);
+    if (compiled.verdict.result != KOLTRA2_OK) {
+        ExplainRefusal(compiled, error, fileName, run);
+    }
+    motion.verdict = compiled.verdict;
+    for (Finding& finding : run.report.findings) {
+        finding.file = motion.file;
+        finding.node =
+            finding.line > 0 ? NodeOfLine(parsed, finding.line, motion.nodes.size()) : -1;
+        motion.findings.push_back(std::move(finding));
+    }
+}
+
+}  // namespace
 
 MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown) {
     MotionRead read;
@@ -448,37 +499,21 @@ MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown) 
         return read;
     }
     motion.stamp = stamp;
-    MotionFromParse(parsed, motion);
+    TakeReading(
+        parsed, fileName, [&](int result) { return CheckFile(fileName, result); }, motion);
+    return read;
+}
 
-    // The verdict: the list compiled as a load compiles it, and the
-    // checker's reading of the file, which names the line of a refusal.
-    OfflineMotion compiled;
-    compiled.verdict.result = parsed.result;
-    compile::CompileError error =
-        parsed.outOfMemory ? compile::CompileError::OutOfMemory : compile::CompileError::None;
-    if (parsed.result == KOLTRA2_OK) {
-        std::int32_t length = 0;
-        std::uint8_t* image =
-            compile::CompileMotionList(parsed.format, parsed.head, &length, &error, nullptr);
-        if (image == nullptr) {
-            compiled.verdict.result = KOLTRA2_ERR_FORMAT;
-        } else {
-            compiled.verdict.imageLength = length;
-            compiled.verdict.transfers = link::MotionTransfers(length);
-            compile::FreeMotionImage(image);
-        }
-    }
-    CheckRun check = CheckFile(fileName, compiled.verdict.result);
-    if (compiled.verdict.result != KOLTRA2_OK) {
-        ExplainRefusal(compiled, error, fileName, check);
-    }
-    motion.verdict = compiled.verdict;
-    for (Finding& finding : check.report.findings) {
-        finding.file = motion.file;
-        finding.node =
-            finding.line > 0 ? NodeOfLine(parsed, finding.line, motion.nodes.size()) : -1;
-        motion.findings.push_back(std::move(finding));
-    }
+MotionRead ReadMotionBytes(const std::vector<std::uint8_t>& bytes, const std::string& shown) {
+    MotionRead read;
+    read.result = KOLTRA2_OK;
+    ParsedFile parsed;
+    ParseBytes(bytes, parsed);
+    Motion& motion = read.motion;
+    motion.file = shown;
+    motion.stamp = StampBytes(bytes);
+    TakeReading(
+        parsed, u"", [&](int result) { return CheckBytes(bytes, result); }, motion);
     return read;
 }
 

@@ -76,19 +76,35 @@ std::vector<int> ParsedFile::ListAxes() const {
     return axes;
 }
 
+namespace {
+
+void TakeParse(const compile::CompiledMotion& parsed, const RawView& raw, ParsedFile& out) {
+    out.outOfMemory = parsed.error == compile::CompileError::OutOfMemory;
+    out.utf16 = raw.IsOpen() && raw.Utf16();
+    out.format = parsed.format;
+    out.head = parsed.nodes;
+}
+
+}  // namespace
+
 void ParseFile(const std::u16string& fileName, ParsedFile& out) {
     RawView raw;
     raw.Open(fileName);
     Recorder recorder(raw, out);
     compile::CompiledMotion parsed;
     out.result = compile::ParseMotionFile(fileName.c_str(), parsed, &recorder);
-    if (out.result == KOLTRA2_ERR_FILE) {
-        return;
+    if (out.result != KOLTRA2_ERR_FILE) {
+        TakeParse(parsed, raw, out);
     }
-    out.outOfMemory = parsed.error == compile::CompileError::OutOfMemory;
-    out.utf16 = raw.IsOpen() && raw.Utf16();
-    out.format = parsed.format;
-    out.head = parsed.nodes;
+}
+
+void ParseBytes(const std::vector<std::uint8_t>& bytes, ParsedFile& out) {
+    RawView raw;
+    raw.Use(bytes.data(), bytes.size());
+    Recorder recorder(raw, out);
+    compile::CompiledMotion parsed;
+    out.result = compile::ParseMotionBytes(bytes.data(), bytes.size(), parsed, &recorder);
+    TakeParse(parsed, raw, out);
 }
 
 }  // namespace koltra2::motion

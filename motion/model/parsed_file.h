@@ -57,6 +57,9 @@ struct ParsedFile {
 // Opens the named file, reads its format line and hands the rest to the
 // parser of that format, as a load does.
 void ParseFile(const std::u16string& fileName, ParsedFile& out);
+// The same of the bytes a file held, which outlast the parse; its result
+// is KOLTRA2_OK or KOLTRA2_ERR_FORMAT.
+void ParseBytes(const std::vector<std::uint8_t>& bytes, ParsedFile& out);
 
 }  // namespace koltra2::motion
 

@@ -31,10 +31,46 @@ constexpr Range LAYOUT = {std::numeric_limits<std::int32_t>::min(),
                           std::numeric_limits<std::int32_t>::max()};
 // Bits 0 to FLAG_CHARACTERS - 1, the most a flag string sets.
 constexpr Range FLAGS = {0, (std::int64_t{1} << motionfile::FLAG_CHARACTERS) - 1};
+// A node's number, as a POSEDEF_V1R4 link names it: one of the motion's
+// own nodes, which are at most as many as an image holds.
+constexpr Range NODE = {0, motionfile::MAX_MOTION_NODES - 1};
 
 std::string RangeText(const Range& range) {
     return std::to_string(range.low) + " to " + std::to_string(range.high);
 }
+
+using Node = Motion::Node;
+
+// The ranged fields of each kind of node in each format, in the order the
+// writer judges them: one table, which the writer holds a motion to and
+// FieldRanges gives. A field without a member holds several values
+// (axisValues), or names a node (next, jump), and is judged by its own rule.
+struct FieldRule {
+    ImageFormat format;
+    NodeKind kind;
+    const char* field;
+    std::int64_t Node::*member;
+    Range range;
+};
+
+constexpr FieldRule FIELD_RULES[] = {
+    {ImageFormat::V1R4, NodeKind::Pose, "poseTime", &Node::poseTime, WORD},
+    {ImageFormat::V1R4, NodeKind::Pose, "axisValues", nullptr, WORD},
+    {ImageFormat::V1R4, NodeKind::Pose, "flags", &Node::flags, FLAGS},
+    {ImageFormat::V1R4, NodeKind::Mif, "mifArg1", &Node::mifArg1, BYTE},
+    {ImageFormat::V1R4, NodeKind::Mif, "mifArg2", &Node::mifArg2, BYTE},
+    {ImageFormat::V1R4, NodeKind::Mif, "mifArg3", &Node::mifArg3, WORD},
+    {ImageFormat::V1R4, NodeKind::VarCon, "leftVar", &Node::leftVar, BYTE},
+    {ImageFormat::V1R4, NodeKind::VarCon, "operation", &Node::operation, BYTE},
+    {ImageFormat::V1R4, NodeKind::VarCon, "rightConst", &Node::rightConst, SIGNED_WORD},
+    {ImageFormat::V1R4, NodeKind::VarVar, "leftVar", &Node::leftVar, BYTE},
+    {ImageFormat::V1R4, NodeKind::VarVar, "operation", &Node::operation, BYTE},
+    {ImageFormat::V1R4, NodeKind::VarVar, "rightVar", &Node::rightVar, BYTE},
+    {ImageFormat::WordN, NodeKind::Pose, "poseTime", &Node::poseTime, WORD},
+    {ImageFormat::WordN, NodeKind::Pose, "axisValues", nullptr, WORD},
+    {ImageFormat::WordN, NodeKind::Pose, "nextIndex", &Node::nextIndex, SIGNED_WORD},
+    {ImageFormat::WordN, NodeKind::Pose, "jumpIndex", &Node::jumpIndex, SIGNED_WORD},
+};
 
 // "a condition (_MIF)", for refusals.
 std::string KindWords(NodeKind kind) {
@@ -110,15 +146,26 @@ class RuleCheck {
         }
     }
 
-    void Pose(const Motion::Node& node, int mostAxes) {
-        Within("poseTime", node.poseTime, WORD);
-        if (node.axisValues.size() > static_cast<std::size_t>(mostAxes)) {
-            Refuse("it enables " + std::to_string(node.axisValues.size()) + " axes, and " +
-                   FormatName(motion_.format) + " takes at most " + std::to_string(mostAxes));
-        }
-        for (std::size_t axis = 0; axis < node.axisValues.size(); ++axis) {
-            Within(("axis " + std::to_string(axis) + "'s value").c_str(), node.axisValues[axis],
-                   WORD);
+    // The fields of the node's kind that the table holds to ranges.
+    void Fields(const Motion::Node& node) {
+        for (const FieldRule& rule : FIELD_RULES) {
+            if (rule.format != motion_.format || rule.kind != node.kind) {
+                continue;
+            }
+            if (rule.member != nullptr) {
+                Within(rule.field, node.*rule.member, rule.range);
+                continue;
+            }
+            const int mostAxes = motion_.format == ImageFormat::V1R4 ? motionfile::MostV1R4Axes()
+                                                                     : motionfile::MostWordNAxes();
+            if (node.axisValues.size() > static_cast<std::size_t>(mostAxes)) {
+                Refuse("it enables " + std::to_string(node.axisValues.size()) + " axes, and " +
+                       FormatName(motion_.format) + " takes at most " + std::to_string(mostAxes));
+            }
+            for (std::size_t axis = 0; axis < node.axisValues.size(); ++axis) {
+                Within(("axis " + std::to_string(axis) + "'s value").c_str(), node.axisValues[axis],
+                       rule.range);
+            }
         }
     }
 
@@ -162,29 +209,7 @@ class RuleCheck {
         if (motionfile::KindJumps(node.kind)) {
             Link("jump", node.jump);
         }
-        switch (node.kind) {
-            case NodeKind::Pose:
-                Pose(node, motionfile::MostV1R4Axes());
-                Within("flags", node.flags, FLAGS);
-                break;
-            case NodeKind::Mif:
-                Within("mifArg1", node.mifArg1, BYTE);
-                Within("mifArg2", node.mifArg2, BYTE);
-                Within("mifArg3", node.mifArg3, WORD);
-                break;
-            case NodeKind::VarCon:
-                Within("leftVar", node.leftVar, BYTE);
-                Within("operation", node.operation, BYTE);
-                Within("rightConst", node.rightConst, SIGNED_WORD);
-                break;
-            case NodeKind::VarVar:
-                Within("leftVar", node.leftVar, BYTE);
-                Within("operation", node.operation, BYTE);
-                Within("rightVar", node.rightVar, BYTE);
-                break;
-            default:
-                break;
-        }
+        Fields(node);
     }
 
     void WordNNode(const Motion::Node& node) {
@@ -206,9 +231,7 @@ class RuleCheck {
                 "it has next or jump links by node, and POSEDEF_WORD_N links are nextIndex and "
                 "jumpIndex");
         }
-        Pose(node, motionfile::MostWordNAxes());
-        Within("nextIndex", node.nextIndex, SIGNED_WORD);
-        Within("jumpIndex", node.jumpIndex, SIGNED_WORD);
+        Fields(node);
     }
 
     const Motion& motion_;
@@ -709,6 +732,25 @@ MotionText RenderMotionText(const Motion& motion, TextEncoding encoding) {
         bytes.insert(bytes.end(), converted.begin(), converted.begin() + length);
     }
     return text;
+}
+
+std::vector<FieldRange> FieldRanges(ImageFormat format, NodeKind kind) {
+    std::vector<FieldRange> ranges;
+    for (const FieldRule& rule : FIELD_RULES) {
+        if (rule.format == format && rule.kind == kind) {
+            ranges.push_back({rule.field, rule.range.low, rule.range.high});
+        }
+    }
+    if (format == ImageFormat::V1R4) {
+        if (motionfile::KindHasNext(kind)) {
+            ranges.push_back({"next", NODE.low, NODE.high});
+        }
+        if (motionfile::KindJumps(kind)) {
+            ranges.push_back({"jump", NODE.low, NODE.high});
+        }
+        ranges.push_back({"layout", LAYOUT.low, LAYOUT.high});
+    }
+    return ranges;
 }
 
 }  // namespace koltra2::motion

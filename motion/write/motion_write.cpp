@@ -1,8 +1,9 @@
 // The writer's half that touches files: a motion's text into a new file
 // beside the old one, read back through the library's parser and held to the
 // motion, then put in the old one's place by a rename (a FIFO or a device
-// written in place instead); and the check of a
-// motion held in memory, through a private temporary file.
+// written in place instead), the old one read once to hold it to the motion's
+// stamp and to keep it as the backup; and the check of a motion held in
+// memory, its text read as the library reads a file of it.
 #include "KOLTRA2_SDK.h"
 #include "files.h"
 #include "motion.h"
@@ -12,35 +13,42 @@ namespace koltra2::motion {
 
 namespace {
 
-// Copies a file's bytes into a new file beside `to`, which then takes the
-// place of `to`.
-bool CopyInPlace(const std::u16string& from, const std::u16string& to, std::string& failure) {
+// What the file being replaced holds, read once: its stamp (unknown when it
+// cannot be read), and its bytes copied into `backup`, when there is one to
+// keep, which `copied` says, or the reason it could not be.
+struct Replaced {
+    FileStamp stamp;
+    bool copied = false;
+    std::string failure;
+};
+
+Replaced ReadReplaced(const std::u16string& fileName, util::NewFile* backup) {
+    Replaced replaced;
     util::InputFile input;
-    if (!input.Open(from)) {
-        failure = "it cannot be read";
-        return false;
+    if (!input.Open(fileName)) {
+        replaced.failure = "it cannot be read";
+        return replaced;
     }
-    util::NewFile copy;
-    if (!copy.CreateBeside(to, failure)) {
-        return false;
-    }
+    std::uint64_t digest = EMPTY_DIGEST;
     std::vector<std::uint8_t> block(65536);
     std::uint64_t offset = 0;
+    bool writing = backup != nullptr;
     for (;;) {
         const std::size_t got = input.ReadAt(offset, block.data(), block.size());
-        if (!copy.Write(block.data(), got, failure)) {
-            return false;
-        }
+        digest = Digest(block.data(), got, digest);
+        writing = writing && backup->Write(block.data(), got, replaced.failure);
         offset += got;
         if (got < block.size()) {
             break;
         }
     }
-    if (offset != input.Size()) {
-        failure = "it could not be read whole";
-        return false;
+    replaced.stamp = {true, offset, digest};
+    if (writing && offset != input.Size()) {
+        replaced.failure = "it could not be read whole";
+    } else if (writing) {
+        replaced.copied = backup->Finish(replaced.failure);
     }
-    return copy.Finish(failure) && copy.Replace(to, failure);
+    return replaced;
 }
 
 // The text in a new file, read back and held to the motion: a refusal
@@ -53,7 +61,7 @@ bool WriteAndReadBack(util::NewFile& file, const Motion& motion, const MotionTex
         return false;
     }
     Motion read;
-    if (!ReadBack(file.Name(), read, failure)) {
+    if (!ReadBack(file.Name(), text.bytes.size(), read, failure)) {
         result.failure = failure;
         return false;
     }
@@ -81,23 +89,39 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
         result.namesLeft = converted.namesLeft;
         written = &converted.motion;
     }
-    const MotionText text = RenderMotionText(*written, options.encoding.value_or(motion.encoding));
+    MotionText text = RenderMotionText(*written, options.encoding.value_or(motion.encoding));
     if (text.refusal.Refused()) {
         result.refusal = text.refusal;
         return result;
     }
-    if (options.unchangedSinceRead && StampFile(fileName) != motion.stamp) {
+    // The file being replaced is read once: held to what it held when the
+    // motion was read from it, and copied into a new file beside the backup,
+    // which takes the backup's place only once the new text is read back.
+    const bool keepBackup =
+        !options.backup.empty() && util::StatPath(fileName).kind == util::PathKind::Regular;
+    util::NewFile backup;
+    std::string failure;
+    const bool backupMade = keepBackup && backup.CreateBeside(options.backup, failure);
+    Replaced replaced;
+    if (options.unchangedSinceRead || keepBackup) {
+        replaced = ReadReplaced(fileName, backupMade ? &backup : nullptr);
+    }
+    if (options.unchangedSinceRead && replaced.stamp != motion.stamp) {
         result.changed = true;
         result.refusal = {-1, motion.stamp.known
                                   ? "the file changed on disk since the motion was read from it"
                                   : "the file exists, and the motion was not read from it"};
         return result;
     }
+    if (keepBackup && !replaced.copied) {
+        result.failure =
+            "cannot keep the old file as the backup: " + (backupMade ? replaced.failure : failure);
+        return result;
+    }
     // A FIFO or a device is written in place, never replaced: the text is
     // read back from a temporary file of its own first.
     const bool inPlace = util::WrittenInPlace(fileName);
     util::NewFile file;
-    std::string failure;
     if (inPlace ? !file.CreateTemporary(failure) : !file.CreateBeside(fileName, failure)) {
         result.failure = std::string(inPlace ? "cannot make a temporary file to read it back: "
                                              : "cannot make a new file beside it: ") +
@@ -107,8 +131,7 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
     if (!WriteAndReadBack(file, *written, text, result)) {
         return result;
     }
-    if (!options.backup.empty() && util::StatPath(fileName).kind == util::PathKind::Regular &&
-        !CopyInPlace(fileName, options.backup, failure)) {
+    if (keepBackup && !backup.Replace(options.backup, failure)) {
         result.failure = "cannot keep the old file as the backup: " + failure;
         return result;
     }
@@ -123,6 +146,7 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
     }
     result.written = true;
     result.stamp = {true, text.bytes.size(), Digest(text.bytes.data(), text.bytes.size())};
+    result.bytes = std::move(text.bytes);
     return result;
 }
 
@@ -149,25 +173,12 @@ bool CheckMotion(Motion& motion, Refusal& refusal) {
     if (refusal.Refused()) {
         return false;
     }
-    util::NewFile file;
-    std::string failure;
-    WriteResult written;
-    if (!file.CreateTemporary(failure)) {
-        refusal = {-1, "cannot make a temporary file to check it in: " + failure};
+    // Its text read as a file of those bytes is read, once: held to the
+    // motion, then checked.
+    MotionRead read = ReadMotionBytes(text.bytes, motion.file);
+    refusal = CompareWithReading(motion, read.motion);
+    if (refusal.Refused()) {
         return false;
-    }
-    if (!WriteAndReadBack(file, motion, text, written)) {
-        refusal = written.refusal.Refused() ? written.refusal : Refusal{-1, written.failure};
-        return false;
-    }
-    MotionRead read = ReadMotion(file.Name(), motion.file);
-    if (read.result != KOLTRA2_OK) {
-        refusal = {-1, read.reason};
-        return false;
-    }
-    // The findings are the motion's, whatever file held its text.
-    for (Finding& finding : read.motion.findings) {
-        finding.file = motion.file;
     }
     motion.findings = std::move(read.motion.findings);
     motion.verdict = read.motion.verdict;

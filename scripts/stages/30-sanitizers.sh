@@ -2,7 +2,7 @@
 # any out-of-bounds access, use after free, double free, leak or undefined
 # behaviour stops the test that caused it and fails the stage. The suite
 # includes the page and graph tests (chromium, graphviz, python3) and the
-# control center's, over HTTP and in a browser (libcpp-httplib-dev,
+# control center's, over HTTP and in a browser (libmicrohttpd-dev,
 # python3-pytest, python3-selenium, chromium-driver).
 set -euo pipefail
 source scripts/lib.sh

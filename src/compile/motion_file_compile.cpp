@@ -42,16 +42,11 @@ MotionFormat FormatOfFirstLine(const TextUnit* line, FormatLineFault* fault, Tex
     return Named(MotionFormat::None, FormatLineFault::NoTag, fault);
 }
 
-int ParseMotionFile(const TextUnit* name, CompiledMotion& out,
-                    motionfile::ParseObserver* observer) {
-    out = CompiledMotion{};
-    if (motionfile::MotionFileNameEmpty(name)) {
-        return KOLTRA2_ERR_FILE;
-    }
-    motionfile::MotionFile file = motionfile::OpenMotionFile(name, u"r");
-    if (file == nullptr) {
-        return KOLTRA2_ERR_FILE;
-    }
+namespace {
+
+// The parse of an open motion file, which it closes.
+int ParseOpenMotionFile(motionfile::MotionFile file, CompiledMotion& out,
+                        motionfile::ParseObserver* observer) {
     TextUnit line[motionfile::LINE_BUFFER_UNITS] = {};
     motionfile::ReadMotionLine(line, motionfile::FIRST_LINE_LIMIT, file);
     out.format = FormatOfFirstLine(line);
@@ -77,6 +72,33 @@ int ParseMotionFile(const TextUnit* name, CompiledMotion& out,
         return KOLTRA2_ERR_FORMAT;
     }
     return KOLTRA2_OK;
+}
+
+}  // namespace
+
+int ParseMotionFile(const TextUnit* name, CompiledMotion& out,
+                    motionfile::ParseObserver* observer) {
+    out = CompiledMotion{};
+    if (motionfile::MotionFileNameEmpty(name)) {
+        return KOLTRA2_ERR_FILE;
+    }
+    motionfile::MotionFile file = motionfile::OpenMotionFile(name, u"r");
+    if (file == nullptr) {
+        return KOLTRA2_ERR_FILE;
+    }
+    return ParseOpenMotionFile(file, out, observer);
+}
+
+int ParseMotionBytes(const std::uint8_t* bytes, std::size_t size, CompiledMotion& out,
+                     motionfile::ParseObserver* observer) {
+    out = CompiledMotion{};
+    motionfile::MotionFile file = motionfile::OpenMotionBytes(bytes, size);
+    if (file == nullptr) {
+        // No memory for the file's record: as for a node record.
+        out.error = CompileError::OutOfMemory;
+        return KOLTRA2_ERR_FORMAT;
+    }
+    return ParseOpenMotionFile(file, out, observer);
 }
 
 int CompileMotionFile(const TextUnit* name, CompiledMotion& out) {

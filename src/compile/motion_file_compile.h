@@ -6,6 +6,7 @@
 #define KOLTRA2_COMPILE_MOTION_FILE_COMPILE_H
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -87,6 +88,10 @@ int CompileMotionFile(const TextUnit* name, CompiledMotion& out);
 // as CompileMotionFile.
 int ParseMotionFile(const TextUnit* name, CompiledMotion& out,
                     motionfile::ParseObserver* observer = nullptr);
+// The same of `size` bytes in memory that a file held, read as the file
+// would be (OpenMotionBytes): KOLTRA2_OK or KOLTRA2_ERR_FORMAT.
+int ParseMotionBytes(const std::uint8_t* bytes, std::size_t size, CompiledMotion& out,
+                     motionfile::ParseObserver* observer = nullptr);
 // Compiles a parsed list of the given format (V1R4 or WordN) as a load
 // compiles it: at MOTION_IMAGE_BASE, with the format's pose words and the
 // time scale. The image, or null with the reason through `error`; as the

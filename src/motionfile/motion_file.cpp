@@ -117,8 +117,12 @@ platform::FileHandle OpenWith(const TextUnit* name, const OpenRequest& request) 
 // and starts anew from the file, the encoding too. Within a run the bytes are
 // the file's, since nothing else writes the file while it is open for
 // reading (Windows opens it to others for reading only).
+// Bytes in memory (OpenMotionBytes) stand in for the window, all of them at
+// once: the run never ends, since no handle is handed out, and no read
+// refills it.
 struct MotionFileRecord {
-    platform::FileHandle handle;
+    platform::FileHandle handle;  // null for bytes in memory
+    const std::uint8_t* memory;   // the bytes in memory; null for a file
     // True from the open and from each hand-out of the handle until the next
     // read: the platform's position is the file's, and no run is under way.
     bool platformHoldsPosition;
@@ -186,6 +190,25 @@ MotionFile OpenMotionFile(const TextUnit* name, const TextUnit* mode) {
     return file;
 }
 
+MotionFile OpenMotionBytes(const std::uint8_t* bytes, std::size_t size) {
+    if (bytes == nullptr && size != 0) {
+        return nullptr;
+    }
+    auto* file = static_cast<MotionFileRecord*>(std::calloc(1, sizeof(MotionFileRecord)));
+    if (file == nullptr) {
+        return nullptr;
+    }
+    // No line starts past LAST_REACHABLE_POSITION, and none reads more than
+    // a block from its start.
+    constexpr std::size_t READ_REACH = std::size_t{LAST_REACHABLE_POSITION} + READ_BYTES;
+    static const std::uint8_t NONE[1] = {};
+    file->memory = bytes != nullptr ? bytes : NONE;
+    file->windowBytes = static_cast<std::uint32_t>(size < READ_REACH ? size : READ_REACH);
+    file->windowHoldsEnd = true;
+    file->utf16 = size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+    return file;
+}
+
 bool MotionFileNameEmpty(const TextUnit* name) {
     if (name == nullptr) {
         return true;
@@ -203,7 +226,7 @@ int CloseMotionFile(MotionFile file) {
     if (file == nullptr) {
         return -1;
     }
-    const bool closed = platform::CloseFile(file->handle);
+    const bool closed = file->memory != nullptr || platform::CloseFile(file->handle);
     std::free(file);
     return closed ? 0 : -1;
 }
@@ -236,7 +259,7 @@ std::uint32_t MotionFilePosition(MotionFile file) {
 }
 
 platform::FileHandle MotionFileHandle(MotionFile file) {
-    if (file == nullptr) {
+    if (file == nullptr || file->memory != nullptr) {
         return nullptr;
     }
     // Whoever takes the handle may move the position or write: the run ends,
@@ -281,12 +304,13 @@ std::uint32_t BlockAt(MotionFileRecord& file, std::uint32_t start, const std::ui
         // which reads as the end, as it would for a block).
         file.windowHoldsEnd = file.windowBytes < WINDOW_BYTES;
     }
+    const std::uint8_t* const window = file.memory != nullptr ? file.memory : file.window;
     const std::uint32_t end = file.windowStart + file.windowBytes;
     if (start >= end) {
-        bytes = file.window;
+        bytes = window;
         return 0;
     }
-    bytes = file.window + (start - file.windowStart);
+    bytes = window + (start - file.windowStart);
     return end - start < READ_BYTES ? end - start : READ_BYTES;
 }
 

@@ -5,6 +5,7 @@
 #ifndef KOLTRA2_MOTIONFILE_MOTION_FILE_H
 #define KOLTRA2_MOTIONFILE_MOTION_FILE_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -50,6 +51,14 @@ inline constexpr std::uint32_t LAST_LINE_START = 0x7FFFFFFF;
 // lie beyond the caller's memory: such bytes are read only through the
 // platform's reported read, and memory that cannot be read ends the name.
 MotionFile OpenMotionFile(const TextUnit* name, const TextUnit* mode);
+// Opens `size` bytes in memory as a motion file holds them, for a reader that
+// has read a file once and parses and checks it from its bytes: every line,
+// cut and position is the one ReadMotionLine gives of a file of these bytes.
+// The bytes are the caller's and must outlast the file; those beyond the last
+// block a line may start (LAST_LINE_START) are never read. Such a file has no
+// platform file beneath: MotionFileHandle gives null. Null when `bytes` is
+// null with a size, or memory for the file cannot be had.
+MotionFile OpenMotionBytes(const std::uint8_t* bytes, std::size_t size);
 // True when the name's first code unit is zero (an empty name), read as
 // OpenMotionFile reads names: its first byte, and its second only when the
 // first is zero, through the reported read (an empty 8-bit name is a single
@@ -83,7 +92,8 @@ int ReadMotionLine(MotionLineBuffer& line, int limit, MotionFile file);
 // begins. FILE_POSITION_INVALID for a null file.
 std::uint32_t MotionFilePosition(MotionFile file);
 // The platform's file beneath, for a holder that moves the position or
-// writes itself; null for a null file. The next ReadMotionLine reads from
+// writes itself; null for a null file and for bytes in memory, whose
+// position only the reads move. The next ReadMotionLine reads from
 // wherever the position then stands, from the file itself, not from bytes
 // read before: take the handle anew for each such use.
 platform::FileHandle MotionFileHandle(MotionFile file);

@@ -60,7 +60,6 @@ function(check_installed_layout prefix libdir)
                       ${libdir}/libkoltra2_motion.so.${VERSION} ${libdir}/pkgconfig/koltra2-motion.pc
                       ${KOLTRA2_DEV_DOC_DIR}/docs/motion-model.md
                       ${KOLTRA2_DEV_DOC_DIR}/examples/motion/motion.c
-                      ${libdir}/koltra2/libkoltra2_serve.so
                       ${libdir}/cmake/KOLTRA2_SDK/KOLTRA2_SDKConfig.cmake
                       ${libdir}/cmake/KOLTRA2_SDK/KOLTRA2_zqsimTargets.cmake
                       ${libdir}/pkgconfig/koltra2-sdk.pc ${libdir}/pkgconfig/koltra2-zqsim.pc

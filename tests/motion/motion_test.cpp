@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "KOLTRA2_SDK.h"
+#include "model/motion_json.h"
 #include "motion.h"
 #include "offline.h"
 #include "project_motion_files.h"
@@ -237,6 +238,30 @@ TEST_F(MotionModelFiles, EveryModelGoesThroughItsJsonUnchanged) {
         std::string error;
         ASSERT_TRUE(MotionFromJson(MotionToJson(read.motion), back, error)) << error;
         EXPECT_TRUE(back == read.motion) << MotionToJson(read.motion) << MotionToJson(back);
+        // The values the text is printed from say the same.
+        Motion fromValue;
+        ASSERT_TRUE(MotionOfJson(MotionJson(read.motion), fromValue, error)) << error;
+        EXPECT_TRUE(fromValue == read.motion);
+        EXPECT_EQ(Json::parse(MotionToJson(read.motion)), MotionJson(read.motion));
+    }
+}
+
+TEST(MotionStampJson, AStampGoesThroughItsJsonAndNothingElseIsOne) {
+    const FileStamp stamp{true, 265490, 0x0123456789abcdefu};
+    FileStamp back;
+    std::string error;
+    ASSERT_TRUE(StampOfJson(StampJson(stamp), back, error)) << error;
+    EXPECT_EQ(back, stamp);
+    ASSERT_TRUE(StampOfJson(StampJson(FileStamp{}), back, error));
+    EXPECT_EQ(back, FileStamp{});
+    for (const char* text : {R"({"bytes": 3})", R"({"bytes": 3, "digest": "0123"})",
+                             R"({"bytes": -1, "digest": "0123456789abcdef"})",
+                             R"({"bytes": 3, "digest": "0123456789abcdeg"})",
+                             R"({"bytes": 3, "digest": "0123456789abcdef", "more": 1})", "7",
+                             R"("0123456789abcdef")"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(StampOfJson(Json::parse(text), back, error));
+        EXPECT_NE(error.find("the stamp"), std::string::npos) << error;
     }
 }
 

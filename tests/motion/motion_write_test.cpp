@@ -297,6 +297,7 @@ TEST_F(Writer, KeepsTheOldFileAsTheBackupAndRefusesAFileChangedSinceItWasRead) {
     EXPECT_EQ(ReadBytes(dir_ / "motion.txt.bak"), first);
     EXPECT_EQ(ReadMotion(file.u16string()).motion.nodes[1].axisValues[0], 0x0C00);
     EXPECT_EQ(saved.stamp, StampFile(file.u16string()));
+    EXPECT_EQ(saved.bytes, ReadBytes(file));
 
     // The motion still holds what the file held before the save: the file
     // has changed since, and an unchanged write is refused.
@@ -307,6 +308,10 @@ TEST_F(Writer, KeepsTheOldFileAsTheBackupAndRefusesAFileChangedSinceItWasRead) {
     EXPECT_TRUE(again.changed);
     EXPECT_NE(again.Text().find("changed on disk"), std::string::npos);
     EXPECT_EQ(ReadBytes(file), saved_bytes);
+    // Nothing of the refused write stays: the backup is the last one kept,
+    // and no new file is left beside either.
+    EXPECT_EQ(ReadBytes(dir_ / "motion.txt.bak"), first);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
     // With the stamp the save gave, it goes on.
     motion.stamp = saved.stamp;
     EXPECT_TRUE(WriteMotion(motion, file.u16string(), options).written);
@@ -314,6 +319,98 @@ TEST_F(Writer, KeepsTheOldFileAsTheBackupAndRefusesAFileChangedSinceItWasRead) {
     // A motion not read from a file does not replace one unchanged.
     EXPECT_TRUE(WriteMotion(SmallV1R4(), file.u16string(), options).changed);
     EXPECT_TRUE(WriteMotion(SmallV1R4(), (dir_ / "new.txt").u16string(), options).written);
+}
+
+// The writer's ranges as the library gives them, and each held at both
+// ends: each end written and read back, one past it refused naming the field.
+TEST_F(Writer, HoldsEachFieldToTheRangeItGives) {
+    struct Case {
+        ImageFormat format;
+        NodeKind kind;
+        std::vector<std::string> ranges;  // "field low high"
+    };
+    const std::string word = " 0 65535";
+    const std::string node = " 0 255";
+    const std::string layout = " -2147483648 2147483647";
+    const std::vector<Case> cases = {
+        {ImageFormat::V1R4,
+         NodeKind::Pose,
+         {"poseTime" + word, "axisValues" + word, "flags 0 1073741823", "next" + node,
+          "layout" + layout}},
+        {ImageFormat::V1R4,
+         NodeKind::Mif,
+         {"mifArg1 0 255", "mifArg2 0 255", "mifArg3" + word, "next" + node, "jump" + node,
+          "layout" + layout}},
+        {ImageFormat::V1R4,
+         NodeKind::VarCon,
+         {"leftVar 0 255", "operation 0 255", "rightConst -32768 32767", "next" + node,
+          "layout" + layout}},
+        {ImageFormat::V1R4,
+         NodeKind::VarVar,
+         {"leftVar 0 255", "operation 0 255", "rightVar 0 255", "next" + node, "layout" + layout}},
+        {ImageFormat::V1R4, NodeKind::OldLoop, {"next" + node, "jump" + node, "layout" + layout}},
+        {ImageFormat::V1R4, NodeKind::StartMot, {"next" + node, "layout" + layout}},
+        {ImageFormat::V1R4, NodeKind::EndMot, {"layout" + layout}},
+        {ImageFormat::WordN,
+         NodeKind::Pose,
+         {"poseTime" + word, "axisValues" + word, "nextIndex -32768 32767",
+          "jumpIndex -32768 32767"}},
+        {ImageFormat::WordN, NodeKind::Mif, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(NodeKindName(c.kind));
+        std::vector<std::string> given;
+        for (const FieldRange& range : FieldRanges(c.format, c.kind)) {
+            given.push_back(std::string(range.field) + " " + std::to_string(range.low) + " " +
+                            std::to_string(range.high));
+        }
+        EXPECT_EQ(given, c.ranges);
+    }
+    // The ranges of the steps' own fields and a pose's time and flags, each
+    // end written and read back, and a number past either end refused.
+    for (const Case& c : cases) {
+        for (const FieldRange& range : FieldRanges(c.format, c.kind)) {
+            const std::string field = range.field;
+            if (field == "next" || field == "jump" || field == "layout" || field == "axisValues") {
+                continue;
+            }
+            SCOPED_TRACE(NodeKindName(c.kind) + " " + field);
+            Motion motion = c.format == ImageFormat::V1R4 ? SmallV1R4() : SmallWordN();
+            const std::size_t at = c.format == ImageFormat::V1R4 ? 1 : 0;
+            Motion::Node& changed = motion.nodes[at];
+            if (c.kind != NodeKind::Pose) {
+                changed = Node(c.kind, 2);
+                changed.jump =
+                    motionfile::KindJumps(c.kind) ? std::optional<std::int64_t>(2) : std::nullopt;
+            }
+            std::int64_t Motion::Node::*member = field == "poseTime"     ? &Motion::Node::poseTime
+                                                 : field == "flags"      ? &Motion::Node::flags
+                                                 : field == "nextIndex"  ? &Motion::Node::nextIndex
+                                                 : field == "jumpIndex"  ? &Motion::Node::jumpIndex
+                                                 : field == "mifArg1"    ? &Motion::Node::mifArg1
+                                                 : field == "mifArg2"    ? &Motion::Node::mifArg2
+                                                 : field == "mifArg3"    ? &Motion::Node::mifArg3
+                                                 : field == "leftVar"    ? &Motion::Node::leftVar
+                                                 : field == "operation"  ? &Motion::Node::operation
+                                                 : field == "rightConst" ? &Motion::Node::rightConst
+                                                                         : &Motion::Node::rightVar;
+            for (const std::int64_t value : {range.low, range.high}) {
+                changed.*member = value;
+                const fs::path file = dir_ / "ranged.txt";
+                const WriteResult written = WriteMotion(motion, file.u16string());
+                ASSERT_TRUE(written.written) << value << ": " << written.Text();
+                EXPECT_EQ(ReadMotion(file.u16string()).motion.nodes[at].*member, value);
+            }
+            for (const std::int64_t value : {range.low - 1, range.high + 1}) {
+                changed.*member = value;
+                const Refusal refusal = RenderMotionText(motion, TextEncoding::Ansi).refusal;
+                EXPECT_EQ(refusal.node, static_cast<std::int64_t>(at)) << value;
+                EXPECT_NE(refusal.reason.find(field + " " + std::to_string(value)),
+                          std::string::npos)
+                    << refusal.reason;
+            }
+        }
+    }
 }
 
 TEST_F(Writer, HoldsWhatTheLibraryReadsOfTheFileToTheMotionFieldByField) {

@@ -240,6 +240,24 @@ TEST_F(OneReading, EveryViewPutsEachNodeWhereTheParserSaysItStands) {
     }
 }
 
+TEST_F(OneReading, TheBytesOfAFileReadOnceGiveWhatTheFileGives) {
+    // The model, its stamp, every finding and the verdict, read from the
+    // file's bytes as the control center reads them, are those of the file.
+    for (const fs::path& file : files_) {
+        SCOPED_TRACE(file.string());
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                              std::istreambuf_iterator<char>()};
+        const MotionRead fromFile = ReadMotion(file.u16string(), "shown.txt");
+        ASSERT_EQ(fromFile.result, KOLTRA2_OK);
+        const MotionRead fromBytes = ReadMotionBytes(bytes, "shown.txt");
+        EXPECT_EQ(fromBytes.result, KOLTRA2_OK);
+        EXPECT_EQ(fromBytes.motion.verdict, fromFile.motion.verdict);
+        EXPECT_EQ(fromBytes.motion.findings, fromFile.motion.findings);
+        EXPECT_TRUE(fromBytes.motion == fromFile.motion);
+    }
+}
+
 TEST_F(OneReading, AMendOfAParserRuleShowsInEveryView) {
     // A pose line of POSEDEF_V1R4 gives at most 4 values, one of
     // POSEDEF_WORD_N at most 3.

@@ -88,6 +88,15 @@ std::vector<LineRead> ReadFileLines(const Bytes& bytes, int limit, std::size_t c
     return reads;
 }
 
+// The same of the bytes in memory, as a reader that read the file once has them.
+std::vector<LineRead> ReadMemoryLines(const Bytes& bytes, int limit, std::size_t calls) {
+    MotionFile file = motionfile::OpenMotionBytes(bytes.data(), bytes.size());
+    EXPECT_NE(file, nullptr);
+    std::vector<LineRead> reads = ReadLines(file, limit, calls);
+    EXPECT_EQ(CloseMotionFile(file), 0);
+    return reads;
+}
+
 TEST(MotionFileLines, PositionsInBothEncodings) {
     struct Case {
         const char* what;
@@ -155,6 +164,7 @@ TEST(MotionFileLines, PositionsInBothEncodings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ReadFileLines(c.bytes, c.limit, c.reads.size()), c.reads);
+        EXPECT_EQ(ReadMemoryLines(c.bytes, c.limit, c.reads.size()), c.reads);
     }
 }
 
@@ -172,9 +182,10 @@ TEST(MotionFileLines, AnAnsiLineBeyondTheBlockGoesOnInsideTheLine) {
         }
         return units;
     };
-    EXPECT_EQ(ReadFileLines(bytes, 4095, 3),
-              (std::vector<LineRead>{
-                  {4095, text(0, 4095), 8191}, {809, text(8191, 9000), 9001}, {0, u"", 9002}}));
+    const std::vector<LineRead> reads = {
+        {4095, text(0, 4095), 8191}, {809, text(8191, 9000), 9001}, {0, u"", 9002}};
+    EXPECT_EQ(ReadFileLines(bytes, 4095, 3), reads);
+    EXPECT_EQ(ReadMemoryLines(bytes, 4095, 3), reads);
 }
 
 // What a line read gives when the whole block is taken as text before it is
@@ -225,21 +236,27 @@ LineRead ReadFromWholeBlock(const Bytes& file, std::uint32_t position, int limit
 // `limits` in turn, and checks every line and position against the whole
 // block read anew at that position. The reader serves the lines from a
 // window of the file, so files larger than the window are read with refills
-// at every alignment a line can have.
+// at every alignment a line can have; and the same bytes in memory, which
+// need none.
 void ExpectEveryLineAsFromTheWholeBlock(const Bytes& file, const std::vector<int>& limits) {
     TempDir dir;
-    MotionFile opened = Open(dir.Write("motion.txt", file));
-    ASSERT_NE(opened, nullptr);
-    std::uint32_t position = 0;
-    for (std::size_t call = 0; position <= file.size() + 2; ++call) {
-        const int limit = limits[call % limits.size()];
-        const std::vector<LineRead> read = ReadLines(opened, limit, 1);
-        const LineRead expected = ReadFromWholeBlock(file, position, limit);
-        ASSERT_EQ(read.front(), expected)
-            << "call " << call << " from position " << position << " with limit " << limit;
-        position = read.front().position;
+    const auto path = dir.Write("motion.txt", file);
+    for (const bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "in memory" : "from the file");
+        MotionFile opened =
+            inMemory ? motionfile::OpenMotionBytes(file.data(), file.size()) : Open(path);
+        ASSERT_NE(opened, nullptr);
+        std::uint32_t position = 0;
+        for (std::size_t call = 0; position <= file.size() + 2; ++call) {
+            const int limit = limits[call % limits.size()];
+            const std::vector<LineRead> read = ReadLines(opened, limit, 1);
+            const LineRead expected = ReadFromWholeBlock(file, position, limit);
+            ASSERT_EQ(read.front(), expected)
+                << "call " << call << " from position " << position << " with limit " << limit;
+            position = read.front().position;
+        }
+        EXPECT_EQ(CloseMotionFile(opened), 0);
     }
-    EXPECT_EQ(CloseMotionFile(opened), 0);
 }
 
 TEST(MotionFileLines, EveryLineAndPositionAsFromTheWholeBlock) {
@@ -431,6 +448,22 @@ TEST(MotionFileLines, AFileEndsForTheReaderAtTwoGibibytes) {
         EXPECT_EQ(Position(file), after);
         EXPECT_EQ(CloseMotionFile(file), 0);
     }
+}
+
+TEST(MotionFileOpen, BytesInMemoryHaveNoHandleAndCloseAlone) {
+    const Bytes bytes = BytesOf("ab\n");
+    MotionFile file = motionfile::OpenMotionBytes(bytes.data(), bytes.size());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(motionfile::MotionFileHandle(file), nullptr);
+    EXPECT_EQ(Position(file), 0u);
+    // Asking for the handle ends no run: the reads go on where they stood.
+    EXPECT_EQ(ReadLines(file, 4095, 1), (std::vector<LineRead>{{2, u"ab", 3}}));
+    EXPECT_EQ(motionfile::MotionFileHandle(file), nullptr);
+    EXPECT_EQ(ReadLines(file, 4095, 1), (std::vector<LineRead>{{0, u"", 4}}));
+    EXPECT_EQ(CloseMotionFile(file), 0);
+    // No bytes read as an empty file; a size without bytes is none.
+    EXPECT_EQ(ReadMemoryLines({}, 4095, 1), (std::vector<LineRead>{{0, u"", 1}}));
+    EXPECT_EQ(motionfile::OpenMotionBytes(nullptr, 3), nullptr);
 }
 
 // The modes a motion file can be opened with, on an existing ANSI file.

@@ -76,12 +76,23 @@ if(NOT def STREQUAL source_def)
     message(FATAL_ERROR "lib/KOLTRA2_SDK.def is not src/KOLTRA2_SDK.def")
 endif()
 
-# Every DLL and program carries the whole version resource.
+# Every DLL and program carries the whole version resource; beside the
+# tool, the control center's HTTP library, Debian's libmicrohttpd built as a
+# DLL, with its licence (LGPL 2.1 or later), which the tool imports by name.
 file(GLOB_RECURSE binaries RELATIVE ${release} ${release}/*.dll ${release}/*.exe)
 list(SORT binaries)
-if(NOT binaries STREQUAL "bin/KOLTRA2_SDK.dll;bin/koltra2.exe;bin/koltra2_motion.dll;bin/sim/zqlib.dll")
+if(NOT binaries STREQUAL "bin/KOLTRA2_SDK.dll;bin/koltra2.exe;bin/koltra2_motion.dll;bin/libmicrohttpd-12.dll;bin/sim/zqlib.dll")
     message(FATAL_ERROR "binaries in the ZIP: ${binaries}")
 endif()
+file(READ ${release}/bin/libmicrohttpd-COPYING.txt microhttpd_license)
+if(NOT microhttpd_license MATCHES "GNU LESSER GENERAL PUBLIC LICENSE")
+    message(FATAL_ERROR "bin/libmicrohttpd-COPYING.txt is not the LGPL")
+endif()
+run(${OBJDUMP} -p ${release}/bin/koltra2.exe)
+if(NOT run_output MATCHES "DLL Name: libmicrohttpd-12\\.dll")
+    message(FATAL_ERROR "koltra2.exe does not import libmicrohttpd-12.dll:\n${run_output}")
+endif()
+list(REMOVE_ITEM binaries bin/libmicrohttpd-12.dll)
 foreach(binary IN LISTS binaries)
     get_filename_component(name ${binary} NAME)
     run(${EMULATOR} ${FILE_VERSION} ${release}/${binary} ${name})

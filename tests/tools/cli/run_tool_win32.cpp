@@ -123,11 +123,13 @@ std::wstring Environment(const ToolSetup& setup) {
 ToolSetup SystemFindsVendorBoard() {
     // Windows looks for a DLL's imports in the program's folder first: a
     // copy of the tool there finds the SDK beside it, and the SDK finds the
-    // vendor's zqlib.dll.
+    // vendor's zqlib.dll. The tool's own import, the control center's HTTP
+    // library, goes with it.
     static const std::string folder = [] {
         const std::filesystem::path dir = TempDir();
         for (const std::string& file :
-             {std::string(KOLTRA2_TOOL), std::string(KOLTRA2_SDK_LIBRARY), VendorBoardLibrary()}) {
+             {std::string(KOLTRA2_TOOL), std::string(KOLTRA2_TOOL_HTTP_LIBRARY),
+              std::string(KOLTRA2_SDK_LIBRARY), VendorBoardLibrary()}) {
             const std::filesystem::path from(file);
             std::filesystem::copy_file(from, dir / from.filename());
         }

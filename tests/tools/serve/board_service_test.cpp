@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,33 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include "serve_fixture.h"
 #include "support/temp_files.h"
 
 namespace koltra2::serve {
 namespace {
 
-using cli::Json;
 using std::chrono::milliseconds;
-
-const cli::BoardLibraries& Libraries() {
-    static const std::optional<cli::BoardLibraries> libraries = [] {
-        std::string failure;
-        auto loaded =
-            cli::LoadBoardLibraries({cli::BoardChoice::Kind::Simulated, "", "a test"}, failure);
-        EXPECT_TRUE(loaded) << failure;
-        return loaded;
-    }();
-    return *libraries;
-}
-
-// A POSEDEF_WORD_N motion of `poses` poses of one axis each, linked in order.
-std::string WordNMotion(int poses) {
-    std::string text = "_MOTION_FORMAT:[POSEDEF_WORD_N]\r\n_ENABLE_AXIS:[1]\r\n";
-    for (int i = 0; i < poses; ++i) {
-        text += "_POSE:[30][0x0800][" + std::to_string(i + 1 < poses ? i + 1 : -1) + "][-1]\r\n";
-    }
-    return text;
-}
+using testing::Libraries;
+using testing::WordNMotion;
 
 class DrivenBoard : public ::testing::Test {
   protected:
@@ -57,12 +40,13 @@ class DrivenBoard : public ::testing::Test {
 
     const cli::BoardOptions options_;
     BoardService board_{Libraries(), options_, true};
-    testing::TempDir temp_;
+    koltra2::testing::TempDir temp_;
 };
 
 TEST_F(DrivenBoard, RunsALoadAloneAndRefusesTheRestUntilItEnds) {
     // Thirteen poses make an image of seven transfers, a load of over half a second.
-    const std::string file = temp_.Write("poses.txt", testing::BytesOf(WordNMotion(13))).string();
+    const std::string file =
+        temp_.Write("poses.txt", koltra2::testing::BytesOf(WordNMotion(13))).string();
     const Answer started = board_.StartLoad(file);
     ASSERT_EQ(started.status, 202) << started.body;
     EXPECT_EQ(started.body["state"], "running");
@@ -71,7 +55,7 @@ TEST_F(DrivenBoard, RunsALoadAloneAndRefusesTheRestUntilItEnds) {
     EXPECT_EQ(second.status, 409);
     EXPECT_NE(second.body["error"].get<std::string>().find("one load at a time"),
               std::string::npos);
-    EXPECT_EQ(board_.Call("play", {"1"}).status, 409);
+    EXPECT_EQ(board_.Play(1).status, 409);
     EXPECT_EQ(board_.Variables({10}).status, 409);
     EXPECT_TRUE(board_.Loading());
     // The status of a board busy with a load is the load's, and no call.
@@ -106,7 +90,7 @@ TEST_F(DrivenBoard, RunsALoadAloneAndRefusesTheRestUntilItEnds) {
     EXPECT_GE(shown.size(), 4u) << "the transfers told as they went";
     EXPECT_FALSE(board_.Loading());
 
-    EXPECT_EQ(board_.Call("play", {"1"}).body["result"]["name"], "KOLTRA2_OK");
+    EXPECT_EQ(board_.Play(1).body["result"]["name"], "KOLTRA2_OK");
     EXPECT_EQ(board_.Status().body["status"]["result"]["name"], "KOLTRA2_BUSY");
     // A load while the motion runs: the library's own refusal.
     const Answer busy = board_.StartLoad(file);
@@ -142,10 +126,10 @@ TEST_F(DrivenBoard, RefusesALoadWithTheCheckersFindingsAndSendsNothing) {
 
 TEST_F(DrivenBoard, NamesAnEditedMotionByItsOwnFileAndLetsItsTextGoAtTheEnd) {
     // The editor's text in a file of another name, which the page never sees.
-    const auto file =
-        temp_.Write("private-9f3a.txt", testing::BytesOf("_MOTION_FORMAT:[POSEDEF_WORD_N]\r\n"
-                                                         "_ENABLE_AXIS:[1]\r\n"
-                                                         "_POSE:[30][0x0800][7][-1]\r\n"));
+    const auto file = temp_.Write("private-9f3a.txt",
+                                  koltra2::testing::BytesOf("_MOTION_FORMAT:[POSEDEF_WORD_N]\r\n"
+                                                            "_ENABLE_AXIS:[1]\r\n"
+                                                            "_POSE:[30][0x0800][7][-1]\r\n"));
     const std::string name = file.string();
     auto hold = std::make_shared<int>(0);
     const std::weak_ptr<int> held = hold;
@@ -170,36 +154,52 @@ TEST_F(DrivenBoard, NamesAnEditedMotionByItsOwnFileAndLetsItsTextGoAtTheEnd) {
     }
 }
 
-TEST_F(DrivenBoard, ChecksEveryCallAsTheCommandLineDoesBeforeSendingAnything) {
-    struct Row {
-        const char* command;
-        cli::Args arguments;
-    };
-    const std::vector<Row> refused = {
-        {"load", {"x.txt"}},  {"wait", {}},         {"bogus", {}},   {"play", {}},
-        {"play", {"x"}},      {"play", {"1", "2"}}, {"set", {"10"}}, {"set", {"10", "0x1G"}},
-        {"servo", {"maybe"}}, {"get", {"ten"}},
-    };
-    for (const Row& row : refused) {
-        const std::uint64_t before = TraceLines();
-        const Answer answer = board_.Call(row.command, row.arguments);
-        EXPECT_EQ(answer.status, 400) << row.command << " " << answer.body;
-        EXPECT_FALSE(answer.body["error"].get<std::string>().empty());
-        EXPECT_EQ(TraceLines(), before) << row.command << ": something reached the board";
-    }
-
+TEST_F(DrivenBoard, RunsEachCallByItsRowAndLetsTheLibraryJudgeItsNumbers) {
     // What the command line passes on, the library judges.
-    const Answer range = board_.Call("set", {"300", "1"});
+    const Answer range = board_.Set(300, 1);
     EXPECT_EQ(range.body["result"]["name"], "KOLTRA2_ERR_RANGE");
     EXPECT_EQ(range.body["result"]["meaning"], "the variable number is above 255");
-    EXPECT_EQ(board_.Call("set", {"10", "-5"}).body["result"]["name"], "KOLTRA2_OK");
-    EXPECT_EQ(board_.Call("servo", {"on"}).body["result"]["name"], "KOLTRA2_OK");
+    EXPECT_EQ(range.body["command"], "set");
+    EXPECT_EQ(range.body["arguments"], Json::array({"300", "1"}));
+    EXPECT_EQ(board_.Set(10, -5).body["result"]["name"], "KOLTRA2_OK");
+    EXPECT_EQ(board_.Servo(true).body["result"]["name"], "KOLTRA2_OK");
     const Json read = board_.Variables({10, 11, 252}).body["variables"];
     ASSERT_EQ(read.size(), 3u);
     EXPECT_EQ(read[0]["value"], -5);
     EXPECT_EQ(read[1]["value"], 0);
     EXPECT_EQ(read[2]["value"], 1);
     EXPECT_EQ(read[2]["arguments"], Json::array({"252"}));
+    EXPECT_EQ(board_.Servo(false).body["arguments"], Json::array({"off"}));
+    EXPECT_EQ(board_.Variables({252}).body["variables"][0]["value"], 0);
+    // Each command by its own row, its call in the trace.
+    struct Row {
+        Answer (*call)(BoardService&);
+        const char* command;
+        const char* traced;
+    };
+    const Row rows[] = {
+        {[](BoardService& b) { return b.Play(3); }, "play", "-- play 3"},
+        {[](BoardService& b) { return b.Stop(); }, "stop", "-- stop"},
+        {[](BoardService& b) { return b.Cancel(); }, "cancel", "-- cancel"},
+        {[](BoardService& b) { return b.Info(); }, "info", "-- info"},
+        {[](BoardService& b) { return b.Status(); }, "status", "-- status"},
+    };
+    for (const Row& row : rows) {
+        const std::uint64_t before = TraceLines();
+        const Answer answer = row.call(board_);
+        ASSERT_EQ(answer.status, 200) << row.command << " " << answer.body;
+        const Json& entry = answer.body.contains("status") ? answer.body["status"] : answer.body;
+        EXPECT_EQ(entry["command"], row.command);
+        const Json lines = board_.Trace(before).body["lines"];
+        ASSERT_FALSE(lines.empty()) << row.command;
+        EXPECT_NE(lines[0]["text"].get<std::string>().find(row.traced), std::string::npos)
+            << row.command << ": " << lines[0];
+    }
+    // The rows' own ranges, which the page's numbers are held to.
+    EXPECT_EQ(BoardService::ArgumentRange("play", 0),
+              (std::pair<long long, long long>{INT_MIN, INT_MAX}));
+    EXPECT_EQ(BoardService::ArgumentRange("set", 1),
+              (std::pair<long long, long long>{INT_MIN, UINT_MAX}));
 }
 
 TEST_F(DrivenBoard, TakesTheSimulatedBoardsSettingsWholeOrNotAtAll) {
@@ -253,7 +253,7 @@ TEST_F(DrivenBoard, SetsEachOfTheSimulatedBoardsFaultsByItsOwnCall) {
     }
     // A motion ends by itself once it has a length.
     ASSERT_EQ(board_.Simulate({{"motionMs", 1}}).status, 200);
-    ASSERT_EQ(board_.Call("play", {"1"}).body["result"]["name"], "KOLTRA2_OK");
+    ASSERT_EQ(board_.Play(1).body["result"]["name"], "KOLTRA2_OK");
     Json status;
     for (int look = 0; look < 500; ++look) {
         status = board_.Status().body["status"];

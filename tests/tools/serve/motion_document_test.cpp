@@ -1,66 +1,72 @@
-// A motion file as the motion panel shows it: drawn as 'koltra2 show'
-// draws it, its findings on their nodes, and a revision that follows its
-// bytes.
+// A motion file as the motion panel shows it, from one reading: the model
+// with its findings on their nodes and its verdict, each once, and the view
+// as data for the page to draw: the links as the compiler follows them, the
+// nodes the start reaches, each pose's time byte, the timeline's path.
 #include "motion_document.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "offline.h"
+#include "link/register_map.h"
+#include "model/motion_json.h"
 #include "support/temp_files.h"
 
 namespace koltra2::serve {
 namespace {
 
-constexpr std::size_t FINDINGS_KEPT = motion::FINDINGS_KEPT_OF_A_CODE;
-
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
+Json DocumentOf(const std::string& relative) {
+    const std::string file = std::string(KOLTRA2_SOURCE_DIR) + "/" + relative;
+    return MotionDocument("shown.txt",
+                          motion::ReadMotionBytes(koltra2::testing::ReadBytes(file), "shown.txt"));
 }
 
-TEST(MotionDocument, DrawsTheGraphAndTheTimelineAsShowDoes) {
-    const std::string file = std::string(KOLTRA2_SOURCE_DIR) + "/examples/wave.txt";
-    const cli::Json document = MotionDocument(file, file);
-    EXPECT_EQ(document["verdict"], "KOLTRA2_OK: the library loads it");
-    EXPECT_EQ(document["format"], "POSEDEF_V1R4");
-    EXPECT_EQ(document["summary"]["nodes"], 11);
-    EXPECT_EQ(document["summary"]["transfers"], 3);
-    const std::string graph = document["graph"];
-    EXPECT_EQ(Count(graph, "<g class=\"node "), 11u) << graph.substr(0, 400);
-    const std::string timeline = document["timeline"];
-    EXPECT_EQ(Count(timeline, "class=\"axis-line\""), 8u);
-    // The editor's model, and the revision of the bytes it came from.
-    const cli::Json& model = document["model"];
+TEST(MotionDocument, GivesTheModelOnceAndTheViewAsData) {
+    const Json document = DocumentOf("examples/wave.txt");
+    const Json& model = document["model"];
+    EXPECT_EQ(document["file"], "shown.txt");
     EXPECT_EQ(model["schema"], 1);
+    EXPECT_EQ(model["file"], "shown.txt");
     EXPECT_EQ(model["nodes"].size(), 11u);
     EXPECT_EQ(model["nodes"][2]["axisValues"][2], 0x0C00);
-    EXPECT_EQ(document["revision"], FileRevision(file));
-    EXPECT_EQ(document["revision"], model["fileStamp"]["digest"]);
-}
-
-TEST(MotionDocument, PutsTheFindingsOnTheirNodesInLineOrder) {
-    const std::string file =
-        std::string(KOLTRA2_SOURCE_DIR) + "/tests/data/check/short_value_list.txt";
-    const cli::Json document = MotionDocument(file, file);
-    ASSERT_FALSE(document["findings"].empty());
-    std::int64_t line = 0;
-    for (const cli::Json& finding : document["findings"]) {
-        EXPECT_FALSE(finding["line"].is_null());
-        EXPECT_GE(finding["line"].get<std::int64_t>(), line);
-        line = finding["line"];
+    EXPECT_EQ(model["verdict"]["result"], "KOLTRA2_OK");
+    EXPECT_EQ(model["verdict"]["transfers"], 3);
+    EXPECT_EQ(document["meaning"], "done");
+    EXPECT_EQ(document["pauseFloorMs"], link::MotionPauseFloorMs(3));
+    EXPECT_EQ(document["editable"], true);
+    // Each fact once: no second verdict, no findings beside the model's,
+    // no revision beside its stamp, no spelling of each value beside it.
+    for (const char* twice : {"verdict", "result", "findings", "revision", "summary", "format"}) {
+        EXPECT_FALSE(document.contains(twice)) << twice;
     }
-    EXPECT_EQ(document["findings"][0]["code"], "short-value-list");
-    EXPECT_FALSE(document["findings"][0]["node"].is_null());
+    for (const Json& node : model["nodes"]) {
+        EXPECT_FALSE(node.contains("axisText"));
+    }
+    ASSERT_TRUE(model["fileStamp"].is_object());
+
+    const Json& view = document["view"];
+    // Next links down the list; the loop of node 5 back to 3, the
+    // condition of node 7 back to 2.
+    Json links = Json::array();
+    for (const Json& link : view["links"]) {
+        links.push_back(link["kind"].get<std::string>() + " " +
+                        std::to_string(link["from"].get<int>()) + " " +
+                        std::to_string(link["to"].get<int>()));
+    }
+    EXPECT_EQ(links,
+              (Json{"next 0 1", "next 1 2", "next 2 3", "next 3 4", "next 4 5", "next 5 6",
+                    "loop 5 3", "next 6 7", "next 7 8", "condition 7 2", "next 8 9", "next 9 10"}));
+    EXPECT_EQ(view["reachable"], Json(std::vector<bool>(11, true)));
+    EXPECT_EQ(view["timeBytes"][2], 40);
+    EXPECT_TRUE(view["timeBytes"][0].is_null());
+    EXPECT_EQ(view["timeline"]["path"], (Json{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(view["timeline"]["points"][1], (Json{{"node", 3}, {"time", 60}}));
+    EXPECT_TRUE(view["timeline"]["loopsBackTo"].is_null());
 }
 
-// A file of a finding on every line: the document, and the model in it,
-// hold the first few of the code and the one that counts the rest, which
-// the page shows as it shows any finding.
+// A file of a finding on every line: the model in the document holds the
+// first few of the code and the one that counts the rest, which the page
+// shows as it shows any finding.
 TEST(MotionDocument, CountsTheFindingsOfACodePastTheFirstFew) {
     std::string text = "_MOTION_FORMAT:[POSEDEF_V1R4]\r\n_ENABLE_AXIS:[1]\r\n";
     for (int k = 0; k < 5000; ++k) {
@@ -69,38 +75,98 @@ TEST(MotionDocument, CountsTheFindingsOfACodePastTheFirstFew) {
     text +=
         "_MOTION_INFO:[[s]][0][0][0][0][1][-1]\r\n_STARTMOT:\r\n"
         "_MOTION_INFO:[[p]][0][0][0][0][-1][-1]\r\n_POSE:[30][0x0800][[p]][00]\r\n";
-    testing::TempDir temp;
-    const std::string file = temp.Write("notes.txt", testing::BytesOf(text)).string();
-    const cli::Json document = MotionDocument(file, file);
-    for (const cli::Json* findings : {&document["findings"], &document["model"]["findings"]}) {
-        ASSERT_EQ(findings->size(), FINDINGS_KEPT + 1);
-        EXPECT_FALSE(findings->at(FINDINGS_KEPT - 1).contains("more"));
-        EXPECT_EQ(findings->back()["more"], 5000 - FINDINGS_KEPT);
-        EXPECT_EQ(findings->back()["code"], "no-keyword");
-    }
+    const Json document = MotionDocument(
+        "notes.txt", motion::ReadMotionBytes(koltra2::testing::BytesOf(text), "notes.txt"));
+    const Json& findings = document["model"]["findings"];
+    const std::size_t kept = motion::FINDINGS_KEPT_OF_A_CODE;
+    ASSERT_EQ(findings.size(), kept + 1);
+    EXPECT_FALSE(findings.at(kept - 1).contains("more"));
+    EXPECT_EQ(findings.back()["more"], 5000 - kept);
+    EXPECT_EQ(findings.back()["code"], "no-keyword");
 }
 
-TEST(MotionDocument, GivesTheModelOfAFileTheLibraryRefusesToMendIt) {
-    const std::string file =
-        std::string(KOLTRA2_SOURCE_DIR) + "/tests/data/check/wordn_link_no_node.txt";
-    const cli::Json document = MotionDocument(file, file);
-    ASSERT_TRUE(document["model"].is_object());
+TEST(MotionDocument, TellsTheViewOfAMotionTheLibraryRefuses) {
+    // Pose 1's next link names no pose, and pose 2 is left unreached.
+    const Json document = DocumentOf("tests/data/show/refused_wordn.txt");
     EXPECT_EQ(document["model"]["verdict"]["result"], "KOLTRA2_ERR_FORMAT");
-    EXPECT_EQ(document["model"]["nodes"][0]["nextIndex"], 7);
-    EXPECT_EQ(document["revision"], FileRevision(file));
+    EXPECT_NE(document["meaning"].get<std::string>(), "done");
+    const Json& view = document["view"];
+    EXPECT_EQ(view["reachable"], (Json{true, true, false}));
+    bool dangling = false;
+    for (const Json& link : view["links"]) {
+        dangling = dangling || (link["from"] == 1 && link["to"] == -1 && link["kind"] == "next");
+    }
+    EXPECT_TRUE(dangling) << view["links"];
+    // The finding is the model's, on its node.
+    bool onNode = false;
+    for (const Json& finding : document["model"]["findings"]) {
+        onNode = onNode || finding["node"] == 1;
+    }
+    EXPECT_TRUE(onNode) << document["model"]["findings"];
 }
 
-TEST(MotionDocument, ItsRevisionFollowsTheBytes) {
-    testing::TempDir temp;
-    const auto file = temp.Write("a.txt", testing::BytesOf("_MOTION_FORMAT:[POSEDEF_WORD_N]\r\n"));
-    const std::string first = FileRevision(file);
-    temp.Write("a.txt", testing::BytesOf("_MOTION_FORMAT:[POSEDEF_WORD_N]\r\n"));
-    EXPECT_EQ(FileRevision(file), first);
-    temp.Write("a.txt", testing::BytesOf("_MOTION_FORMAT:[POSEDEF_WORD_N]\n\n"));
-    EXPECT_NE(FileRevision(file), first);
-    temp.Write("a.txt", testing::BytesOf("_MOTION_FORMAT:[POSEDEF_WORD_N]\r\n "));
-    EXPECT_NE(FileRevision(file), first);
-    EXPECT_EQ(FileRevision(temp.Path("none.txt")), "");
+TEST(MotionDocument, TellsTheBoardsTimeByteAndWhereThePathLoopsBack) {
+    // Pose times of 300: the board's time byte is another number.
+    const Json wide = DocumentOf("tests/data/show/default_start.txt");
+    EXPECT_EQ(wide["model"]["nodes"][1]["poseTime"], 300);
+    EXPECT_NE(wide["view"]["timeBytes"][1], 300);
+    EXPECT_TRUE(wide["view"]["timeBytes"][1].is_number());
+    const Json loop = DocumentOf("tests/data/show/self_loop.txt");
+    EXPECT_EQ(loop["view"]["timeline"]["loopsBackTo"], 1);
+    EXPECT_EQ(loop["view"]["timeline"]["path"], (Json{0, 1}));
+}
+
+TEST(MotionDocument, PutsTheFindingsOnTheirNodesInLineOrder) {
+    const Json document = DocumentOf("tests/data/check/short_value_list.txt");
+    const Json& findings = document["model"]["findings"];
+    ASSERT_FALSE(findings.empty());
+    std::int64_t line = 0;
+    for (const Json& finding : findings) {
+        EXPECT_FALSE(finding["line"].is_null());
+        EXPECT_GE(finding["line"].get<std::int64_t>(), line);
+        line = finding["line"];
+        EXPECT_EQ(finding["file"], "shown.txt");
+    }
+    EXPECT_EQ(findings[0]["code"], "short-value-list");
+    EXPECT_FALSE(findings[0]["node"].is_null());
+}
+
+TEST(MotionDocument, IsNotEditableWhereASaveWouldChangeWhatItDidNotShow) {
+    // A name that is not UTF-8 reaches the page with U+FFFD in its place:
+    // saved, it would be that character, not the file's bytes.
+    const std::string text =
+        "_MOTION_FORMAT:[POSEDEF_V1R4]\r\n_ENABLE_AXIS:[1]\r\n"
+        "_MOTION_INFO:[[s\xE9t]][0][0][0][0][-1][-1]\r\n_STARTMOT:\r\n";
+    const Json latin = MotionDocument(
+        "latin.txt", motion::ReadMotionBytes(koltra2::testing::BytesOf(text), "latin.txt"));
+    EXPECT_EQ(latin["editable"], true) << "8-bit text reads as its characters";
+    motion::MotionRead odd = motion::ReadMotionBytes(koltra2::testing::BytesOf(text), "odd.txt");
+    odd.motion.nodes[0].name = "s\xE9t";
+    EXPECT_EQ(MotionDocument("odd.txt", std::move(odd))["editable"], false);
+    // A file the library cannot open shows its verdict, and is not edited.
+    const motion::MotionRead none = motion::ReadMotion(u"no such file.txt", "none.txt");
+    const Json missing = MotionDocument("none.txt", none);
+    EXPECT_EQ(missing["editable"], false);
+    EXPECT_EQ(missing["model"]["verdict"]["result"], "KOLTRA2_ERR_FILE");
+}
+
+TEST(MotionDocument, OfA256NodeFileOf62AxesHoldsUnder300Kilobytes) {
+    // As the benchmarks make it: the largest motion a V1R4 image holds.
+    std::string text = "_MOTION_FORMAT:[POSEDEF_V1R4]\r\n_ENABLE_AXIS:[62]\r\n";
+    std::string values;
+    for (int axis = 0; axis < 62; ++axis) {
+        values += (axis == 0 ? "" : ",") + std::string("0x0800");
+    }
+    for (int node = 0; node < 256; ++node) {
+        text += "_MOTION_INFO:[[n" + std::to_string(node) + "]][0][0][0][0][" +
+                (node + 1 < 256 ? std::to_string(node + 1) : "-1") + "][-1]\r\n";
+        text += node == 0 ? "_STARTMOT:\r\n" : "_POSE:[30][" + values + "][[x]][0]\r\n";
+    }
+    const Json document = MotionDocument(
+        "big.txt", motion::ReadMotionBytes(koltra2::testing::BytesOf(text), "big.txt"));
+    ASSERT_EQ(document["model"]["nodes"].size(), 256u);
+    EXPECT_EQ(document["model"]["verdict"]["result"], "KOLTRA2_OK");
+    EXPECT_LT(document.dump().size(), 300u * 1000u);
 }
 
 }  // namespace

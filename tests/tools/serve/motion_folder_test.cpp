@@ -194,6 +194,34 @@ TEST(ServedFolderListing, StopsAtItsDepthAndItsCount) {
     EXPECT_FALSE(complete);
 }
 
+TEST_F(ServedFolder, ReadsAMotionFileWholeOnceAndNoneBeyondItsLimit) {
+    const ReadFile wave = folder_->Read("wave.txt");
+    ASSERT_EQ(wave.found.status, 200) << wave.found.refusal;
+    EXPECT_TRUE(wave.opened);
+    EXPECT_EQ(wave.bytes, BytesOf(MOTION));
+    // Find's refusals are Read's.
+    EXPECT_EQ(folder_->Read("../outside/out.txt").found.status, 400);
+    EXPECT_EQ(folder_->Read("none.txt").found.status, 404);
+    EXPECT_EQ(folder_->Read("notes.md").found.status, 403);
+    // A file of the limit is read; one byte more is refused before a byte of
+    // it is (the files hold nothing on disk: they are holes).
+    for (const std::uint64_t size : {LONGEST_MOTION_FILE, LONGEST_MOTION_FILE + 1}) {
+        SCOPED_TRACE(size);
+        const fs::path big = temp_.Write("root/big.txt", BytesOf(MOTION));
+        fs::resize_file(big, size);
+        const ReadFile read = folder_->Read("big.txt");
+        if (size == LONGEST_MOTION_FILE) {
+            EXPECT_EQ(read.found.status, 200) << read.found.refusal;
+            EXPECT_EQ(read.bytes.size(), size);
+        } else {
+            EXPECT_EQ(read.found.status, 413);
+            EXPECT_NE(read.found.refusal.find("more than the 64 MiB"), std::string::npos)
+                << read.found.refusal;
+            EXPECT_TRUE(read.bytes.empty());
+        }
+    }
+}
+
 TEST(ServedFolderOpen, RefusesWhatIsNoFolder) {
     TempDir temp;
     temp.Write("file.txt", BytesOf(MOTION));

@@ -93,11 +93,25 @@ class Server:
         except ValueError:
             return response.status, data.decode("utf-8", "replace")
 
+    # The board's commands as the page asks them, by their typed resources:
+    # the request, and how the command line's arguments make its body.
+    BOARD = {
+        "status": ("GET", "/api/board/status", lambda: None),
+        "info": ("GET", "/api/board/info", lambda: None),
+        "play": ("POST", "/api/board/play", lambda n: {"number": int(n, 0)}),
+        "stop": ("POST", "/api/board/stop", lambda: {}),
+        "cancel": ("POST", "/api/board/cancel", lambda: {}),
+        "servo": ("POST", "/api/board/servo", lambda on: {"on": on == "on"}),
+        "set": ("POST", "/api/board/variables",
+                lambda n, v: {"number": int(n, 0), "value": int(v, 0)}),
+    }
+
     def call(self, command, *arguments):
-        status, answer = self.ask("POST", "/api/board/call",
-                                  {"command": command, "arguments": list(arguments)})
+        """The entry of a board command, as `koltra2 COMMAND ARGUMENTS` gives it."""
+        method, path, body = self.BOARD[command]
+        status, answer = self.ask(method, path, body(*arguments))
         assert status == 200, answer
-        return answer
+        return answer["status"] if command == "status" else answer
 
     def load(self, name, timeout=60, body=None):
         """Loads `name` (or what `body` asks for: {"model": MODEL}), follows

@@ -20,7 +20,9 @@ opens, and before the page goes."""
 import json
 import os
 import re
+import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -41,13 +43,25 @@ WAIT_SECONDS = 20
 # the play during a load, a poll of the watched variables that meets a
 # load, the save of a file changed on disk, the load of a motion the writer
 # cannot write.
-EXPECTED_REFUSALS = [("/api/board/call", 409), ("/api/board/variables", 409),
+EXPECTED_REFUSALS = [("/api/board/play", 409), ("/api/board/variables", 409),
                      ("/api/motion?file=wave.txt", 409), ("/api/board/load", 422)]
+
+
+# The motion files whose drawings 'koltra2 show' is tested on (tests/render),
+# which the control center must draw alike.
+sys.path.insert(0, os.path.join(environment("KOLTRA2_SOURCE_DIR"), "tests", "render"))
+from motion_cases import CASES  # noqa: E402
+
+DRAWN = "drawn"
 
 
 @pytest.fixture(scope="module")
 def server(tmp_path_factory):
     folder = make_folder(str(tmp_path_factory.mktemp("browser")))
+    os.makedirs(os.path.join(folder, DRAWN))
+    for case in CASES:
+        shutil.copy(os.path.join(environment("KOLTRA2_SOURCE_DIR"), case.path),
+                    os.path.join(folder, DRAWN, os.path.basename(case.path)))
     with serve(folder, "--strict-board", "--motion-ms", str(MOTION_MS)) as running:
         yield running
         status, state = running.ask("GET", "/api/sim")
@@ -184,6 +198,50 @@ def test_a_motion_opens_with_its_graph_and_timeline(browser, shots):
     until(browser, lambda: "hidden" not in line.get_attribute("class"), "axis 0 to show")
     assert by_id(browser, "load-file").text == "wave.txt"
     by_id(browser, "motion-panel").screenshot(os.path.join(shots, "motion-panel.png"))
+
+
+# The drawing as the browser holds it, text between its elements aside: the
+# same serializer for both pages.
+DRAWING = """
+    const strip = (node) => {
+        for (const child of [...node.childNodes]) {
+            if (child.nodeType === Node.TEXT_NODE && !child.textContent.trim()) {
+                child.remove();
+            } else if (child.nodeType === Node.ELEMENT_NODE) {
+                strip(child);
+            }
+        }
+        return node;
+    };
+    const page = arguments[0] === null ? document
+        : new DOMParser().parseFromString(arguments[0], 'text/html');
+    const part = (selector) => {
+        const found = page.querySelector(selector);
+        return found ? strip(found.cloneNode(true)).outerHTML : null;
+    };
+    return [part('#graph-svg'), part('#timeline')];
+"""
+
+
+@pytest.mark.parametrize("case", CASES, ids=[case.name for case in CASES])
+def test_a_motion_is_drawn_as_koltra2_show_draws_it(browser, server, tmp_path, case):
+    # Catches a drawing of the page's own that parts from the tool's: a lane,
+    # a class, a title's words, a number's rounding, a text not made safe.
+    name = DRAWN + "/" + os.path.basename(case.path)
+    open_motion(browser, name)
+    page = tmp_path / "page.html"
+    run = subprocess.run([environment("KOLTRA2_TOOL"), "show", os.path.join(server.folder, name),
+                          "-o", str(page)], capture_output=True, text=True, timeout=60)
+    assert run.returncode in (0, 1), run
+    graph, timeline = browser.execute_script(DRAWING, None)
+    # The tool's page with its style and scripts left out, which this page's
+    # policy would refuse.
+    tool_page = re.sub(r"<(style|script)\b.*?</\1>", "", page.read_text(encoding="utf-8"),
+                       flags=re.S)
+    shown_graph, shown_timeline = browser.execute_script(DRAWING, tool_page)
+    assert shown_graph is not None and shown_timeline is not None
+    assert graph == shown_graph
+    assert timeline == shown_timeline
 
 
 def test_a_load_follows_its_transfers_to_the_end_then_plays_and_ends(browser, shots):
@@ -347,7 +405,7 @@ def test_two_tabs_never_interleave_a_load_and_a_play(browser, server):
 
     # The board saw the load's chunks in one run of its calls: no other
     # command between its first call and its last.
-    transfers = server.ask("GET", "/api/motion?file=long.txt")[1]["summary"]["transfers"]
+    transfers = server.ask("GET", "/api/motion?file=long.txt")[1]["model"]["verdict"]["transfers"]
     lines = server.trace(before)
     notes = [i for i, line in enumerate(lines) if "] -- " in line]
     start = next(i for i in notes if lines[i].endswith("-- load long.txt"))

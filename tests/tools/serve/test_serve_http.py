@@ -5,11 +5,14 @@ it, with too large a body or with a body that is not JSON gets its error,
 and changes nothing: no call reaches the board, no load starts. The same
 request with the token and from the page goes through."""
 
+import http.client
 import json
 import os
 import re
 import socket
 import subprocess
+import threading
+import time
 
 import pytest
 
@@ -36,24 +39,24 @@ def load_id(server):
 
 
 def set_10(value):
-    return ("POST", "/api/board/call", {"command": "set", "arguments": ["10", value]})
+    return ("POST", "/api/board/variables", {"number": 10, "value": value})
 
 
 # name, (method, path, body), what is changed of the page's own request,
 # the status, and words of the error. Where the change alone is refused
 # (the guard's rows), the page's own request goes through after it.
 REFUSED = [
-    ("no token", set_10("7"), {"token": None}, 401, "no token"),
-    ("another token", set_10("7"), {"headers": {"X-Koltra2-Token": "0" * 48}}, 401, "not this run's"),
-    ("the token in the address of a POST", set_10("7"), {"token": "query"}, 403, "X-Koltra2-Token"),
-    ("the cookie alone on a POST", set_10("7"), {"token": "cookie"}, 403, "X-Koltra2-Token"),
-    ("another site's name as Host", set_10("7"), {"headers": {"Host": "evil.example:{port}"}}, 403,
+    ("no token", set_10(7), {"token": None}, 401, "no token"),
+    ("another token", set_10(7), {"headers": {"X-Koltra2-Token": "0" * 48}}, 401, "not this run's"),
+    ("the token in the address of a POST", set_10(7), {"token": "query"}, 403, "X-Koltra2-Token"),
+    ("the cookie alone on a POST", set_10(7), {"token": "cookie"}, 403, "X-Koltra2-Token"),
+    ("another site's name as Host", set_10(7), {"headers": {"Host": "evil.example:{port}"}}, 403,
      "Host"),
-    ("another port in Host", set_10("7"), {"headers": {"Host": "127.0.0.1:1"}}, 403, "Host"),
-    ("another site's page as Origin", set_10("7"), {"headers": {"Origin": "http://evil.example"}},
+    ("another port in Host", set_10(7), {"headers": {"Host": "127.0.0.1:1"}}, 403, "Host"),
+    ("another site's page as Origin", set_10(7), {"headers": {"Origin": "http://evil.example"}},
      403, "origin"),
-    ("the null origin", set_10("7"), {"headers": {"Origin": "null"}}, 403, "origin"),
-    ("another site's fetch", set_10("7"), {"headers": {"Sec-Fetch-Site": "cross-site"}}, 403,
+    ("the null origin", set_10(7), {"headers": {"Origin": "null"}}, 403, "origin"),
+    ("another site's fetch", set_10(7), {"headers": {"Sec-Fetch-Site": "cross-site"}}, 403,
      "another page"),
     ("a load of a path out of the folder", ("POST", "/api/board/load", {"file": "../outside/secret.txt"}),
      {}, 400, "'..'"),
@@ -69,19 +72,24 @@ REFUSED = [
      "leads outside"),
     ("a motion out of the folder", ("GET", "/api/motion?file=" + quote("sub/../../outside/secret.txt"),
                                     None), {}, 400, "'..'"),
-    ("a body beyond the limit", ("POST", "/api/board/call", "x" * (BODY_LIMIT + 1)), {}, 413,
+    ("a body beyond the limit", ("POST", "/api/board/play", "x" * (BODY_LIMIT + 1)), {}, 413,
      "larger than"),
-    ("a body that is not JSON", ("POST", "/api/board/call", '{"command": "set", "arguments": ['),
+    ("a body that is not JSON", ("POST", "/api/board/variables", '{"number": 10, "value": '),
      {}, 400, "not JSON"),
-    ("a body that is no object", ("POST", "/api/board/call", '["set", "10", "7"]'), {}, 400,
+    ("a body that is no object", ("POST", "/api/board/variables", '[10, 7]'), {}, 400,
      "object"),
-    ("a body sent as a form", ("POST", "/api/board/call", "command=set"),
+    ("a body sent as a form", ("POST", "/api/board/variables", "number=10&value=7"),
      {"content_type": "application/x-www-form-urlencoded"}, 415, "application/json"),
-    ("arguments that are no list", ("POST", "/api/board/call", {"command": "set", "arguments": "10 7"}),
-     {}, 400, "list"),
-    ("an argument of the wrong kind", set_10("seven"), {}, 400, "integer"),
-    ("a command the page does not call", ("POST", "/api/board/call", {"command": "wait"}), {}, 400,
-     "no board command"),
+    ("a number given as text", ("POST", "/api/board/play", {"number": "1"}), {}, 400,
+     '"number" is a whole number'),
+    ("a value of the wrong kind", set_10("seven"), {}, 400, '"value" is a whole number'),
+    ("a value past its range", set_10(1 << 32), {}, 400, '"value" is a whole number'),
+    ("servo power neither on nor off", ("POST", "/api/board/servo", {"on": "on"}), {}, 400,
+     "true or false"),
+    ("a command the page does not call", ("POST", "/api/board/wait", {}), {}, 404,
+     "no POST request /api/board/wait"),
+    ("a setting that wraps round", ("POST", "/api/sim", {"replyAfter": (1 << 64) - 1}), {}, 400,
+     '"replyAfter" is a whole number'),
     ("a load without a file", ("POST", "/api/board/load", {"name": "wave.txt"}), {}, 400, '"file"'),
     ("a setting the board has not", ("POST", "/api/sim", {"failAllOpens": True, "explode": 1}), {},
      400, "no setting"),
@@ -115,7 +123,7 @@ def test_a_bad_request_gets_its_error_and_changes_nothing(served, name, request_
     # Nothing reached the board, and no load started.
     assert served.trace_next() == before
     assert load_id(served) == load_before
-    if request_ == set_10("7") and status in (401, 403):
+    if request_ == set_10(7) and status in (401, 403):
         assert served.ask(method, path, body)[0] == 200
 
 
@@ -132,12 +140,13 @@ def test_what_the_page_asks_goes_through(served):
     assert [f["file"] for f in listed["files"]] == ["broken.txt", "long.txt", "poses.txt",
                                                    "sub/deep.txt", "wave.txt"]
     # A body of the limit's size exactly is taken.
-    head = '{"command": "status"'
-    status, answer = served.ask("POST", "/api/board/call",
+    head = '{"number": 1'
+    status, answer = served.ask("POST", "/api/board/play",
                                 head + " " * (BODY_LIMIT - len(head) - 1) + "}")
     assert status == 200 and answer["result"]["name"] == "KOLTRA2_OK", answer
+    assert served.call("cancel")["result"]["name"] == "KOLTRA2_OK"
     # GET requests of the page and its parts may carry the token in its cookie.
-    for path in ("/", "/app.js", "/motion.css", "/api/session"):
+    for path in ("/", "/app.js", "/drawing/graph.js", "/page.css", "/api/session"):
         status, _ = served.ask("GET", path, token="cookie")
         assert status == 200, path
     # Without the token, the page and its parts are refused in words a browser shows.
@@ -161,13 +170,66 @@ def test_a_load_reaches_its_end_and_a_second_waits_its_turn(served):
     assert status == 202, first
     status, second = served.ask("POST", "/api/board/load", {"file": "wave.txt"})
     assert status == 409 and "one load at a time" in second["error"]
-    status, play = served.ask("POST", "/api/board/call", {"command": "play", "arguments": ["1"]})
+    status, play = served.ask("POST", "/api/board/play", {"number": 1})
     assert status == 409 and "a load is running" in play["error"]
     while first["state"] == "running":
         status, answer = served.ask("GET", "/api/board/load?after=%d&wait=5000" % first["version"])
         first = answer["load"]
     assert first["entry"]["result"]["name"] == "KOLTRA2_OK", first
     assert first["done"] == first["total"] == 11
+
+
+def test_requests_that_wait_hold_up_no_other(served):
+    # A dozen tabs following a load that does not change: each waits its
+    # time out, and the page's next request is answered meanwhile. Catches
+    # waits that hold the server's thread, or a fixed few workers.
+    status, answer = served.ask("GET", "/api/board/load")
+    assert status == 200, answer
+    version = answer["load"]["version"] if answer["load"] else 0
+    ended = []
+
+    def wait():
+        status, answer = served.ask("GET", "/api/board/load?after=%d&wait=4000" % version)
+        ended.append(("wait", status))
+
+    waits = [threading.Thread(target=wait) for _ in range(12)]
+    for thread in waits:
+        thread.start()
+    # Time for the waits to reach the server.
+    time.sleep(0.5)
+    status, _ = served.ask("GET", "/api/session")
+    ended.append(("session", status))
+    for thread in waits:
+        thread.join()
+    assert ended[0] == ("session", 200), ended
+    assert ended[1:] == [("wait", 200)] * 12, ended
+
+
+def test_a_body_is_counted_as_it_comes_whatever_its_length_says(served):
+    # A chunked body, which names no length: the bytes that come count.
+    for size, status in ((BODY_LIMIT, 200), (BODY_LIMIT + 1, 413)):
+        body = ('{"number": 1' + " " * (size - len('{"number": 1}')) + "}").encode()
+        assert len(body) == size
+        connection = http.client.HTTPConnection(served.host, served.port, timeout=60)
+        try:
+            connection.putrequest("POST", "/api/board/play")
+            for name, value in (("X-Koltra2-Token", served.token),
+                                ("Content-Type", "application/json"),
+                                ("Transfer-Encoding", "chunked")):
+                connection.putheader(name, value)
+            connection.endheaders()
+            for at in range(0, len(body), 65536):
+                chunk = body[at:at + 65536]
+                connection.send(b"%x\r\n%s\r\n" % (len(chunk), chunk))
+            connection.send(b"0\r\n\r\n")
+            response = connection.getresponse()
+            answer = json.loads(response.read())
+        finally:
+            connection.close()
+        assert response.status == status, (size, answer)
+        if status == 413:
+            assert "larger than" in answer["error"]
+    assert served.call("cancel")["result"]["name"] == "KOLTRA2_OK"
 
 
 def test_the_board_of_its_own_library_has_no_simulated_board(tmp_path):
@@ -189,7 +251,9 @@ def test_the_board_of_its_own_library_has_no_simulated_board(tmp_path):
         edited = with_node(model, 3, axisValues=[0x0800, 0x0800, 0x0C00, 0x0A10] + [0x0800] * 4)
         status, saved = server.ask("PUT", "/api/motion?file=wave.txt", save_body(edited, revision))
         assert status == 200, saved
-        assert saved["model"]["nodes"][3]["axisText"][3] == "0x0A10"
+        assert saved["model"]["nodes"][3]["axisValues"][3] == 0x0A10
+        with open(os.path.join(folder, "wave.txt"), "rb") as f:
+            assert b"[0x0800,0x0800,0x0C00,0x0A10," in f.read()
         for body in (None, {"model": with_node(edited, 3, poseTime=25)}):
             load, told = server.load("wave.txt", body=body)
             assert load["entry"]["result"]["name"] == "KOLTRA2_OK", load
@@ -260,7 +324,7 @@ def test_an_address_that_cannot_be_told_serves_no_one(tmp_path):
 def wave_model(server):
     status, document = server.ask("GET", "/api/motion?file=wave.txt")
     assert status == 200, document
-    return document["model"], document["revision"]
+    return document["model"], document["model"]["fileStamp"]
 
 
 def save_body(model, revision, **change):
@@ -300,6 +364,8 @@ SAVE_REFUSED = [
      "larger than"),
     ("a body that is not JSON", "wave.txt", lambda m, r: '{"model": {', {}, None, 400, "not JSON"),
     ("no revision", "wave.txt", lambda m, r: {"model": m}, {}, None, 400, '"revision"'),
+    ("a revision that is no stamp", "wave.txt", lambda m, r: save_body(m, r["digest"]), {}, None,
+     400, '"revision"'),
     ("no model", "wave.txt", lambda m, r: {"revision": r}, {}, None, 400, '"model"'),
     ("a model of another schema", "wave.txt", lambda m, r: save_body(dict(m, schema=2), r), {},
      None, 400, "schema"),
@@ -314,7 +380,8 @@ SAVE_REFUSED = [
      lambda m, r: save_body(m, r, format="POSEDEF_WORD_N"), {}, None, 422, "node "),
     ("an unknown encoding", "wave.txt", lambda m, r: save_body(m, r, encoding="utf8"), {}, None,
      400, "ansi or utf16"),
-    ("a stale revision", "wave.txt", lambda m, r: save_body(m, "0" * 16), {}, None, 409,
+    ("a stale revision", "wave.txt",
+     lambda m, r: save_body(m, {"bytes": r["bytes"], "digest": "0" * 16}), {}, None, 409,
      "changed on disk since it was opened"),
     ("a new file's name that is taken", "poses.txt", lambda m, r: save_body(m, None), {}, None,
      409, "is there already"),
@@ -352,7 +419,7 @@ def test_a_save_writes_through_the_writer_and_keeps_the_old_version(served):
     status, document = served.ask("GET", "/api/motion?file=poses.txt")
     model = with_node(document["model"], 4, poseTime=31)
     status, saved = served.ask("PUT", "/api/motion?file=poses.txt",
-                               save_body(model, document["revision"]))
+                               save_body(model, document["model"]["fileStamp"]))
     assert status == 200, saved
     assert saved["backup"] == "poses.txt.bak" and saved["model"]["nodes"][4]["poseTime"] == 31
     with open(path, "rb") as f:
@@ -360,13 +427,13 @@ def test_a_save_writes_through_the_writer_and_keeps_the_old_version(served):
     assert written == original.replace(b"_POSE:[30][0x0804]", b"_POSE:[31][0x0804]")
     with open(path + ".bak", "rb") as f:
         assert f.read() == original
-    assert saved["revision"] != document["revision"]
+    assert saved["model"]["fileStamp"] != document["model"]["fileStamp"]
     # The revision the save gave is the one to save on; the one before is stale.
     status, again = served.ask("PUT", "/api/motion?file=poses.txt",
-                               save_body(model, document["revision"]))
+                               save_body(model, document["model"]["fileStamp"]))
     assert status == 409, again
     status, again = served.ask("PUT", "/api/motion?file=poses.txt",
-                               save_body(document["model"], saved["revision"]))
+                               save_body(document["model"], saved["model"]["fileStamp"]))
     assert status == 200, again
     with open(path, "rb") as f:
         assert f.read() == original
@@ -377,8 +444,8 @@ def test_a_save_writes_through_the_writer_and_keeps_the_old_version(served):
     status, copy = served.ask("PUT", "/api/motion?file=" + quote("sub/poses_v1r4.txt"),
                               save_body(model, None, format="POSEDEF_V1R4", encoding="utf16"))
     assert status == 200, copy
-    assert copy["backup"] is None and copy["format"] == "POSEDEF_V1R4"
-    assert copy["encoding"] == "UTF-16LE"
+    assert copy["backup"] is None and copy["model"]["format"] == "POSEDEF_V1R4"
+    assert copy["model"]["encoding"] == "utf16"
     assert [n["poseTime"] for n in copy["model"]["nodes"] if n["kind"] == "Pose"] == \
         [31 if k == 4 else 30 for k in range(20)]
     run = subprocess.run([environment("KOLTRA2_TOOL"), "check",

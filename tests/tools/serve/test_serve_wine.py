@@ -53,14 +53,14 @@ def test_the_windows_tool_saves_an_edited_motion_and_loads_it_unsaved(served):
     model = document["model"]
     model["nodes"][9]["poseTime"] = 61
     status, saved = served.ask("PUT", "/api/motion?file=wave.txt",
-                               {"model": model, "revision": document["revision"]})
+                               {"model": model, "revision": model["fileStamp"]})
     assert status == 200, saved
     with open(path, "rb") as f:
         assert b"_POSE:[61][" in f.read()
     with open(path + ".bak", "rb") as f:
         assert f.read() == original
     status, stale = served.ask("PUT", "/api/motion?file=wave.txt",
-                               {"model": model, "revision": document["revision"]})
+                               {"model": model, "revision": model["fileStamp"]})
     assert status == 409, stale
     # The motion the first test played is running: cancelled, a load may go.
     assert served.call("cancel")["result"]["name"] == "KOLTRA2_OK"

@@ -4,6 +4,7 @@
 
 #include "KOLTRA2_SDK.h"
 #include "cli/exits.h"
+#include "model/motion_json.h"
 #include "system/output.h"
 
 namespace koltra2::cli {
@@ -50,15 +51,10 @@ std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
 }
 
 Json FindingJson(const std::string& file, const motion::Finding& finding) {
-    Json json{{"file", file},
-              {"line", finding.line > 0 ? Json(finding.line) : Json(nullptr)},
-              {"severity", finding.severity == motion::Severity::Error ? "error" : "warning"},
-              {"code", finding.code},
-              {"message", finding.message}};
-    if (finding.more > 0) {
-        json["more"] = finding.more;
-    }
-    return json;
+    // The motion library's one shape of a finding, named as the tool names the file.
+    motion::Finding named = finding;
+    named.file = file;
+    return motion::FindingJson(named);
 }
 
 void PrintJson(const Json& document) {

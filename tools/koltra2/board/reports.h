@@ -34,9 +34,10 @@ Json ResultJson(int code);
 Json FormatJson(motion::ImageFormat format);
 // "1E121A20": bytes as hexadecimal.
 std::string HexBytes(const std::vector<std::uint8_t>& bytes);
-// {"file", "line" (null for the whole file), "severity", "code", "message"},
-// and "more" for one that counts the findings of its code past the first
-// few (motion::Finding::more).
+// {"file", "line" (null for the whole file), "node" (null for none),
+// "severity", "code", "message", and "more" for one that counts the
+// findings of its code past the first few): the motion library's one shape
+// of a finding (model/motion_json.h), the file named `file`.
 Json FindingJson(const std::string& file, const motion::Finding& finding);
 
 // The document on stdout, with one line feed after it. Text that is not

@@ -1,13 +1,14 @@
 // koltra2 serve: the control center, a web application over the motion
 // files of a folder and the board, for a browser on the same machine. Its
 // row is the tool's, like every command's; its run is the server's
-// (serve_run.cpp), which the tool reaches through RunServe.
+// (serve_run.cpp).
 #include <string>
 
 #include "board/board_options.h"
 #include "cli/help.h"
 #include "commands/commands.h"
-#include "serve/control_center.h"
+#include "serve/http.h"
+#include "serve/motion_edits.h"
 #include "serve/serve.h"
 
 namespace koltra2::cli {
@@ -53,7 +54,7 @@ Its editor changes the motion opened: a pose's axis values, time and name,
 links, steps and conditions, nodes added, moved and removed, with undo and
 redo; the checker looks at every change before it is saved. Save writes the
 file through the writer, as 'koltra2 convert' does, in its own format and
-encoding, keeping the version it replaces as NAME.bak beside it, and refuses
+encoding, keeping the version it replaces as NAME{backup} beside it, and refuses
 a file that changed on disk since it was opened. Save as writes a new file
 in the format and encoding chosen; Load to board loads the motion as the
 editor holds it.
@@ -64,8 +65,9 @@ Host or its Origin, is refused; it reads and writes motion files inside DIR
 alone, following no symbolic link out of it; a request's body holds at most
 {body MiB} MiB.
 )",
-                  {{"{body MiB}", std::to_string(serve::LONGEST_BODY >> 20)}}),
-        serve::RunServe};
+                  {{"{body MiB}", std::to_string(serve::LONGEST_BODY >> 20)},
+                   {"{backup}", std::string(serve::BACKUP_SUFFIX)}}),
+        serve::Serve};
     return row;
 }
 

@@ -24,20 +24,6 @@ std::string Listed(const Row (&rows)[N], Name name) {
     return text;
 }
 
-// The commands a request may run; a load has a route of its own, and
-// `wait` would hold every other tab up.
-constexpr const char* CALLABLE[] = {"play", "stop", "cancel", "status",
-                                    "get",  "set",  "servo",  "info"};
-
-bool Callable(const std::string& command) {
-    for (const char* name : CALLABLE) {
-        if (command == name) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Each result with its meaning beside its name, as the header tells it.
 void AddMeaning(Json& entry) {
     Json& result = entry["result"];
@@ -53,24 +39,36 @@ std::string Transfers(int done, int total) {
 
 constexpr const char* NO_OTHER_CALL = "the board takes no other call until it ends";
 
-// A setting of the simulated board, as a request gives it, and the back
-// door's call that sets it.
+// A setting of the simulated board, as a request gives it, the back door's
+// call that sets it, and what it is when the server starts: the one list of
+// them.
 struct Setting {
     const char* name;
     bool flag;  // true or false; else a whole number in [low, high]
     long long low;
     long long high;
     decltype(&zqsimFailOpen) cli::BackDoor::*set;
+    long long (*initial)(const cli::BoardOptions& options, bool strict);
 };
 
+long long None(const cli::BoardOptions&, bool) {
+    return 0;
+}
+
 constexpr Setting SETTINGS[] = {
-    {"failAllOpens", true, 0, 1, &cli::BackDoor::failAllOpens},
-    {"failOpen", false, 0, INT_MAX, &cli::BackDoor::failOpen},
-    {"failWrite", false, 0, INT_MAX, &cli::BackDoor::failWriteExec},
-    {"replyAfter", false, ZQSIM_NEVER, INT_MAX, &cli::BackDoor::setReplyAfter},
-    {"motionMs", false, 0, INT_MAX, &cli::BackDoor::setMotionDuration},
-    {"strict", true, 0, 1, &cli::BackDoor::setStrict},
+    {"failAllOpens", true, 0, 1, &cli::BackDoor::failAllOpens, None},
+    {"failOpen", false, 0, INT_MAX, &cli::BackDoor::failOpen, None},
+    {"failWrite", false, 0, INT_MAX, &cli::BackDoor::failWriteExec, None},
+    {"replyAfter", false, ZQSIM_NEVER, INT_MAX, &cli::BackDoor::setReplyAfter, None},
+    {"motionMs", false, 0, INT_MAX, &cli::BackDoor::setMotionDuration,
+     [](const cli::BoardOptions& options, bool) -> long long { return options.motionMs; }},
+    {"strict", true, 0, 1, &cli::BackDoor::setStrict,
+     [](const cli::BoardOptions&, bool strict) -> long long { return strict ? 1 : 0; }},
 };
+
+Json SettingValue(const Setting& setting, long long value) {
+    return setting.flag ? Json(value != 0) : Json(value);
+}
 
 const Setting* FindSetting(const std::string& name) {
     for (const Setting& setting : SETTINGS) {
@@ -102,10 +100,6 @@ void ReplaceInTexts(Json& json, const std::string& from, const std::string& to) 
 
 }  // namespace
 
-Answer Refuse(int status, const std::string& message) {
-    return {status, Json{{"error", message}}};
-}
-
 BoardService::BoardService(const cli::BoardLibraries& libraries, const cli::BoardOptions& options,
                            bool strict)
     : libraries_(libraries),
@@ -125,9 +119,10 @@ BoardService::BoardService(const cli::BoardLibraries& libraries, const cli::Boar
         // Each command's line in the trace names it, as the tool's --trace does.
         options_.trace = door.traceNote != nullptr;
     }
-    settings_ = {
-        {"failAllOpens", false},         {"failOpen", 0},   {"failWrite", 0}, {"replyAfter", 0},
-        {"motionMs", options_.motionMs}, {"strict", strict}};
+    settings_ = Json::object();
+    for (const Setting& setting : SETTINGS) {
+        settings_[setting.name] = SettingValue(setting, setting.initial(options_, strict));
+    }
     run_.WatchLoads([this](int done, int total) { Watch(done, total); });
 }
 
@@ -164,18 +159,15 @@ Json BoardService::RunCommand(const cli::Command& command) {
     return entry;
 }
 
-Answer BoardService::Call(const std::string& command, const cli::Args& arguments) {
+std::pair<long long, long long> BoardService::ArgumentRange(const char* command, std::size_t k) {
+    const cli::ValueRule& rule = cli::FindBoardCommand(command)->arguments.at(k).values.at(0);
+    return {rule.low, rule.high};
+}
+
+Answer BoardService::Call(const char* command, cli::Args arguments) {
     const cli::BoardCommand* row = cli::FindBoardCommand(command);
-    if (row == nullptr || !Callable(command)) {
-        return Refuse(400, "no board command '" + command + "' is called here: " +
-                               Listed(CALLABLE, [](const char* name) { return name; }) +
-                               " are; a load has a request of its own");
-    }
-    if (arguments.size() != row->arguments.size()) {
-        return Refuse(400, cli::CommandSynopsis(row->name, row->arguments) + ": " + command +
-                               " takes " + std::to_string(row->arguments.size()) +
-                               " argument(s), not " + std::to_string(arguments.size()));
-    }
+    // The typed request's values, read into the command's own as the command
+    // line reads them: the handler checked each against the same rows.
     cli::Command call;
     if (const std::string complaint = cli::ReadArguments(*row, arguments, call);
         !complaint.empty()) {
@@ -186,6 +178,30 @@ Answer BoardService::Call(const std::string& command, const cli::Args& arguments
         return *busy;
     }
     return {200, RunCommand(call)};
+}
+
+Answer BoardService::Play(long long number) {
+    return Call("play", {std::to_string(number)});
+}
+
+Answer BoardService::Stop() {
+    return Call("stop", {});
+}
+
+Answer BoardService::Cancel() {
+    return Call("cancel", {});
+}
+
+Answer BoardService::Servo(bool on) {
+    return Call("servo", {on ? "on" : "off"});
+}
+
+Answer BoardService::Info() {
+    return Call("info", {});
+}
+
+Answer BoardService::Set(long long number, long long value) {
+    return Call("set", {std::to_string(number), std::to_string(value)});
 }
 
 Answer BoardService::Variables(const std::vector<int>& numbers) {
@@ -293,8 +309,16 @@ Json BoardService::LoadJson() const {
 
 Json BoardService::LoadState(std::uint64_t after, std::chrono::milliseconds wait) {
     std::unique_lock<std::mutex> state(state_);
-    changed_.wait_for(state, wait, [&] { return load_.version > after; });
+    changed_.wait_for(state, wait, [&] { return load_.version > after || waitsEnded_; });
     return LoadJson();
+}
+
+void BoardService::EndWaits() {
+    {
+        const std::lock_guard<std::mutex> state(state_);
+        waitsEnded_ = true;
+    }
+    changed_.notify_all();
 }
 
 bool BoardService::Loading() const {
@@ -341,14 +365,11 @@ Answer BoardService::Simulate(const Json& settings) {
                                    Listed(SETTINGS, [](const Setting& row) { return row.name; }) +
                                    " are");
         }
-        if (setting->flag && !value.is_boolean()) {
-            return Refuse(400, name + " is true or false");
-        }
-        if (!setting->flag &&
-            (!value.is_number_integer() || value.get<long long>() < setting->low ||
-             value.get<long long>() > setting->high)) {
-            return Refuse(400, name + " is a whole number from " + std::to_string(setting->low) +
-                                   " to " + std::to_string(setting->high));
+        Answer refusal;
+        if (setting->flag
+                ? !FlagField(settings, setting->name, refusal)
+                : !WholeField(settings, setting->name, setting->low, setting->high, refusal)) {
+            return refusal;
         }
     }
     std::unique_lock<std::mutex> calls(calls_);
@@ -358,12 +379,15 @@ Answer BoardService::Simulate(const Json& settings) {
     }
     const cli::BackDoor& door = libraries_.backDoor;
     for (const auto& [name, value] : settings.items()) {
-        const int number = value.is_boolean() ? (value.get<bool>() ? 1 : 0) : value.get<int>();
-        if (const auto set = door.*(FindSetting(name)->set); set != nullptr) {
+        // Within the setting's range, which an int holds: checked above.
+        const int number = value.is_boolean() ? (value.get<bool>() ? 1 : 0)
+                                              : static_cast<int>(value.get<long long>());
+        const Setting& setting = *FindSetting(name);
+        if (const auto set = door.*setting.set; set != nullptr) {
             set(number);
         }
         const std::lock_guard<std::mutex> state(state_);
-        settings_[name] = value;
+        settings_[name] = SettingValue(setting, number);
     }
     calls.unlock();
     return Simulation();

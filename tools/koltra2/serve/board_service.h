@@ -18,23 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "api/exchange.h"
 #include "board/board_libraries.h"
 #include "board/board_options.h"
 #include "board/board_run.h"
 #include "board/reports.h"
 
 namespace koltra2::serve {
-
-using cli::Json;
-
-// An answer: its HTTP status and its JSON document.
-struct Answer {
-    int status = 200;
-    Json body;
-};
-
-// {"error": MESSAGE}, the body of every refusal.
-Answer Refuse(int status, const std::string& message);
 
 // How many lines of the simulated board's trace are kept for the page, and
 // how many an answer gives at most, so that a page that has been away
@@ -56,12 +46,21 @@ class BoardService {
     // library's path, whether it is simulated, the SDK's.
     Json Description() const;
 
-    // A board command by its row's name and its arguments as text, checked
-    // as the command line checks them; its entry as a JSON run gives it,
-    // each result with its meaning. Refused with 409 while a load runs.
-    Answer Call(const std::string& command, const cli::Args& arguments);
+    // The board commands the page calls, each run by its row as the command
+    // line runs it: its entry as a JSON run gives it, each result with its
+    // meaning. Refused with 409 while a load runs. Numbers are those of the
+    // rows' ranges (ArgumentRange).
+    Answer Play(long long number);
+    Answer Stop();
+    Answer Cancel();
+    Answer Servo(bool on);
+    Answer Info();
+    Answer Set(long long number, long long value);
     // Variables by number, each a `get` entry.
     Answer Variables(const std::vector<int>& numbers);
+    // The numbers the row of `command` takes as its argument `k`, as the
+    // command line holds them: {low, high}.
+    static std::pair<long long, long long> ArgumentRange(const char* command, std::size_t k);
     // The status entry; while a load runs, the load's state instead, and no
     // call is made.
     Answer Status();
@@ -80,6 +79,8 @@ class BoardService {
     Json LoadState(std::uint64_t after, std::chrono::milliseconds wait);
     // True while a load runs.
     bool Loading() const;
+    // Ends every wait of LoadState now, and those to come: the server ends.
+    void EndWaits();
 
     // The simulated board's settings and violations (while a load runs, as
     // last read: "asOfLoad"); 404 on a board's own library.
@@ -87,8 +88,9 @@ class BoardService {
     // Changes the simulated board's settings: "failAllOpens", "strict"
     // (true or false), "failOpen", "failWrite" (the K-th from now; 0
     // clears), "replyAfter" (K polls unanswered; -1 never answers),
-    // "motionMs" (0: motions do not end by themselves). Every field is
-    // checked before any is set; refused with 409 while a load runs.
+    // "motionMs" (0: motions do not end by themselves), each one setting of
+    // one table (board_service.cpp). Every field is checked before any is
+    // set; refused with 409 while a load runs.
     Answer Simulate(const Json& settings);
     // The trace lines after the one numbered `after`: {"lines": [{"number",
     // "text"}], "next", "dropped"}.
@@ -117,6 +119,9 @@ class BoardService {
     static void TakeTraceLine(const char* line, void* context);
     Json LoadJson() const;  // with state_ held
     Json RunCommand(const cli::Command& command);
+    // A command of the page's by its row, its arguments as the command line
+    // gives them, between loads.
+    Answer Call(const char* command, cli::Args arguments);
     void RunLoad(std::string name, std::string shown);
     void Watch(int done, int total);
 
@@ -134,6 +139,7 @@ class BoardService {
     // The load's state, watched from its thread.
     mutable std::mutex state_;
     std::condition_variable changed_;
+    bool waitsEnded_ = false;
     Load load_;
     std::thread loader_;
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "files.h"
+#include "model/motion_json.h"
 #include "motion_document.h"
 #include "utf.h"
 
@@ -13,9 +14,6 @@ namespace koltra2::serve {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a backup's name adds to the name of the file it keeps.
-constexpr std::string_view BACKUP_SUFFIX = ".bak";
 
 // The name an unnamed motion's findings carry.
 constexpr const char* UNNAMED = "the editor's motion";
@@ -52,13 +50,19 @@ bool Choose(const Json& body, const char* field, std::optional<Choice> (*named)(
     return true;
 }
 
-}  // namespace
-
-std::string BackupName(std::string_view name) {
-    std::string backup(name);
-    backup += BACKUP_SUFFIX;
-    return backup;
+// The writer's options a body asks for: "format" and "encoding", each the
+// motion's own when not given.
+bool WriteOptionsOfBody(const Json& body, motion::WriteOptions& options, Answer& refusal) {
+    const std::string formats = motion::FormatName(motion::ImageFormat::V1R4) + " or " +
+                                motion::FormatName(motion::ImageFormat::WordN);
+    const std::string encodings = motion::EncodingName(motion::TextEncoding::Ansi) + " or " +
+                                  motion::EncodingName(motion::TextEncoding::Utf16);
+    return Choose(body, "format", motion::FormatNamed, formats.c_str(), options.format, refusal) &&
+           Choose(body, "encoding", motion::EncodingNamed, encodings.c_str(), options.encoding,
+                  refusal);
 }
+
+}  // namespace
 
 std::optional<motion::Motion> ModelOfBody(const Json& body, Answer& refusal) {
     const auto model = body.find("model");
@@ -68,7 +72,7 @@ std::optional<motion::Motion> ModelOfBody(const Json& body, Answer& refusal) {
     }
     motion::Motion motion;
     std::string error;
-    if (!motion::MotionFromJson(model->dump(), motion, error)) {
+    if (!motion::MotionOfJson(*model, motion, error)) {
         refusal = Refuse(400, "the model cannot be read: " + error);
         return std::nullopt;
     }
@@ -91,7 +95,7 @@ Answer CheckModel(const Json& body) {
                           {"findings", Json::array()},
                           {"refusal", RefusalJson(unwritten)}}};
     }
-    Json report = Json::parse(motion::CheckReportToJson(*motion));
+    Json report = motion::CheckReportJson(*motion);
     report["refusal"] = nullptr;
     return {200, report};
 }
@@ -102,10 +106,13 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
         return Refuse(place.status, place.refusal);
     }
     const auto revision = body.find("revision");
-    if (revision == body.end() || !(revision->is_string() || revision->is_null())) {
+    motion::FileStamp stamp;
+    std::string error;
+    if (revision == body.end() ||
+        !(revision->is_null() || motion::StampOfJson(*revision, stamp, error))) {
         return Refuse(400,
-                      "the body holds no \"revision\": the file's revision as it was opened, "
-                      "or null for a file that is not there yet");
+                      "the body holds no \"revision\": the stamp of the file as it was opened "
+                      "(the model's fileStamp), or null for a file that is not there yet");
     }
     Answer refusal;
     std::optional<motion::Motion> motion = ModelOfBody(body, refusal);
@@ -113,58 +120,56 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
         return refusal;
     }
     motion::WriteOptions options;
-    if (!Choose(body, "format", motion::FormatNamed, "POSEDEF_V1R4 or POSEDEF_WORD_N",
-                options.format, refusal) ||
-        !Choose(body, "encoding", motion::EncodingNamed, "ansi or utf16", options.encoding,
-                refusal)) {
+    if (!WriteOptionsOfBody(body, options, refusal)) {
         return refusal;
     }
     if (options.encoding) {
         motion->encoding = *options.encoding;
     }
-    std::error_code error;
-    const bool exists = fs::exists(fs::symlink_status(place.path, error));
-    const std::string backup = BackupName(name);
-    const fs::path backupPath = fs::path(place.path) += BACKUP_SUFFIX;
-    const fs::file_status backupStatus = fs::symlink_status(backupPath, error);
+    // What stands there is told by its status alone; whether it changed, by
+    // the writer's one reading of it.
+    std::error_code status;
+    const bool exists = fs::exists(fs::symlink_status(place.path, status));
+    const std::string backup = std::string(name) + std::string(BACKUP_SUFFIX);
+    const fs::path backupPath = fs::path(place.path) += PathFromUtf8(BACKUP_SUFFIX);
+    const fs::file_status backupStatus = fs::symlink_status(backupPath, status);
     if (exists && (fs::is_symlink(backupStatus) ||
                    (fs::exists(backupStatus) && !fs::is_regular_file(backupStatus)))) {
         return Refuse(403, Quoted(backup) +
                                ", where the old version would be kept, is not a regular file: "
                                "nothing was saved");
     }
-    const std::u16string target = util::Utf8ToUtf16(Utf8FromPath(place.path));
-    const motion::FileStamp now = motion::StampFile(target);
-    if (revision->is_null()) {
-        if (exists) {
-            return Refuse(409, Quoted(name) +
-                                   " is there already: saving as a new file replaces none; "
-                                   "choose another name, or open it to change it");
-        }
-    } else if (!now.known || motion::DigestText(now) != revision->get<std::string>()) {
+    if (revision->is_null() && exists) {
         return Refuse(409, Quoted(name) +
-                               (exists ? " changed on disk since it was opened"
-                                       : " is no longer there, as it was when it was opened") +
-                               ": nothing was saved; open it again to see it as it is now");
+                               " is there already: saving as a new file replaces none; "
+                               "choose another name, or open it to change it");
     }
-    // The writer looks once more just before it writes.
-    motion->stamp = revision->is_null() ? motion::FileStamp{} : now;
+    if (!revision->is_null() && !exists) {
+        return Refuse(409, Quoted(name) +
+                               " is no longer there, as it was when it was opened: nothing was "
+                               "saved; open it again to see it as it is now");
+    }
+    motion->stamp = stamp;
     options.unchangedSinceRead = true;
     if (exists) {
         options.backup = util::Utf8ToUtf16(Utf8FromPath(backupPath));
     }
-    const motion::WriteResult written = motion::WriteMotion(*motion, target, options);
+    const std::u16string target = util::Utf8ToUtf16(Utf8FromPath(place.path));
+    motion::WriteResult written = motion::WriteMotion(*motion, target, options);
     if (!written.written) {
         if (written.changed) {
-            return Refuse(409, Quoted(name) + " changed on disk while it was being saved: " +
-                                   written.Text() + "; nothing was saved");
+            return Refuse(409, Quoted(name) +
+                                   " changed on disk since it was opened: nothing was saved; "
+                                   "open it again to see it as it is now");
         }
         if (written.refusal.Refused()) {
             return Refused(422, "nothing was saved: " + written.Text(), written.refusal);
         }
         return Refuse(500, "nothing was saved, the file is as it was: " + written.Text());
     }
-    Json document = MotionDocument(std::string(name), place.path);
+    // The file as the writer read it back, not read once more.
+    Json document = MotionDocument(std::string(name),
+                                   motion::ReadMotionBytes(written.bytes, std::string(name)));
     document["backup"] = exists ? Json(backup) : Json(nullptr);
     document["namesLeft"] = written.namesLeft;
     return {200, document};

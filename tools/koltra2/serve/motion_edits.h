@@ -1,8 +1,8 @@
 // The editor's requests: a motion held in the page (its model, the JSON of
 // docs/motion-model.md) checked as it stands, saved through the writer into
 // a motion file of the folder, or put into a private file for a load. Each
-// takes the request's body, {"model", ...}, and gives the answer; a refusal
-// changes nothing on disk.
+// takes the request's body, {"model", ...}, as a value and gives the answer;
+// a refusal changes nothing on disk.
 #ifndef KOLTRA2_TOOLS_KOLTRA2_SERVE_MOTION_EDITS_H
 #define KOLTRA2_TOOLS_KOLTRA2_SERVE_MOTION_EDITS_H
 
@@ -11,15 +11,15 @@
 #include <string>
 #include <string_view>
 
-#include "board_service.h"
+#include "api/exchange.h"
 #include "motion.h"
 #include "motion_folder.h"
 
 namespace koltra2::serve {
 
-// Where a save keeps the version it replaces: beside it, its name and
-// ".bak" ("wave.txt.bak"), one version, the last one.
-std::string BackupName(std::string_view name);
+// What a backup's name adds to the name of the file it keeps: beside it, one
+// version, the last one ("wave.txt.bak").
+inline constexpr std::string_view BACKUP_SUFFIX = ".bak";
 
 // The body's "model", read strictly; nothing, with the refusal (400), when
 // it is none.
@@ -35,12 +35,13 @@ Answer CheckModel(const Json& body);
 // PUT /api/motion?file=NAME, {"model", "revision", "format"?, "encoding"?}:
 // written through the writer (atomically, its format and encoding kept
 // unless asked for others), the old file kept as its backup; "revision" is
-// that of the file as opened, or null for a file that must not exist yet
-// ("Save as"). 200 with the motion's new document, its "backup" named; 400
-// a body that holds no model; 403 or 404 a name the folder refuses; 409 a
-// file that changed on disk since it was opened, or that exists when none
-// should; 422 a model the writer refuses, with the refusal; 500 a write
-// that failed, the old file as it was.
+// the stamp of the file as opened (the model's "fileStamp"), or null for a
+// file that must not exist yet ("Save as"). 200 with the motion's new
+// document (motion_document.h), its "backup" named; 400 a body that holds no
+// model or no revision; 403 or 404 a name the folder refuses; 409 a file
+// that changed on disk since it was opened, or that exists when none should;
+// 422 a model the writer refuses, with the refusal; 500 a write that failed,
+// the old file as it was.
 Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& body);
 
 // A load of the motion as it stands: its text, as the writer would write

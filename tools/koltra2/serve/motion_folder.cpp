@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "files.h"
 #include "offline.h"
 #include "system/serve_platform.h"
 #include "utf.h"
@@ -166,6 +167,28 @@ FoundFile MotionFolder::Find(std::string_view name) const {
     found.name = std::string(name);
     found.path = resolved;
     return found;
+}
+
+ReadFile MotionFolder::Read(std::string_view name) const {
+    ReadFile read;
+    read.found = Find(name);
+    if (read.found.status != 200) {
+        return read;
+    }
+    util::WholeFile file =
+        util::ReadWholeFile(util::Utf8ToUtf16(Utf8FromPath(read.found.path)), LONGEST_MOTION_FILE);
+    read.opened = file.opened;
+    if (file.opened && file.size > LONGEST_MOTION_FILE) {
+        read.found =
+            Refused(413, name,
+                    Quoted(name) + " holds " + std::to_string(file.size) +
+                        " bytes, more than the " + std::to_string(LONGEST_MOTION_FILE >> 20) +
+                        " MiB the control center reads of a motion file");
+    } else if (file.opened && !file.read) {
+        read.found = Refused(500, name, Quoted(name) + " could not be read: " + file.failure);
+    }
+    read.bytes = std::move(file.bytes);
+    return read;
 }
 
 FoundFile MotionFolder::Place(std::string_view name) const {

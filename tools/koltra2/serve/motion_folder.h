@@ -32,6 +32,20 @@ struct ListedFile {
     std::uintmax_t bytes = 0;
 };
 
+// A motion file read whole, once: the bytes the library reads the motion
+// from, or why not (a refusal of Find's, 413 a file beyond
+// LONGEST_MOTION_FILE; `opened` false for a file the system would not open,
+// whose reading the library then tells from its status).
+struct ReadFile {
+    FoundFile found;
+    bool opened = false;
+    std::vector<std::uint8_t> bytes;  // all of it, when found and opened
+};
+
+// The most bytes of a motion file the control center reads: a file of 256
+// nodes of 62 axes each is about 260 KB.
+inline constexpr std::uint64_t LONGEST_MOTION_FILE = std::uint64_t{64} << 20;
+
 // How far the listing looks: folders within folders, and files in all.
 inline constexpr int LISTING_DEPTH = 8;
 inline constexpr std::size_t LISTING_FILES = 4000;
@@ -50,6 +64,8 @@ class MotionFolder {
 
     // An existing motion file inside the folder, for reading.
     FoundFile Find(std::string_view name) const;
+    // The same, read whole.
+    ReadFile Read(std::string_view name) const;
     // Where a motion file of that name may be written: its folder exists
     // inside this one, and the name is free or holds a regular file, not a
     // symbolic link (which a write would replace, not follow). `path` is the

@@ -1,22 +1,19 @@
 // The control center's run: the folder opened, the board library loaded as
 // a board run loads it, the server bound and its address printed, then
 // requests served until an interruption.
-#include <httplib.h>
-
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 
+#include "api/api.h"
 #include "board/board_libraries.h"
 #include "board/board_options.h"
 #include "board/board_run.h"
 #include "board_service.h"
 #include "cli/exits.h"
-#include "control_center.h"
+#include "http.h"
 #include "motion_folder.h"
 #include "request_guard.h"
 #include "serve.h"
@@ -107,21 +104,18 @@ int Serve(const CommandLine& line) {
     // Before any thread starts, so that every one leaves the interruptions
     // to this one.
     system::HoldInterruptions();
-    httplib::Server server;
-    ControlCenter::Prepare(server);
-    const int bound =
-        port == 0
-            ? server.bind_to_any_port(address)
-            : (server.bind_to_port(address, static_cast<int>(port)) ? static_cast<int>(port) : -1);
+    HttpServer server;
+    std::string why;
+    const int bound = server.Listen(address, static_cast<int>(port), why);
     if (bound <= 0) {
-        return Fail("serve: cannot listen on " + address + ":" + std::to_string(port) +
-                    " (another program may listen there, or it is no address of this "
+        return Fail("serve: cannot listen on " + address + ":" + std::to_string(port) + " (" + why +
+                    ": another program may listen there, or it is no address of this "
                     "machine); --port N takes another port, --port 0 any free one");
     }
     BoardService board(*libraries, options, strictBoard);
     const RequestGuard guard(token, address, bound);
-    const ControlCenter center(*folder, board, guard);
-    center.Route(server);
+    api::Center center{*folder, board};
+    server.Open(guard, center);
 
     if (!IsLoopback(address)) {
         std::fprintf(stderr,
@@ -132,8 +126,6 @@ int Serve(const CommandLine& line) {
     }
     const std::string shown = Address(address, bound);
     // The address is the one way in: a run that cannot tell it serves no one.
-    // The tool's finish says why (this module's copy of the output state is
-    // its own).
     system::PrintLine(stdout, shown + "?token=" + token);
     if (!system::StandardOutputFailure().empty()) {
         return EXIT_FAILED;
@@ -142,21 +134,11 @@ int Serve(const CommandLine& line) {
                  system::TerminalText(folder->Shown()).c_str(), shown.c_str());
     std::fflush(stderr);
 
-    std::atomic<bool> stopped{false};
-    std::atomic<bool> listenFailed{false};
-    std::thread listener([&] {
-        if (!server.listen_after_bind() && !stopped) {
-            listenFailed = true;
-            system::InterruptSelf();
-        }
-    });
     const std::string interruption = system::WaitForInterrupt();
-    stopped = true;
-    server.stop();
-    listener.join();
-    if (listenFailed) {
-        return Fail("serve: the server stopped listening on " + shown);
-    }
+    // The waits for a load's progress end at once, so that the requests
+    // under way are answered before the server closes.
+    board.EndWaits();
+    server.Close();
     if (board.Loading()) {
         std::fprintf(stderr, "koltra2: serve: a load is under way, which ends first\n");
         std::fflush(stderr);
@@ -166,8 +148,3 @@ int Serve(const CommandLine& line) {
 }
 
 }  // namespace koltra2::serve
-
-// The module's entry, which the tool looks up by name.
-extern "C" int koltra2_serve(const koltra2::cli::CommandLine* line) {
-    return koltra2::serve::Serve(*line);
-}

@@ -1,23 +1,26 @@
 // The page of the control center and its parts, files of their own in web/
-// whose bytes the build embeds. index.html holds the place of the run's
+// (and the motion page's style, render/page.css, whose look the motion
+// panel shares) whose bytes the build embeds: the one list of them is the
+// build's (tools/CMakeLists.txt). index.html holds the place of the run's
 // token, TOKEN_PLACE, which the server fills in.
 #ifndef KOLTRA2_TOOLS_KOLTRA2_SERVE_WEB_ASSETS_H
 #define KOLTRA2_TOOLS_KOLTRA2_SERVE_WEB_ASSETS_H
 
 #include <string_view>
+#include <vector>
 
 namespace koltra2::serve::web {
 
 inline constexpr std::string_view TOKEN_PLACE = "@KOLTRA2_TOKEN@";
 
+struct EmbeddedFile {
+    std::string_view name;  // "app.js", "editor/view.js"
+    std::string_view (*bytes)();
+};
+
+// Every file, by its name; index.html is the page at "/".
+const std::vector<EmbeddedFile>& WebFiles();
 std::string_view IndexPage();
-std::string_view AppScript();
-std::string_view ApiScript();
-std::string_view BoardScript();
-std::string_view EditorScript();
-std::string_view MotionScript();
-std::string_view SimScript();
-std::string_view AppStyle();
 
 }  // namespace koltra2::serve::web
 

@@ -10,8 +10,19 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace koltra2::system {
+
+// The socket address to listen on for `address` (a name, or a numeric IPv4
+// or IPv6 address) and `port`, as the system's struct sockaddr holds it:
+// its bytes. False, with the system's words, when it names none.
+struct ListeningAddress {
+    std::vector<unsigned char> bytes;
+    bool ipv6 = false;
+};
+bool ResolveListeningAddress(const std::string& address, int port, ListeningAddress& out,
+                             std::string& failure);
 
 // Fills `out` with `count` bytes from the system's source of randomness.
 // False when the system gives none.

@@ -3,9 +3,9 @@
 // the motion that the motion panel opened.
 import { get } from './api.js';
 import { chooseMotion, initBoard } from './board.js';
-import { initMotions, onMotionOpened } from './motion.js';
+import { initEditor } from './editor/editor.js';
+import { initMotions, onMotionOpened, setMotionFacts } from './motion.js';
 import { initSimulation } from './sim.js';
-import './editor.js';
 
 // The address keeps no token once the page holds it (its cookie lets the
 // page in again).
@@ -34,8 +34,10 @@ async function start() {
     return;
   }
   showBoard(session.board);
+  setMotionFacts(session.motion);
   onMotionOpened((motion) => chooseMotion(motion.file));
-  initBoard();
+  initBoard(session);
+  initEditor();
   initMotions();
   initSimulation(session);
 }

@@ -7,15 +7,18 @@ import { element, entryText, get, logResult, post, resultText } from './api.js';
 
 const STATUS_PAUSE_MS = 1000;
 const PROGRESS_WAIT_MS = 5000;
-const SERVO_VARIABLE = 252;
+const COLUMNS = 16;  // of the table of every variable
 
 const byId = (id) => document.getElementById(id);
 
+// The board's variables, as the session tells them: their count and the one
+// that switches servo power.
+let variables = { count: 0, servoPower: -1 };
 let motionFile = null;
 let followedLoad = 0;
 let following = false;
 let loggedLoad = 0;
-const watched = new Map([[SERVO_VARIABLE, null]]);
+const watched = new Map();
 
 function showStatus(state, text) {
   const status = byId('status');
@@ -135,7 +138,7 @@ function showWatched(entries) {
   for (const number of [...watched.keys()].sort((a, b) => a - b)) {
     let row = watchedRows.get(number);
     if (!row) {
-      const name = number === SERVO_VARIABLE ? number + ' (servo power)' : String(number);
+      const name = number === variables.servoPower ? number + ' (servo power)' : String(number);
       row = element('tr', { 'data-variable': number },
         element('th', { scope: 'row', text: name }),
         element('td', { class: 'value' }), element('td', { class: 'hex' }), element('td', { class: 'result' }),
@@ -189,11 +192,25 @@ export async function refresh() {
   timer = setTimeout(refresh, STATUS_PAUSE_MS);
 }
 
-// A board command; its result in the Results list and beside the control.
-async function call(command, args, shownIn) {
-  const what = [command, ...args].join(' ');
+// A whole number as typed, decimal or 0x hexadecimal; the text itself when
+// it is none, which the control center refuses in its own words.
+function typed(text) {
+  const t = text.trim();
+  if (/^[-+]?\d+$/.test(t)) {
+    return Number(t);
+  }
+  if (/^[-+]?0x[0-9a-f]+$/i.test(t)) {
+    return (t.startsWith('-') ? -1 : 1) * parseInt(t.replace(/^[-+]?0x/i, ''), 16);
+  }
+  return t;
+}
+
+// A board command, `what` as the command line writes it; its result in the
+// Results list and beside the control. `ask` makes the request and gives
+// the command's entry.
+async function call(what, ask, shownIn) {
   try {
-    const entry = await post('/api/board/call', { command, arguments: args });
+    const entry = await ask();
     const failed = !entry.result || entry.result.code !== 0;
     logResult(what, entryText(entry), failed);
     if (shownIn) {
@@ -237,30 +254,31 @@ function load() {
 
 async function readAll() {
   const target = byId('all-variables');
+  const last = variables.count - 1;
   try {
-    const answer = await get('/api/board/variables?numbers=0-255');
+    const answer = await get('/api/board/variables?numbers=0-' + last);
     const rows = [];
-    for (let row = 0; row < 16; ++row) {
-      const cells = [element('th', { scope: 'row', text: String(row * 16) })];
-      for (let column = 0; column < 16; ++column) {
-        const entry = answer.variables[row * 16 + column];
+    for (let row = 0; row * COLUMNS < variables.count; ++row) {
+      const cells = [element('th', { scope: 'row', text: String(row * COLUMNS) })];
+      for (let column = 0; column < COLUMNS && row * COLUMNS + column < variables.count; ++column) {
+        const entry = answer.variables[row * COLUMNS + column];
         const ok = entry.result && entry.result.code === 0;
-        cells.push(element('td', { title: 'variable ' + (row * 16 + column) + ': ' + entryText(entry),
+        cells.push(element('td', { title: 'variable ' + (row * COLUMNS + column) + ': ' + entryText(entry),
           class: ok ? '' : 'failed', text: ok ? hex(entry.value) : '?' }));
       }
       rows.push(element('tr', {}, ...cells));
     }
     const head = [element('td')];
-    for (let column = 0; column < 16; ++column) {
+    for (let column = 0; column < COLUMNS; ++column) {
       head.push(element('th', { scope: 'col', text: '+' + column }));
     }
     target.replaceChildren(element('table', { class: 'all-variables' },
-      element('caption', { text: 'All 256 variables, as read at ' + new Date().toLocaleTimeString() }),
+      element('caption', { text: 'All ' + variables.count + ' variables, as read at ' + new Date().toLocaleTimeString() }),
       element('thead', {}, element('tr', {}, ...head)), element('tbody', {}, ...rows)));
-    logResult('get 0 to 255', 'read', false);
+    logResult('get 0 to ' + last, 'read', false);
   } catch (error) {
     target.textContent = 'Not read: ' + error.message;
-    logResult('get 0 to 255', 'refused: ' + error.message, true);
+    logResult('get 0 to ' + last, 'refused: ' + error.message, true);
   }
 }
 
@@ -271,34 +289,51 @@ export function chooseMotion(file) {
   byId('load').disabled = !file;
 }
 
-export function initBoard() {
+// The board's variable that a `get` reads: its entry.
+async function readVariable(number) {
+  const answer = await get('/api/board/variables?numbers=' + encodeURIComponent(number));
+  return answer.variables[0];
+}
+
+export function initBoard(session) {
+  variables = session.variables;
+  watched.set(variables.servoPower, null);
+  byId('variables-read-all').textContent = 'Read all ' + variables.count;
   byId('load').addEventListener('click', load);
-  byId('play').addEventListener('click', () => call('play', [byId('motion-number').value.trim()]));
-  byId('stop').addEventListener('click', () => call('stop', []));
-  byId('cancel').addEventListener('click', () => call('cancel', []));
-  byId('servo-on').addEventListener('click', () => call('servo', ['on']));
-  byId('servo-off').addEventListener('click', () => call('servo', ['off']));
+  byId('play').addEventListener('click', () => {
+    const number = byId('motion-number').value.trim();
+    call('play ' + number, () => post('/api/board/play', { number: typed(number) }));
+  });
+  byId('stop').addEventListener('click', () => call('stop', () => post('/api/board/stop', {})));
+  byId('cancel').addEventListener('click', () => call('cancel', () => post('/api/board/cancel', {})));
+  for (const on of [true, false]) {
+    byId(on ? 'servo-on' : 'servo-off').addEventListener('click', () =>
+      call('servo ' + (on ? 'on' : 'off'), () => post('/api/board/servo', { on })));
+  }
   const number = () => byId('variable-number').value.trim();
   const result = byId('variable-result');
   byId('variable-form').addEventListener('submit', (event) => {
     event.preventDefault();
-    call('set', [number(), byId('variable-value').value.trim()], result);
+    const value = byId('variable-value').value.trim();
+    call('set ' + number() + ' ' + value,
+      () => post('/api/board/variables', { number: typed(number()), value: typed(value) }), result);
   });
   byId('variable-get').addEventListener('click', async () => {
-    const entry = await call('get', [number()], result);
+    const asked = number();
+    const entry = await call('get ' + asked, () => readVariable(asked), result);
     if (entry && entry.result && entry.result.code === 0) {
-      result.textContent = 'get ' + number() + ': ' + entry.value + ' (' + hex(entry.value) + ')';
+      result.textContent = 'get ' + asked + ': ' + entry.value + ' (' + hex(entry.value) + ')';
     }
   });
   byId('variable-watch').addEventListener('click', () => {
     // An empty box is no number, though Number('') is 0.
     const n = number() === '' ? NaN : Number(number());
-    if (Number.isInteger(n) && n >= 0 && n <= 255) {
+    if (Number.isInteger(n) && n >= 0 && n < variables.count) {
       watched.set(n, watched.get(n) || null);
       showWatched([]);
       refresh();
     } else {
-      result.textContent = 'A watched variable is a number from 0 to 255';
+      result.textContent = 'A watched variable is a number from 0 to ' + (variables.count - 1);
       result.className = 'failed';
     }
   });

@@ -1,21 +1,25 @@
 // The motion panel: the motion files of the served folder, and the one open
-// drawn as 'koltra2 show' draws it (the server renders the node graph and
-// the timeline; this page only adds the legend's buttons and the readout).
+// drawn as 'koltra2 show' draws it: the node graph and the timeline drawn
+// here from the motion's data (drawing/), with the legend's buttons and the
+// readout.
 //
 // Whatever works on an open motion beside the drawing comes in as a motion
 // tool: addMotionTool({ name, mount(container, motion, context) }), where
-// `motion` is the document of GET /api/motion (see control_center.h) and
-// `context` offers reopen(), setUnsaved(changed) and the request helpers;
-// mount may return a function that unmounts it, called before the next
-// motion opens.
+// `motion` is the document of GET /api/motion (motion_document.h) with the
+// session's facts beside it, and `context` offers reopen(), setUnsaved(changed)
+// and the request helpers; mount may return a function that unmounts it,
+// called before the next motion opens.
 //
 // While a tool holds changes to the open motion that are not saved, the
 // heading says so, opening a motion from the list asks first whether to
 // discard them, and the browser asks before the page is reloaded or closed.
 import { element, get, post, request } from './api.js';
+import { drawGraph } from './drawing/graph.js';
+import { drawTimeline } from './drawing/timeline.js';
 
 const byId = (id) => document.getElementById(id);
 
+let facts = null;  // the session's facts of motion files
 const tools = [];
 const listeners = [];
 let unmounts = [];
@@ -96,32 +100,46 @@ function mayDiscard() {
   });
 }
 
+// An encoding in a person's words, as the session gives them.
+export function encodingWords(name) {
+  const known = facts.encodings.find((encoding) => encoding.name === name);
+  return known ? known.words : name;
+}
+
+// "KOLTRA2_OK: the library loads it", or why the library refuses it.
+function verdictText(verdict) {
+  return verdict.result + (verdict.code === 0 ? ': the library loads it'
+    : ': the library refuses it: ' + verdict.reason);
+}
+
 function summaryRows(motion) {
-  const s = motion.summary;
+  const model = motion.model;
+  const verdict = model.verdict;
   const rows = [
-    ['format', motion.format || 'unknown'],
-    ['encoding', motion.encoding],
-    ['nodes', String(s.nodes)],
-    ['enabled axes', String(s.enabledAxes)],
+    ['format', model.format || 'unknown'],
+    ['encoding', encodingWords(model.encoding)],
+    ['nodes', String(model.nodes.length)],
+    ['enabled axes', String(model.enabledAxes)],
   ];
-  if (s.imageLength > 0) {
-    rows.push(['image', s.imageLength + ' bytes']);
-    rows.push(['transfers', s.transfers + ', the load\u2019s pauses at least ' + s.pauseFloorMs + ' ms']);
+  if (verdict.imageLength > 0) {
+    rows.push(['image', verdict.imageLength + ' bytes']);
+    rows.push(['transfers', verdict.transfers + ', the load\u2019s pauses at least ' + motion.pauseFloorMs + ' ms']);
   } else {
     rows.push(['image', 'none: the library compiles nothing of this file']);
   }
   // A finding that counts others ("and N more like it") stands for them.
-  const count = motion.findings.reduce((n, f) => n + (f.more || 1), 0);
+  const count = model.findings.reduce((n, f) => n + (f.more || 1), 0);
   rows.push(['findings', count === 0 ? 'none' : String(count)]);
   return rows.map(([what, value]) => element('tr', {}, element('th', { scope: 'row', text: what }),
     element('td', { text: value })));
 }
 
 function findingsTable(motion) {
-  if (motion.findings.length === 0) {
+  const findings = motion.model.findings;
+  if (findings.length === 0) {
     return [];
   }
-  const rows = motion.findings.map((f) => element('tr', { class: 'finding ' + f.severity },
+  const rows = findings.map((f) => element('tr', { class: 'finding ' + f.severity },
     element('td', { text: f.line === null ? '' : String(f.line) }),
     element('td', { text: f.node === null ? '' : String(f.node) }),
     element('td', { text: f.severity }),
@@ -155,7 +173,7 @@ function wireTimeline(container) {
 }
 
 export async function openMotion(file) {
-  const motion = await get('/api/motion?file=' + encodeURIComponent(file));
+  const motion = { ...await get('/api/motion?file=' + encodeURIComponent(file)), kinds: facts.kindsByName };
   for (const unmount of unmounts) {
     unmount();
   }
@@ -165,13 +183,13 @@ export async function openMotion(file) {
   byId('motion-empty').hidden = true;
   byId('motion-view').hidden = false;
   const verdict = byId('motion-verdict');
-  verdict.textContent = motion.verdict;
-  verdict.className = motion.result.code === 0 ? 'loads' : 'refused';
+  verdict.textContent = verdictText(motion.model.verdict);
+  verdict.className = motion.model.verdict.code === 0 ? 'loads' : 'refused';
   byId('motion-summary').replaceChildren(...summaryRows(motion));
-  // The drawing is the server's, every text of the file in it escaped.
-  byId('motion-graph').innerHTML = motion.graph || '<p>The library reads no nodes from this file.</p>';
+  // Drawn here from the data, every text of the file in it as text.
+  byId('motion-graph').replaceChildren(drawGraph(motion));
   const timeline = byId('motion-timeline');
-  timeline.innerHTML = motion.timeline;
+  timeline.replaceChildren(drawTimeline(motion));
   wireTimeline(timeline);
   byId('motion-findings').replaceChildren(...findingsTable(motion));
   for (const button of document.querySelectorAll('#motion-list button')) {
@@ -184,6 +202,15 @@ export async function openMotion(file) {
     listener(motion);
   }
   return motion;
+}
+
+// The session's facts of motion files: formats, encodings, kinds of node.
+export function setMotionFacts(motionFacts) {
+  facts = { ...motionFacts, kindsByName: Object.fromEntries(motionFacts.kinds.map((k) => [k.name, k])) };
+}
+
+export function motionFacts() {
+  return facts;
 }
 
 export async function initMotions() {

@@ -1,5 +1,7 @@
+#include <netdb.h>
 #include <signal.h>
 #include <sys/random.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +23,26 @@ sigset_t Interruptions() {
 }
 
 }  // namespace
+
+bool ResolveListeningAddress(const std::string& address, int port, ListeningAddress& out,
+                             std::string& failure) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const int error = getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found);
+    if (error != 0 || found == nullptr) {
+        failure = error == EAI_SYSTEM ? std::string("the system cannot tell")
+                                      : std::string(gai_strerror(error));
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(found->ai_addr);
+    out.bytes.assign(bytes, bytes + found->ai_addrlen);
+    out.ipv6 = found->ai_family == AF_INET6;
+    freeaddrinfo(found);
+    return true;
+}
 
 bool RandomBytes(unsigned char* out, std::size_t count) {
     std::size_t filled = 0;

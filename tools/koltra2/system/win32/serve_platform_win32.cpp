@@ -1,5 +1,8 @@
 #define WIN32_LEAN_AND_MEAN
+// Winsock's headers before windows.h, which would bring the old ones.
 #include <windows.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
 // bcrypt.h needs the types of windows.h first.
 #include <bcrypt.h>
 
@@ -33,6 +36,34 @@ BOOL WINAPI TakeInterruption(DWORD event) {
 }
 
 }  // namespace
+
+bool ResolveListeningAddress(const std::string& address, int port, ListeningAddress& out,
+                             std::string& failure) {
+    // Winsock counts its users: the server's library starts it too.
+    static const bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    if (!started) {
+        failure = "Windows Sockets do not start";
+        return false;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const int error = getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found);
+    if (error != 0 || found == nullptr) {
+        failure = "the system knows no such address (error " + std::to_string(error) + ")";
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(found->ai_addr);
+    out.bytes.assign(bytes, bytes + found->ai_addrlen);
+    out.ipv6 = found->ai_family == AF_INET6;
+    freeaddrinfo(found);
+    return true;
+}
 
 bool RandomBytes(unsigned char* out, std::size_t count) {
     return BCryptGenRandom(nullptr, out, static_cast<ULONG>(count),
