@@ -96,6 +96,9 @@ constexpr CodeRow CODES[] = {
     {Code::StartNotFirst, "start-not-first",
      "a start node that is not the first node; the library exchanges it with the first, and "
      "links to either lead to the other"},
+    {Code::Unreachable, "unreachable",
+     "a node that no chain of links from the start reaches; the image holds it, but the board "
+     "never runs it"},
 };
 
 constexpr bool RowsInOrder() {
@@ -104,7 +107,7 @@ constexpr bool RowsInOrder() {
             return false;
         }
     }
-    return static_cast<std::size_t>(Code::StartNotFirst) + 1 == std::size(CODES);
+    return static_cast<std::size_t>(Code::Unreachable) + 1 == std::size(CODES);
 }
 static_assert(RowsInOrder(), "one row per code, in the order of the enumeration");
 

@@ -53,6 +53,7 @@ enum class Code {
     SecondStartMot,
     StartTurned,
     StartNotFirst,
+    Unreachable,
 };
 
 // The code's stable name, such as "short-value-list".

@@ -40,6 +40,7 @@ class V1R4Check : public FormatCheck<V1R4Node> {
     void CheckLink(int index, const Node& node, std::int16_t link, const char* what,
                    const char* consequence);
     void StartNotFirst();
+    void Unreachable();
 
     Node beyond_;  // the current node, once past those kept
     LineNumber startLine_ = 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "compile/compilers.h"
+#include "reach.h"
 
 namespace koltra2::motion {
 
@@ -68,6 +69,26 @@ void WordNCheck::Finish() {
         if (compile::WordNJumpEnd(node.jumpIndex, count) == compile::LinkEnd::Unresolved) {
             refuse(subject + "jumpIndex " + std::to_string(node.jumpIndex) + " names no pose" +
                    range + StopNote(node.jumpIndex, count) + ")");
+        }
+    }
+    // The poses the compiler's links reach from the first.
+    std::vector<std::vector<std::int64_t>> leads(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const CheckedNode& node = nodes_[static_cast<std::size_t>(i)];
+        if (compile::WordNNextEnd(node.nextIndex, i, count) == compile::LinkEnd::Node) {
+            leads[static_cast<std::size_t>(i)].push_back(node.nextIndex);
+        }
+        if (compile::WordNJumpEnd(node.jumpIndex, count) == compile::LinkEnd::Node) {
+            leads[static_cast<std::size_t>(i)].push_back(node.jumpIndex);
+        }
+    }
+    const std::vector<bool> reached = ReachedFromHead(leads);
+    for (int i = 0; i < count; ++i) {
+        if (!reached[static_cast<std::size_t>(i)]) {
+            findings_.Warn(nodes_[static_cast<std::size_t>(i)].line, Code::Unreachable,
+                           "pose " + std::to_string(i) +
+                               " is reached by no link from the first pose: the image holds "
+                               "it, but the board never runs it");
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "KOLTRA2_SDK.h"
+#include "check/reach.h"
 #include "compile/compilers.h"
 #include "compile/motion_file_compile.h"
 #include "compile/motion_image.h"
@@ -77,23 +78,11 @@ void AddLinks(MotionView& view) {
 }
 
 void MarkReachable(MotionView& view) {
-    view.reachable.assign(view.motion.nodes.size(), false);
-    if (view.motion.nodes.empty()) {
-        return;
+    std::vector<std::vector<std::int64_t>> leads(view.motion.nodes.size());
+    for (const ModelLink& link : view.links) {
+        leads[static_cast<std::size_t>(link.from)].push_back(link.to);
     }
-    std::vector<int> pending = {0};
-    view.reachable[0] = true;
-    while (!pending.empty()) {
-        const int from = pending.back();
-        pending.pop_back();
-        for (const ModelLink& link : view.links) {
-            if (link.from == from && link.to >= 0 &&
-                !view.reachable[static_cast<std::size_t>(link.to)]) {
-                view.reachable[static_cast<std::size_t>(link.to)] = true;
-                pending.push_back(link.to);
-            }
-        }
-    }
+    view.reachable = ReachedFromHead(leads);
 }
 
 // The poses met by following next links from the start node: jumps and

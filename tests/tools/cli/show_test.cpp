@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         NodeSays{"examples/start_not_first.txt", 0,
                  "warning start-not-first (line 6): the start node is", true},
         NodeSays{"examples/start_not_first.txt", 1, "moved here", true},
-        NodeSays{"examples/start_not_first.txt", 1, "warning", false},
+        NodeSays{"examples/start_not_first.txt", 1, "warning unreachable (line 3)", true},
         NodeSays{"examples/start_not_first.txt", 1, "no link from the start node", true},
         // A refused file still shows its nodes; a line that makes no node
         // puts its finding on none.
