@@ -37,7 +37,8 @@
  *     are then left alone.
  *   - There is no global state. Calls may be made from any thread at once;
  *     a motion may be used by several threads at once, except that
- *     koltra2_motion_check changes it and needs it alone.
+ *     koltra2_motion_check and the editing calls change it and need it
+ *     alone.
  *   - The library prints, logs and throws nothing.
  */
 #ifndef KOLTRA2_MOTION_H
@@ -193,6 +194,166 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_text(const koltra2_mot
 KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_write(const koltra2_motion* motion,
                                                                 const char* path,
                                                                 const char* options, char** error);
+
+/* ---- Making and editing a motion, without JSON -------------------------
+ *
+ * A node is named by its number, its place in list order, 0 first. Kinds
+ * are named as the model names them: "Pose", "Mif", "VarCon", "VarVar",
+ * "OldLoop", "StartMot", "EndMot" (POSEDEF_WORD_N holds poses alone).
+ * These calls change the motion given and need it alone while they run.
+ * A call that refuses an edit (ERR_REFUSED, the error beginning with the
+ * node, "node 3: ...", where one node is concerned) leaves the motion as it
+ * was. An edit does not check the motion anew: koltra2_motion_check does.
+ * The editing rules are those of every binding and of the control center:
+ * each keeps every link on the node it names, whatever numbers change.
+ *
+ *   koltra2_motion* sweep = NULL;
+ *   koltra2_motion_create("POSEDEF_V1R4", &sweep, NULL);
+ *   koltra2_motion_append(sweep, "StartMot", NULL);
+ *   koltra2_motion_append(sweep, "Pose", NULL);          linked after the start
+ *   koltra2_motion_set(sweep, 1, "poseTime", 20, NULL);
+ *   koltra2_motion_set_axis(sweep, 1, 0, 0x0900, NULL);
+ *   koltra2_motion_append(sweep, "EndMot", NULL);
+ *   koltra2_motion_write(sweep, "sweep.txt", NULL, NULL);
+ */
+
+/* A motion without nodes, of `format` ("POSEDEF_V1R4", "POSEDEF_WORD_N",
+ * "v1r4" or "word_n"), in 8-bit text; the caller's, to free with
+ * koltra2_motion_free. ERR_ARGUMENT for another format. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_create(const char* format,
+                                                                 koltra2_motion** motion,
+                                                                 char** error);
+
+/* `count` poses played in order, as a new motion of `format`: POSEDEF_V1R4
+ * a start node leading to the first, each to the next, the last to an end
+ * node; POSEDEF_WORD_N the poses alone. Pose k has the time times[k] and
+ * the `axes` axis values values[k * axes] to values[k * axes + axes - 1].
+ * `times` and `values` may be NULL when `count` is 0. ERR_ARGUMENT for
+ * another format, or NULL arrays for poses. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL
+koltra2_motion_sequence(const char* format, size_t count, size_t axes, const long long* times,
+                        const long long* values, koltra2_motion** motion, char** error);
+
+/* The number of nodes. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_node_count(const koltra2_motion* motion,
+                                                                     size_t* count, char** error);
+
+/* A new node of `kind` at list position `at` (0 to the node count), the
+ * nodes from there on one further, linked into the play order where it
+ * stands: the node before it leads to it, and it leads where that node led
+ * (at 0, to the node after it); after an end, which leads nowhere, no node
+ * leads to it. A new pose takes the time and the axis values of the nearest
+ * pose before it (or 30, and 0x0800 on the motion's most axes); a step's
+ * fields are 0. ERR_ARGUMENT for an unknown kind; ERR_REFUSED for a place
+ * outside the motion, a place in front of the start node, a kind the format
+ * does not hold. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_insert(koltra2_motion* motion, size_t at,
+                                                                 const char* kind, char** error);
+/* koltra2_motion_insert at the end. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_append(koltra2_motion* motion,
+                                                                 const char* kind, char** error);
+/* Takes node `node` out: a link to it leads on to the node it led to (none
+ * for an end), and the nodes after it are one nearer. ERR_REFUSED for no
+ * such node. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_remove(koltra2_motion* motion,
+                                                                 size_t node, char** error);
+/* Moves node `node` in list order to stand at `to`: every link follows its
+ * node, so the motion plays as it did. ERR_REFUSED for no such node or
+ * place, and for a move to or from node 0, where the motion begins. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_move(koltra2_motion* motion, size_t node,
+                                                               size_t to, char** error);
+/* Moves node `node` in play order, to play right after node `after`: the
+ * nodes that led to it lead where it led, it leads where `after` led, and
+ * `after` leads to it; no node changes its number. ERR_REFUSED for no such
+ * node, node 0 (which plays first), a node after itself, and an `after`
+ * that is an end. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_move_after(koltra2_motion* motion,
+                                                                     size_t node, size_t after,
+                                                                     char** error);
+/* Gives node `node` another kind: its name, layout and next stay, as do
+ * its jump (from a kind that jumps to another) and the fields both kinds
+ * have; the new kind's other fields are a new node's. ERR_ARGUMENT for an
+ * unknown kind, ERR_REFUSED for no such node or a kind the format does not
+ * hold. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_set_kind(koltra2_motion* motion,
+                                                                   size_t node, const char* kind,
+                                                                   char** error);
+/* Any of the edits above as a JSON object, for a caller that holds nodes as
+ * the model's JSON (docs/motion-model.md, "Editing"):
+ *   {"edit": "insert", "at": 2, "node": {"kind": "Pose", "poseTime": 30, ...}}
+ *   {"edit": "append", "kind": "EndMot"}, {"edit": "remove", "node": 3},
+ *   {"edit": "move", "node": 3, "to": 1}, {"edit": "moveAfter", "node": 3, "after": 1},
+ *   {"edit": "setKind", "node": 3, "kind": "OldLoop"}
+ * ERR_JSON, naming the field, for a request that is none; ERR_REFUSED as the
+ * edit's own call. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_edit(koltra2_motion* motion,
+                                                               const char* request, char** error);
+
+/* The kind of node `node`, a constant text. ERR_ARGUMENT for no such node. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_get_kind(const koltra2_motion* motion,
+                                                                   size_t node, const char** kind,
+                                                                   char** error);
+/* A number of node `node`, by the model's name of its field: "poseTime",
+ * "flags" (a pose); "mifArg1", "mifArg2", "mifArg3" (Mif); "leftVar",
+ * "operation", "rightConst" (VarCon), "rightVar" (VarVar); "next" (every
+ * POSEDEF_V1R4 kind but EndMot) and "jump" (Mif, OldLoop), a node's number
+ * or -1 for none; "nextIndex", "jumpIndex" (POSEDEF_WORD_N's links; in
+ * POSEDEF_V1R4 the numbers the file gave); "layout0" to "layout3"
+ * (POSEDEF_V1R4); "axisCount", the axis values a pose has. Setting
+ * "axisCount" adds axes of value 0 or drops the last ones; setting a link
+ * does not relink anything else. Values are not judged here: the writer
+ * refuses what a file's field cannot hold. ERR_ARGUMENT for no such node or
+ * a field its kind or format has not. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_get(const koltra2_motion* motion,
+                                                              size_t node, const char* field,
+                                                              long long* value, char** error);
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_set(koltra2_motion* motion, size_t node,
+                                                              const char* field, long long value,
+                                                              char** error);
+/* Axis `axis` of the pose `node` (0 to its "axisCount" - 1). ERR_ARGUMENT
+ * for no such node or axis, or a node that is no pose. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_get_axis(const koltra2_motion* motion,
+                                                                   size_t node, size_t axis,
+                                                                   long long* value, char** error);
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_set_axis(koltra2_motion* motion,
+                                                                   size_t node, size_t axis,
+                                                                   long long value, char** error);
+/* The name of node `node` (POSEDEF_V1R4), UTF-8: the caller's, to free with
+ * koltra2_motion_free_text. Setting it is not judged here: the writer
+ * refuses a name the library would read otherwise. ERR_ARGUMENT for no such
+ * node, or a POSEDEF_WORD_N motion. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_get_name(const koltra2_motion* motion,
+                                                                   size_t node, char** name,
+                                                                   char** error);
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_set_name(koltra2_motion* motion,
+                                                                   size_t node, const char* name,
+                                                                   char** error);
+
+/* ---- Findings and verdict, without JSON -------------------------------- */
+
+/* A finding of the checker. Its texts belong to the motion and last until
+ * it is checked again or freed. */
+typedef struct koltra2_motion_finding {
+    long long line;      /* the line, 1 first; 0 for the file as a whole */
+    long long node;      /* the node whose lines it concerns; -1 for none */
+    int error;           /* 1 an error, 0 a warning */
+    const char* code;    /* its stable code, such as "unreachable" */
+    const char* message; /* what was found, UTF-8 */
+} koltra2_motion_finding;
+
+/* How many findings the motion holds (from its reading or its last check). */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL
+koltra2_motion_finding_count(const koltra2_motion* motion, size_t* count, char** error);
+/* Finding `index` (0 first, in line order). ERR_ARGUMENT for no such one. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_get_finding(
+    const koltra2_motion* motion, size_t index, koltra2_motion_finding* finding, char** error);
+/* The verdict: what KOLTRA2_LoadMotion would return (KOLTRA2_OK 0,
+ * KOLTRA2_ERR_FILE 1, KOLTRA2_ERR_FORMAT 2), and why it refuses (a text of
+ * the motion's, "" when it does not). `reason` may be NULL. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_get_verdict(const koltra2_motion* motion,
+                                                                      int* result,
+                                                                      const char** reason,
+                                                                      char** error);
 
 /* Frees a motion; NULL frees nothing. */
 KOLTRA2_MOTION_API void KOLTRA2_MOTION_CALL koltra2_motion_free(koltra2_motion* motion);

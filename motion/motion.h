@@ -226,11 +226,85 @@ bool ReadMotionJson(const std::u16string& fileName, Motion& motion, std::string&
 // What the named file holds now; `known` false when it cannot be read.
 FileStamp StampFile(const std::u16string& fileName);
 
+// Editing: the one set of rules by which a motion's nodes are added,
+// removed and moved, whoever asks (the control center, Python, C, C++).
+// Each keeps every link on the node it names, so that a node's number may
+// change and the motion still plays as it did, except where the rule says
+// otherwise. A refusal names the node (-1 for the motion as a whole) and
+// leaves the motion as it was. The findings and the verdict are not made
+// anew: a check does that. `enabledAxes` becomes the most axes a pose has.
+//
+// A node of `kind` as a new node is made to stand after node `after` (-1
+// for none): a pose takes the time and the axis values of the nearest pose
+// at or before `after`, or NEW_POSE_TIME and NEW_AXIS_VALUE on the motion's
+// most axes (one at least), flags 0; a step's fields are 0; no name and no
+// links.
+inline constexpr std::int64_t NEW_POSE_TIME = 30;
+// The most axis values a pose holds (the library's record holds 62).
+inline constexpr std::int64_t POSE_AXES = 62;
+inline constexpr std::int64_t NEW_AXIS_VALUE = 0x0800;
+Motion::Node NewNode(const Motion& motion, NodeKind kind, std::int64_t after);
+// Puts `node` at list position `at` (0 to the node count), the nodes from
+// there on one further, and links it into the play order where it stands:
+// the node before it leads to it, and it leads where that node led (at 0, to
+// the node after it); a node after an end (EndMot), which leads nowhere,
+// is led to by none. Its jump (jumpIndex) is the node it names in the motion
+// as it is after the insertion. Its provenance is that of a new node. Refused:
+// a place outside the motion, a node in front of the start node, a kind
+// POSEDEF_WORD_N does not hold.
+Refusal InsertNode(Motion& motion, std::int64_t at, Motion::Node node);
+// InsertNode at the end.
+Refusal AppendNode(Motion& motion, Motion::Node node);
+// Takes the node out: a link to it leads on to the node it led to (none for
+// an end), and the nodes after it are one nearer.
+Refusal RemoveNode(Motion& motion, std::int64_t node);
+// Moves a node in list order, to stand at `to` (its place once moved), the
+// nodes between moving up or down by one: the played motion stays the same,
+// as every link follows its node. Refused: a move to or from node 0, where
+// the motion begins.
+Refusal MoveNode(Motion& motion, std::int64_t from, std::int64_t to);
+// Moves a node in play order, to play right after node `after`: the nodes
+// that led to it lead where it led, it leads where `after` led, and `after`
+// leads to it. Jumps to it stay on it, and no node changes its number.
+// Refused: node 0, which plays first, and an `after` that is an end.
+Refusal MoveNodeAfter(Motion& motion, std::int64_t node, std::int64_t after);
+// Gives the node another kind: its name, layout and next stay, as does its
+// jump from one kind that jumps to another and the fields the two kinds
+// share (leftVar and operation of VarCon and VarVar); its new kind's other
+// fields are those of a new node there. Refused: a kind POSEDEF_WORD_N does
+// not hold.
+Refusal ChangeNodeKind(Motion& motion, std::int64_t node, NodeKind kind);
+// The poses, played in order, as a motion of `format`: POSEDEF_V1R4 a start
+// node ("start") leading to the first pose, each pose to the next, and the
+// last to an end node ("end"); POSEDEF_WORD_N the poses alone, the last
+// ending the motion. Each pose keeps its name (V1R4), time, values and flags;
+// its links are the sequence's. Refused: a node that is no pose, an unknown
+// format.
+Refusal SequenceMotion(ImageFormat format, std::vector<Motion::Node> poses, Motion& motion);
+
+// An edit as a JSON object, for a caller that holds the motion as JSON:
+//   {"edit": "insert", "at": N, "node": NODE} or {"edit": "insert", "at": N, "kind": KIND}
+//   {"edit": "append", "node": NODE} or {"edit": "append", "kind": KIND}
+//   {"edit": "remove", "node": N}
+//   {"edit": "move", "node": N, "to": M}
+//   {"edit": "moveAfter", "node": N, "after": M}
+//   {"edit": "setKind", "node": N, "kind": KIND}
+// NODE is a node of the model's JSON (docs/motion-model.md); KIND a kind's
+// name, which makes a NewNode. `requestError` names the field of a request
+// that is none of these; `refusal` is the rule's.
+struct EditOutcome {
+    std::string requestError;
+    Refusal refusal;
+    bool Done() const { return requestError.empty() && !refusal.Refused(); }
+};
+EditOutcome ApplyEdit(Motion& motion, std::string_view request);
+
 // "ansi", "utf16"; "Pose", "Mif", ...;
 // "file", "added", "movedToHead", "movedFromHead": the names the JSON uses.
 std::string EncodingName(TextEncoding encoding);
 std::optional<TextEncoding> EncodingNamed(std::string_view name);
 std::string NodeKindName(NodeKind kind);
+std::optional<NodeKind> NodeKindNamed(std::string_view name);
 // The kind's keyword in a file ("_POSE", "_MIF", ...), and the kind in a
 // word or two ("pose", "condition", ...), from the same table.
 std::string NodeKindKeyword(NodeKind kind);

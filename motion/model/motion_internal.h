@@ -53,6 +53,12 @@ Refusal CompareWithReading(const Motion& model, const Motion& read);
 // library read: false, with the reason in `failure`, when it gives no list.
 bool ReadBack(const std::u16string& fileName, Motion& read, std::string& failure);
 
+// A node from its JSON, as a node of the model's "nodes" in `format`:
+// false, with the reason naming the field ("node.poseTime: ..."), when it
+// is none.
+bool NodeFromJson(std::string_view json, ImageFormat format, Motion::Node& node,
+                  std::string& error);
+
 // FNV-1a, 64 bits, of `length` bytes, going on from `digest` (the empty
 // text's for a first block).
 inline constexpr std::uint64_t EMPTY_DIGEST = 0xcbf29ce484222325u;

@@ -9,6 +9,7 @@
 
 #include "KOLTRA2_SDK.h"
 #include "motion.h"
+#include "motion_internal.h"
 
 namespace koltra2::motion {
 
@@ -479,6 +480,26 @@ std::string MotionToJson(const Motion& motion) {
     }
     json["nodes"] = nodes;
     return Printed(json);
+}
+
+bool NodeFromJson(std::string_view text, ImageFormat format, Motion::Node& node,
+                  std::string& error) {
+    Json json;
+    try {
+        json = Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& fault) {
+        error = std::string("not JSON: ") + fault.what();
+        return false;
+    }
+    Reader reader;
+    Motion::Node read;
+    ReadNode(reader, json, "node", format == ImageFormat::WordN, read);
+    if (reader.Failed()) {
+        error = reader.Error();
+        return false;
+    }
+    node = std::move(read);
+    return true;
 }
 
 bool MotionFromJson(std::string_view text, Motion& motion, std::string& error) {
