@@ -234,6 +234,16 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL
 koltra2_motion_sequence(const char* format, size_t count, size_t axes, const long long* times,
                         const long long* values, koltra2_motion** motion, char** error);
 
+/* The nodes of `poses`, which must all be poses, played in order as a new
+ * motion of `format` (NULL: that of `poses`), as koltra2_motion_sequence
+ * makes one: for a caller that holds its poses as a motion (from JSON, or
+ * made with the calls below). ERR_REFUSED, naming the node, for a node that
+ * is no pose. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_sequence_of(const koltra2_motion* poses,
+                                                                      const char* format,
+                                                                      koltra2_motion** motion,
+                                                                      char** error);
+
 /* The number of nodes. */
 KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_node_count(const koltra2_motion* motion,
                                                                      size_t* count, char** error);

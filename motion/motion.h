@@ -113,6 +113,9 @@ struct Motion {
     std::vector<Finding> findings;
     Verdict verdict;
     bool readingStopped = false;
+    // The axis profile its poses are held to (read beside its file, or
+    // named); a check of the motion in memory holds them to it too.
+    std::optional<AxisProfile> profile;
 
     bool operator==(const Motion&) const = default;
 };
@@ -135,8 +138,11 @@ struct MotionRead {
     std::string reason;
     Motion motion;
 };
-// `shown` names the file in findings; the name itself when empty.
-MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown = "");
+// `shown` names the file in findings; the name itself when empty. The poses
+// are held to `profile`, or, when none is given, to the axis profile beside
+// the file, if there is one; the motion keeps the profile found.
+MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown = "",
+                      const std::optional<ProfileRead>& profile = std::nullopt);
 
 // The model as JSON (schema 1), and a model from JSON: false, with the reason
 // naming the field, for text that is not a model of schema 1.

@@ -331,7 +331,7 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_read(const char* path,
         koltra2::motion::MotionRead read =
             koltra2::motion::ReadMotion(koltra2::util::FileNameFromC(path), path);
         if (read.result != KOLTRA2_OK) {
-            return Fail(error, KOLTRA2_MOTION_ERR_FILE, read.reason);
+            return Fail(error, KOLTRA2_MOTION_ERR_FILE, std::string(path) + ": " + read.reason);
         }
         *motion = new koltra2_motion{std::move(read.motion)};
         return Done(error);
@@ -581,6 +581,37 @@ koltra2_motion_sequence(const char* format, size_t count, size_t axes, const lon
         if (refusal.Refused()) {
             return Refused(error, refusal);
         }
+        *motion = new koltra2_motion{std::move(made)};
+        return Done(error);
+    });
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_sequence_of(const koltra2_motion* poses,
+                                                                      const char* format,
+                                                                      koltra2_motion** motion,
+                                                                      char** error) {
+    if (motion != nullptr) {
+        *motion = nullptr;
+    }
+    if (poses == nullptr || motion == nullptr) {
+        return NullArgument(error, poses == nullptr ? "poses" : "motion");
+    }
+    return Guarded(error, [&] {
+        std::optional<koltra2::motion::ImageFormat> named = poses->motion.format;
+        if (format != nullptr) {
+            named = koltra2::motion::FormatNamed(format);
+            if (!named) {
+                return Fail(error, KOLTRA2_MOTION_ERR_ARGUMENT,
+                            std::string("'") + format + "' is not POSEDEF_V1R4 or POSEDEF_WORD_N");
+            }
+        }
+        Motion made;
+        const koltra2::motion::Refusal refusal =
+            koltra2::motion::SequenceMotion(*named, poses->motion.nodes, made);
+        if (refusal.Refused()) {
+            return Refused(error, refusal);
+        }
+        made.encoding = poses->motion.encoding;
         *motion = new koltra2_motion{std::move(made)};
         return Done(error);
     });

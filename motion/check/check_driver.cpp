@@ -141,8 +141,9 @@ MotionFormat CheckFormatLine(Findings& findings, const ReadLine& first, RawView&
 
 // Reads the rest of the file with the checker of its format.
 template <typename FormatCheck>
-void CheckLines(LineReader& reader, Findings& findings, CheckRun& run) {
+void CheckLines(LineReader& reader, Findings& findings, CheckRun& run, const AxisProfile* profile) {
     FormatCheck check(findings);
+    check.HoldTo(profile);
     ReadLine line;
     while (reader.Next(motionfile::MAX_LINE_UNITS, line)) {
         const std::size_t before = findings.Count();
@@ -181,10 +182,16 @@ std::string CannotOpenReason(const std::u16string& fileName) {
     return "the file cannot be opened" + (why.empty() ? std::string() : ": " + why);
 }
 
-CheckRun CheckFile(const std::u16string& fileName, int libraryResult) {
+CheckRun CheckFile(const std::u16string& fileName, int libraryResult, const ProfileRead* profile) {
     Findings findings;
     CheckRun run;
     run.report.result = libraryResult;
+    if (profile != nullptr && !profile->error.empty()) {
+        findings.Flag(0, Code::BadProfile,
+                      "the axis profile cannot be read: " + profile->error +
+                          "; no pose is held to its limits");
+    }
+    const AxisProfile* limits = profile != nullptr && profile->found ? &profile->profile : nullptr;
 
     // A file the library could not open is not opened again: its status
     // tells why, and a FIFO or a device cannot hold the check up.
@@ -203,15 +210,15 @@ CheckRun CheckFile(const std::u16string& fileName, int libraryResult) {
     reader.Next(motionfile::FIRST_LINE_LIMIT, line);
     const MotionFormat format = CheckFormatLine(findings, line, raw, run.encodingHint);
     if (format == MotionFormat::V1R4) {
-        CheckLines<V1R4Check>(reader, findings, run);
+        CheckLines<V1R4Check>(reader, findings, run, limits);
     } else if (format == MotionFormat::WordN) {
-        CheckLines<WordNCheck>(reader, findings, run);
+        CheckLines<WordNCheck>(reader, findings, run, limits);
     }
     motionfile::CloseMotionFile(file);
 
     // Every refusal of the library shows as an error, even one this reading
     // did not foresee.
-    if (libraryResult != KOLTRA2_OK && !findings.HasError()) {
+    if (libraryResult != KOLTRA2_OK && !findings.HasRefusal()) {
         findings.Refuse(0, Code::Refused,
                         "the library refuses the file (" +
                             std::string(libraryResult == KOLTRA2_ERR_FILE ? "KOLTRA2_ERR_FILE"
@@ -227,14 +234,16 @@ CheckRun CheckFile(const std::u16string& fileName, int libraryResult) {
 
 namespace koltra2::motion {
 
-CheckReport CheckMotionFile(const std::u16string& fileName) {
+CheckReport CheckMotionFile(const std::u16string& fileName,
+                            const std::optional<ProfileRead>& profile) {
     // The library's own verdict, the board aside.
     compile::CompiledMotion compiled;
     const int result = compile::CompileMotionFile(fileName.c_str(), compiled);
     if (result == KOLTRA2_OK) {
         compile::ReleaseCompiledMotion(compiled);
     }
-    return CheckFile(fileName, result).report;
+    const ProfileRead limits = profile ? *profile : ProfileBeside(fileName);
+    return CheckFile(fileName, result, &limits).report;
 }
 
 }  // namespace koltra2::motion

@@ -54,6 +54,9 @@ enum class Code {
     StartTurned,
     StartNotFirst,
     Unreachable,
+    // The axis profile.
+    BeyondAxisLimit,
+    BadProfile,
 };
 
 // The code's stable name, such as "short-value-list".

@@ -146,6 +146,30 @@ void Findings::NoteSince(std::size_t from, const std::string& note) {
     }
 }
 
+void Findings::Flag(LineNumber line, Code code, std::string message) {
+    flagged_.push_back(list_.size());
+    list_.push_back({.file = {},
+                     .line = line,
+                     .node = -1,
+                     .severity = Severity::Error,
+                     .code = std::string(CodeName(code)),
+                     .message = std::move(message)});
+}
+
+bool Findings::HasRefusal() const {
+    std::size_t flag = 0;
+    for (std::size_t k = 0; k < list_.size(); ++k) {
+        if (flag < flagged_.size() && flagged_[flag] == k) {
+            ++flag;
+            continue;
+        }
+        if (list_[k].severity == Severity::Error) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Findings::HasError() const {
     return std::any_of(list_.begin(), list_.end(),
                        [](const Finding& d) { return d.severity == Severity::Error; });
@@ -159,6 +183,7 @@ std::vector<Finding> Findings::TakeSorted() {
         std::stable_sort(list_.begin(), list_.end(), byLine);
     }
     reasons_.clear();
+    flagged_.clear();
     return std::move(list_);
 }
 
@@ -166,12 +191,17 @@ Refusal Findings::FirstRefusal(std::size_t& others) const {
     Refusal first;
     others = 0;
     std::size_t reason = 0;
+    std::size_t flag = 0;
     for (std::size_t k = 0; k < list_.size(); ++k) {
         const Finding& d = list_[k];
         while (reason < reasons_.size() && reasons_[reason].first < k) {
             ++reason;
         }
-        if (d.severity != Severity::Error || d.line == 0) {
+        while (flag < flagged_.size() && flagged_[flag] < k) {
+            ++flag;
+        }
+        const bool flagged = flag < flagged_.size() && flagged_[flag] == k;
+        if (d.severity != Severity::Error || d.line == 0 || flagged) {
             continue;
         }
         if (first.line == 0 || d.line < first.line) {
@@ -409,6 +439,28 @@ void CheckValueList(Findings& findings, const LineContext& at, const motionfile:
 }
 
 }  // namespace
+
+void CheckAxisLimits(Findings& findings, const AxisProfile& profile, std::int64_t node,
+                     const std::uint16_t* values, const LineNumber* lines, LineNumber nodeLine) {
+    for (std::size_t axis = 0; axis < profile.axes.size(); ++axis) {
+        const AxisLimits& limits = profile.axes[axis];
+        const std::int64_t value = values[axis];
+        const bool low = value < limits.lowest;
+        if (!low && value <= limits.highest) {
+            continue;
+        }
+        const bool given = lines[axis] > 0;
+        findings.Flag(given ? lines[axis] : nodeLine, Code::BeyondAxisLimit,
+                      "node " + std::to_string(node) + "'s " + AxisCalled(&profile, axis) + " is " +
+                          std::to_string(value) + " (" + Hex4(static_cast<unsigned>(value)) +
+                          "), " +
+                          (low ? "below its lowest, " + std::to_string(limits.lowest)
+                               : "above its highest, " + std::to_string(limits.highest)) +
+                          ", in the axis profile " + profile.file +
+                          (given ? std::string()
+                                 : ": no pose line gives it a value, so its pose block holds 0"));
+    }
+}
 
 void CheckPoseValues(Findings& findings, const LineContext& at, const motionfile::PoseLine& pose,
                      AxisSetting& axes, LineNumber earlierPose) {

@@ -14,6 +14,7 @@
 #include "motionfile/line_meaning.h"
 #include "motionfile/motion_file.h"
 #include "offline.h"
+#include "profile/axis_profile.h"
 
 namespace koltra2::motion {
 
@@ -27,7 +28,11 @@ class Findings {
     // `reason` says why the library refuses the file in a clause of its own,
     // for a compile's refusal to quote; empty when the message serves.
     void Refuse(LineNumber line, Code code, std::string message, std::string reason = "");
+    // An error that is no refusal of the library's: the axis profile's, which
+    // the tool's load holds to. It never stands for a compile's refusal.
+    void Flag(LineNumber line, Code code, std::string message);
     bool HasError() const;
+    bool HasRefusal() const;
     // How many findings there are, and a clause added to each made since
     // there were `from`: a finding that follows from an earlier one says so.
     std::size_t Count() const { return list_.size(); }
@@ -47,6 +52,8 @@ class Findings {
     // findings are refusals, and a file of a finding on every line keeps no
     // second string for each.
     std::vector<std::pair<std::size_t, std::string>> reasons_;
+    // The places in list_ of the errors that are no refusals.
+    std::vector<std::size_t> flagged_;
 };
 
 // One line as the library read it, and the physical line of the file it
@@ -114,6 +121,13 @@ struct CheckedNode {
     std::int16_t jumpIndex = 0;
 };
 
+// Holds a pose's values to the axis profile: node `node` (its number in the
+// list), `values` the 62 its pose block carries, `lines` the line that gave
+// each (0 where none did, and the value is 0), `nodeLine` the line that makes
+// the node.
+void CheckAxisLimits(Findings& findings, const AxisProfile& profile, std::int64_t node,
+                     const std::uint16_t* values, const LineNumber* lines, LineNumber nodeLine);
+
 // What the checkers of both formats share: the line step's state and field
 // buffer, the axis count in force, and the first nodes, one more than an
 // image holds (a motion with more is refused whatever follows, so the rest
@@ -126,6 +140,8 @@ class FormatCheck {
     // After the last line: where the library's reading stopped early, with
     // text after it that it never reads (0: it read the whole file).
     void StoppedAt(LineNumber line) { stoppedAt_ = line; }
+    // The axis profile each pose is held to; none by default.
+    void HoldTo(const AxisProfile* profile) { profile_ = profile; }
 
     // The line that makes each of the file's nodes, as far as they are kept.
     std::vector<LineNumber> NodeLines() const {
@@ -144,6 +160,7 @@ class FormatCheck {
     std::vector<Node> nodes_;
     AxisSetting axes_;
     LineNumber stoppedAt_ = 0;
+    const AxisProfile* profile_ = nullptr;
 
     // For a link that names a position past the nodes read: why there may
     // be none there.

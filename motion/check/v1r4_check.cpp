@@ -142,6 +142,28 @@ void V1R4Check::Finish() {
         StartNotFirst();
     }
     Unreachable();
+    Limits();
+}
+
+// Every pose of the list, as its node's lines left it, held to the profile.
+void V1R4Check::Limits() {
+    if (profile_ == nullptr) {
+        return;
+    }
+    const motionfile::StartPlacement placement = Placement();
+    const auto count = static_cast<std::int64_t>(nodes_.size());
+    const std::int64_t added = placement.added ? 1 : 0;
+    const std::vector<std::uint16_t> none(motionfile::AXIS_COUNT, 0);
+    const std::vector<LineNumber> noLines(motionfile::AXIS_COUNT, 0);
+    for (std::int64_t position = added; position < count + added; ++position) {
+        const Node& node = nodes_[static_cast<std::size_t>(placement.FilePosition(position))];
+        if (node.kind != motionfile::NodeKind::Pose) {
+            continue;
+        }
+        const bool stored = !node.values.empty();
+        CheckAxisLimits(findings_, *profile_, position, stored ? node.values.data() : none.data(),
+                        stored ? node.valueLines.data() : noLines.data(), node.line);
+    }
 }
 
 // The list as the library links it: a start node in front of a file without
@@ -230,6 +252,14 @@ void V1R4Check::Pose(const ReadLine& read) {
     Node& node = Current();
     CheckPoseValues(findings_, at, pose, axes_, node.poseLine);
     node.poseLine = read.line;
+    if (profile_ != nullptr) {
+        node.values.resize(motionfile::AXIS_COUNT, 0);
+        node.valueLines.resize(motionfile::AXIS_COUNT, 0);
+        for (int axis = 0; axis < pose.stored; ++axis) {
+            node.values[static_cast<std::size_t>(axis)] = pose.axisValues[axis];
+            node.valueLines[static_cast<std::size_t>(axis)] = read.line;
+        }
+    }
     if (!pose.flags.present) {
         return;  // the flags stay as they are
     }

@@ -98,6 +98,15 @@ void WordNCheck::Pose(const ReadLine& read) {
     const LineContext at{read.line, KeywordName(motionfile::KEYWORD_POSE)};
     // Each pose line is a node of its own, whose axes start at 0.
     CheckPoseValues(findings_, at, m.pose, axes_, 0);
+    if (profile_ != nullptr) {
+        std::uint16_t values[motionfile::AXIS_COUNT] = {};
+        LineNumber lines[motionfile::AXIS_COUNT] = {};
+        for (int axis = 0; axis < m.pose.stored; ++axis) {
+            values[axis] = m.pose.axisValues[axis];
+            lines[axis] = read.line;
+        }
+        CheckAxisLimits(findings_, *profile_, m.node, values, lines, read.line);
+    }
     CheckNumber(findings_, at, m.next, "nextIndex", Width::Bits16, ", not -1");
     CheckNumber(findings_, at, m.jump, "jumpIndex", Width::Bits16, ", not -1");
     if (nodes_.size() <= static_cast<std::size_t>(MAX_NODES)) {

@@ -442,6 +442,43 @@ std::string Printed(const Json& json) {
     return text + "\n";
 }
 
+// The profile as its file holds it, and the file it came from first.
+Json ProfileOf(const Motion& motion) {
+    if (!motion.profile) {
+        return nullptr;
+    }
+    Json json;
+    json["file"] = motion.profile->file.empty() ? Json(nullptr) : Json(motion.profile->file);
+    const Json profile = Json::parse(ProfileToJson(*motion.profile));
+    for (auto item = profile.begin(); item != profile.end(); ++item) {
+        json[item.key()] = item.value();
+    }
+    return json;
+}
+
+void ReadProfileOf(Reader& reader, const Json& json, Motion& motion) {
+    if (json.is_null()) {
+        motion.profile.reset();
+        return;
+    }
+    if (!json.is_object()) {
+        reader.Fail("profile", "not an object: an axis profile, or null");
+        return;
+    }
+    Json rest = json;
+    std::string file;
+    reader.Text(rest, "file", "profile", file);
+    rest.erase("file");
+    AxisProfile profile;
+    std::string error;
+    if (!ProfileFromJson(rest.dump(), profile, error)) {
+        reader.Fail("profile", error);
+        return;
+    }
+    profile.file = file;
+    motion.profile = std::move(profile);
+}
+
 }  // namespace
 
 std::string CheckReportToJson(const Motion& motion) {
@@ -472,6 +509,7 @@ std::string MotionToJson(const Motion& motion) {
     json["enabledAxes"] = motion.enabledAxes;
     json["start"] = Link(StartNode(motion));
     json["readingStopped"] = motion.readingStopped;
+    json["profile"] = ProfileOf(motion);
     json["verdict"] = VerdictJson(motion.verdict);
     json["findings"] = FindingsJson(motion.findings);
     Json nodes = Json::array();
@@ -518,7 +556,7 @@ bool MotionFromJson(std::string_view text, Motion& motion, std::string& error) {
     }
     reader.OnlyKnown(json, "the motion",
                      {"schema", "file", "fileStamp", "format", "encoding", "enabledAxes", "start",
-                      "readingStopped", "verdict", "findings", "nodes"});
+                      "readingStopped", "profile", "verdict", "findings", "nodes"});
     const auto schema = json.find("schema");
     std::int64_t version = 0;
     if (schema == json.end()) {
@@ -580,6 +618,9 @@ bool MotionFromJson(std::string_view text, Motion& motion, std::string& error) {
         } else {
             reader.Fail("readingStopped", "not true or false");
         }
+    }
+    if (json.contains("profile")) {
+        ReadProfileOf(reader, json["profile"], read);
     }
     if (json.contains("verdict")) {
         ReadVerdict(reader, json["verdict"], read.verdict);

@@ -374,6 +374,30 @@ std::int64_t NodeOfLine(const ParsedFile& parsed, std::int64_t line, std::size_t
     return position >= 0 && static_cast<std::size_t>(position) < count ? position : -1;
 }
 
+// The first POSEDEF_WORD_N link that names no pose: "node 3: its nextIndex
+// 7 names no pose (...)"; empty when every link names one.
+std::string LinkFault(const Motion& motion) {
+    if (motion.format != ImageFormat::WordN) {
+        return "";
+    }
+    const auto count = static_cast<int>(motion.nodes.size());
+    const std::string range = " names no pose (the poses are 0 to " + std::to_string(count - 1);
+    for (int k = 0; k < count; ++k) {
+        const Motion::Node& node = motion.nodes[static_cast<std::size_t>(k)];
+        const auto next = static_cast<std::int16_t>(node.nextIndex);
+        const auto jump = static_cast<std::int16_t>(node.jumpIndex);
+        const std::string at = "node " + std::to_string(k) + ": its ";
+        if (compile::WordNNextEnd(next, k, count) == compile::LinkEnd::Unresolved) {
+            return at + "nextIndex " + std::to_string(node.nextIndex) + range +
+                   "; -1 ends the motion)";
+        }
+        if (compile::WordNJumpEnd(jump, count) == compile::LinkEnd::Unresolved) {
+            return at + "jumpIndex " + std::to_string(node.jumpIndex) + range + "; -1 for none)";
+        }
+    }
+    return "";
+}
+
 }  // namespace
 
 std::optional<std::int64_t> StartNode(const Motion& motion) {
@@ -425,7 +449,8 @@ FileStamp StampFile(const std::u16string& fileName) {
     return Stamp(input);
 }
 
-MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown) {
+MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown,
+                      const std::optional<ProfileRead>& profile) {
     MotionRead read;
     // What the file holds is taken before it is parsed: should it change
     // between the two, the stamp is the older, and a write that asks for the
@@ -468,7 +493,11 @@ MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown) 
             compile::FreeMotionImage(image);
         }
     }
-    CheckRun check = CheckFile(fileName, compiled.verdict.result);
+    const ProfileRead limits = profile ? *profile : ProfileBeside(fileName);
+    if (limits.found) {
+        motion.profile = limits.profile;
+    }
+    CheckRun check = CheckFile(fileName, compiled.verdict.result, &limits);
     if (compiled.verdict.result != KOLTRA2_OK) {
         ExplainRefusal(compiled, error, fileName, check);
     }
@@ -499,6 +528,12 @@ CompiledModel CompileModel(const Motion& motion) {
     if (image == nullptr) {
         compiled.motion.verdict.result = KOLTRA2_ERR_FORMAT;
         ExplainRefusal(compiled.motion, error, u"", CheckRun{});
+        // The link the compiler could not follow, by its node, as the
+        // checker names it on its line.
+        const std::string link = LinkFault(motion);
+        if (!link.empty()) {
+            compiled.motion.verdict.reason = link;
+        }
         return compiled;
     }
     compiled.motion.image.assign(image, image + length);

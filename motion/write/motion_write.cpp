@@ -160,7 +160,13 @@ bool CheckMotion(Motion& motion, Refusal& refusal) {
         refusal = written.refusal.Refused() ? written.refusal : Refusal{-1, written.failure};
         return false;
     }
-    MotionRead read = ReadMotion(file.Name(), motion.file);
+    // Held to the motion's own profile, not to one beside the temporary file.
+    ProfileRead profile;
+    if (motion.profile) {
+        profile.found = true;
+        profile.profile = *motion.profile;
+    }
+    MotionRead read = ReadMotion(file.Name(), motion.file, profile);
     if (read.result != KOLTRA2_OK) {
         refusal = {-1, read.reason};
         return false;
