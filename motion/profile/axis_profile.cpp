@@ -76,8 +76,7 @@ void ReadAxis(Reader& reader, const Json& json, const std::string& where, AxisLi
         reader.Fail(where, "not an object");
         return;
     }
-    reader.OnlyKnown(json, where,
-                     {"name", "lowest", "highest", "home", "unit", "perUnit", "zero"});
+    reader.OnlyKnown(json, where, {"name", "lowest", "highest", "home", "unit", "perUnit", "zero"});
     const auto name = json.find("name");
     if (name == json.end() || !name->is_string() || name->get<std::string>().empty()) {
         reader.Fail(where + ".name", "missing: the axis's name, a text");
@@ -109,8 +108,8 @@ void ReadAxis(Reader& reader, const Json& json, const std::string& where, AxisLi
         axis.unit = unit->get<std::string>();
         const std::optional<double> perUnit = reader.Real(json, "perUnit", where);
         if (!reader.Failed() && (!perUnit || *perUnit == 0)) {
-            reader.Fail(where + ".perUnit", "missing: the values one " + axis.unit +
-                                                " makes, a number other than 0");
+            reader.Fail(where + ".perUnit",
+                        "missing: the values one " + axis.unit + " makes, a number other than 0");
         }
         axis.perUnit = perUnit.value_or(0);
         axis.zero = reader.Real(json, "zero", where).value_or(0);
@@ -154,8 +153,8 @@ bool ProfileFromJson(std::string_view text, AxisProfile& profile, std::string& e
     reader.OnlyKnown(json, "the profile", {"schema", "timeUnitSeconds", "axes"});
     const auto schema = json.find("schema");
     if (schema == json.end()) {
-        reader.Fail("schema", "missing: a profile says its schema, " +
-                                  std::to_string(PROFILE_SCHEMA));
+        reader.Fail("schema",
+                    "missing: a profile says its schema, " + std::to_string(PROFILE_SCHEMA));
     } else if (!schema->is_number_integer() || schema->get<std::int64_t>() != PROFILE_SCHEMA) {
         reader.Fail("schema", "it is " + schema->dump() + ", and this reads schema " +
                                   std::to_string(PROFILE_SCHEMA));
@@ -205,9 +204,10 @@ ProfileRead ReadProfile(const std::u16string& fileName, const std::string& shown
     const util::PathStatus status = util::StatPath(fileName);
     util::InputFile input;
     if (status.kind != util::PathKind::Regular || !input.Open(fileName)) {
-        read.error = name + ": " +
-                     (status.kind == util::PathKind::Missing ? "there is no such file"
-                                                             : "it cannot be read as a regular file");
+        read.error =
+            name + ": " +
+            (status.kind == util::PathKind::Missing ? "there is no such file"
+                                                    : "it cannot be read as a regular file");
         return read;
     }
     if (input.Size() > MOST_PROFILE_BYTES) {

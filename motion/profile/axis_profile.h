@@ -27,8 +27,8 @@ inline constexpr std::u16string_view PROFILE_FILE_NAME = u"koltra2-axes.json";
 inline constexpr std::uint64_t MOST_PROFILE_BYTES = std::uint64_t{1} << 20;
 
 struct AxisLimits {
-    std::string name;               // UTF-8, not empty
-    std::int64_t lowest = 0;        // the values it may be sent, both included
+    std::string name;         // UTF-8, not empty
+    std::int64_t lowest = 0;  // the values it may be sent, both included
     std::int64_t highest = 65535;
     std::optional<std::int64_t> home;  // where it rests; within the limits
     // How a value reads in a unit: "deg" or "mm", (value - zero) / perUnit;
@@ -40,7 +40,7 @@ struct AxisLimits {
 };
 
 struct AxisProfile {
-    std::string file;               // where it was read, as named; empty for one made in memory
+    std::string file;              // where it was read, as named; empty for one made in memory
     std::vector<AxisLimits> axes;  // axis 0 first; the axes after them are not limited
     // How long one unit of the board's time byte lasts, in seconds; none
     // when the profile does not say.

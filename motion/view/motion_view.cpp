@@ -92,6 +92,9 @@ void FollowNextLinks(MotionView& view) {
     Timeline& timeline = view.timeline;
     std::vector<bool> met(motion.nodes.size(), false);
     std::int64_t time = 0;
+    std::int64_t timeBytes = 0;
+    const bool timed = motion.profile && motion.profile->timeUnitSeconds.has_value();
+    const double unit = timed ? *motion.profile->timeUnitSeconds : 0.0;
     int position = motion.nodes.empty() ? -1 : 0;
     while (position >= 0) {
         if (met[static_cast<std::size_t>(position)]) {
@@ -103,7 +106,12 @@ void FollowNextLinks(MotionView& view) {
         const Motion::Node& node = motion.nodes[static_cast<std::size_t>(position)];
         if (node.kind == NodeKind::Pose) {
             time += ShownPoseTime(node);
-            timeline.points.push_back({position, time, ShownAxisValues(node, motion.enabledAxes)});
+            timeBytes += ShownTimeByte(node);
+            TimelinePoint point{position, time, ShownAxisValues(node, motion.enabledAxes), {}};
+            if (timed) {
+                point.seconds = unit * static_cast<double>(timeBytes);
+            }
+            timeline.points.push_back(std::move(point));
         }
         int next = -1;
         for (const ModelLink& link : view.links) {
@@ -173,8 +181,9 @@ std::int64_t PauseFloorMs(const Motion& motion) {
     return link::MotionPauseFloorMs(motion.verdict.transfers);
 }
 
-MotionView BuildMotionView(const std::u16string& fileName) {
-    MotionRead read = ReadMotion(fileName);
+MotionView BuildMotionView(const std::u16string& fileName,
+                           const std::optional<ProfileRead>& profile) {
+    MotionRead read = ReadMotion(fileName, "", profile);
     if (read.result == KOLTRA2_ERR_FILE) {
         // A file the library cannot open is not opened again.
         MotionView view;

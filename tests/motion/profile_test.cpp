@@ -76,7 +76,8 @@ TEST(AxisProfile, ReadsItsFieldsAndRefusesWhatIsNoProfileNamingTheField) {
          "lies above its highest"},
         {R"({"schema": 1, "axes": [{"name": "a", "lowest": 5, "highest": 9, "home": 10}]})",
          "axes[0].home: 10 lies outside"},
-        {R"({"schema": 1, "axes": [{"name": "a", "unit": "inch", "perUnit": 1}]})", "not deg or mm"},
+        {R"({"schema": 1, "axes": [{"name": "a", "unit": "inch", "perUnit": 1}]})",
+         "not deg or mm"},
         {R"({"schema": 1, "axes": [{"name": "a", "unit": "mm"}]})", "axes[0].perUnit: missing"},
         {R"({"schema": 1, "axes": [{"name": "a", "perUnit": 3}]})", "go with a unit"},
         {R"({"schema": 1, "timeUnitSeconds": 0, "axes": []})", "not a number above 0"},
@@ -98,11 +99,10 @@ TEST(AxisProfile, ReadsItsFieldsAndRefusesWhatIsNoProfileNamingTheField) {
 
 TEST(AxisProfile, HoldsEveryPoseToItsLimitsWhereTheLinesLeaveThem) {
     const CheckReport beyond = CheckMotionFile(Data("arm/beyond.txt"));
-    EXPECT_EQ(Lines(beyond.findings),
-              (std::vector<Seen>{{6, "beyond-axis-limit"},
-                                 {9, "short-value-list"},
-                                 {10, "beyond-axis-limit"},
-                                 {12, "beyond-axis-limit"}}));
+    EXPECT_EQ(Lines(beyond.findings), (std::vector<Seen>{{6, "beyond-axis-limit"},
+                                                         {9, "short-value-list"},
+                                                         {10, "beyond-axis-limit"},
+                                                         {12, "beyond-axis-limit"}}));
     EXPECT_EQ(beyond.result, 0);  // the library loads it: the profile's is another verdict
     EXPECT_EQ(beyond.findings[0].severity, Severity::Error);
     EXPECT_NE(beyond.findings[0].message.find("node 1's axis 1 (elbow) is 3585 (0x0E01), above "

@@ -201,8 +201,26 @@ const std::vector<Term>& BoardOptionTerms() {
          .setting = &BoardOptions::quiet},
         {.name = "--force",
          .help = "load and play even when the board's status cannot be\n"
-                 "read first, as the library itself does",
+                 "read first, as the library itself does; load a motion\n"
+                 "even when its poses lie beyond the axis profile's limits",
          .setting = &BoardOptions::force},
+        {.name = "--profile",
+         .value = "PROFILE",
+         .help = "hold a load's poses to the axis profile PROFILE rather\n"
+                 "than to koltra2-axes.json beside its file, if there is one",
+         .kind = Kind::File,
+         .parse =
+             [](Words& words, const Word& option, BoardOptions& options) {
+                 const auto text = Value(words, option, "PROFILE");
+                 if (!text) {
+                     return EXIT_USAGE;
+                 }
+                 if (text->empty()) {
+                     return UsageError("--profile names no file");
+                 }
+                 options.profile = *text;
+                 return EXIT_OK;
+             }},
     };
     return rows;
 }

@@ -191,6 +191,17 @@ Term OutputOption(const char* value, const char* help) {
         .name = "--output", .alias = "-o", .value = value, .help = help, .kind = ValueKind::File};
 }
 
+const Term& ProfileOption() {
+    static const Term term = {.name = "--profile",
+                              .value = "PROFILE",
+                              .help =
+                                  "hold the poses to the axis profile PROFILE rather than\n"
+                                  "to koltra2-axes.json beside the file, if there is one\n"
+                                  "(docs/axis-profile.md)",
+                              .kind = ValueKind::File};
+    return term;
+}
+
 const Term& MotionFileArgument() {
     static const Term term = {.value = "FILE", .kind = ValueKind::File, .noun = "motion file"};
     return term;

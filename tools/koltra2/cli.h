@@ -163,6 +163,9 @@ const Term& JsonOption();
 Term OutputOption(const char* value, const char* help);
 // The one motion file that compile, show, graph and plot read.
 const Term& MotionFileArgument();
+// --profile, the axis profile that check, show, graph, plot and load hold
+// the poses to, rather than koltra2-axes.json beside the file.
+const Term& ProfileOption();
 
 // A command line read against a command's options.
 struct CommandLine {

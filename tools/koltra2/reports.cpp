@@ -4,6 +4,7 @@
 
 #include "cli.h"
 #include "system/output.h"
+#include "utf.h"
 
 namespace koltra2::cli {
 
@@ -62,6 +63,21 @@ int FailWithDocument(bool json, Json document, const std::string& what) {
         PrintJson(document);
     }
     return Fail(what);
+}
+
+motion::ProfileRead OperandProfile(const InputOperand& file, const std::string& named) {
+    if (!named.empty()) {
+        return motion::ReadProfile(util::FileNameToUtf16(named), named);
+    }
+    if (file.IsStandardInput()) {
+        return {};
+    }
+    return motion::ProfileBeside(file.LibraryName());
+}
+
+bool ProfileError(const motion::Finding& finding) {
+    return finding.severity == motion::Severity::Error &&
+           (finding.code == "beyond-axis-limit" || finding.code == "bad-profile");
 }
 
 }  // namespace koltra2::cli

@@ -24,7 +24,8 @@ using motion::MotionView;
 
 // Reads the operand into a model; the failure's exit status when there is
 // nothing to show (the file cannot be opened or read), -1 to go on.
-int BuildView(const std::string& command, bool json, InputOperand& file, MotionView& view) {
+int BuildView(const std::string& command, bool json, InputOperand& file, const CommandLine& line,
+              MotionView& view) {
     const auto refuse = [&](const Json& result, const std::string& reason) {
         return FailWithDocument(json,
                                 {{"file", file.Shown()}, {"result", result}, {"reason", reason}},
@@ -34,7 +35,9 @@ int BuildView(const std::string& command, bool json, InputOperand& file, MotionV
     if (!PrepareMotionFile(file, failure)) {
         return refuse(nullptr, failure);
     }
-    view = motion::BuildMotionView(file.LibraryName());
+    view = motion::BuildMotionView(
+        file.LibraryName(),
+        OperandProfile(file, line.Has("--profile") ? line.Value("--profile") : std::string()));
     const motion::Verdict& verdict = view.motion.verdict;
     if (verdict.result == KOLTRA2_ERR_FILE) {
         return refuse(ResultJson(verdict.result), verdict.reason);
@@ -114,9 +117,21 @@ Json TimelineJson(const std::string& shown, const MotionView& view) {
     document["path"] = view.timeline.path;
     Json points = Json::array();
     for (const motion::TimelinePoint& point : view.timeline.points) {
-        points.push_back({{"node", point.node}, {"time", point.time}, {"values", point.values}});
+        Json entry = {{"node", point.node}, {"time", point.time}, {"values", point.values}};
+        if (point.seconds) {
+            entry["seconds"] = *point.seconds;
+        }
+        points.push_back(entry);
     }
     document["points"] = points;
+    if (view.motion.profile) {
+        Json names = Json::array();
+        for (int axis = 0; axis < view.motion.enabledAxes; ++axis) {
+            names.push_back(
+                motion::AxisLabel(&*view.motion.profile, static_cast<std::size_t>(axis)));
+        }
+        document["axisNames"] = names;
+    }
     document["loopsBackTo"] =
         view.timeline.loopsBackTo >= 0 ? Json(view.timeline.loopsBackTo) : Json(nullptr);
     return document;
@@ -146,7 +161,7 @@ int RunShow(const CommandLine& line) {
         return UsageError("show: the page goes to stdout, so --json cannot go there", "show");
     }
     MotionView view;
-    if (const int status = BuildView("show", json, file, view); status >= 0) {
+    if (const int status = BuildView("show", json, file, line, view); status >= 0) {
         return status;
     }
     const std::string failure =
@@ -183,7 +198,7 @@ int RunShowing(const std::string& command, const CommandLine& line,
                           command);
     }
     MotionView view;
-    if (const int status = BuildView(command, json, file, view); status >= 0) {
+    if (const int status = BuildView(command, json, file, line, view); status >= 0) {
         return status;
     }
     if (json) {
@@ -225,7 +240,7 @@ const ToolCommand& ShowCommand() {
          OutputOption("PAGE",
                       "write the page to PAGE rather than FILE.html beside\n"
                       "FILE; '-o -' writes it to stdout"),
-         JsonOption()},
+         ProfileOption(), JsonOption()},
         "a page with FILE's node graph, timeline and summary",
         WithFacts(R"(Reads the motion file FILE as the library does and writes one HTML page
 that any browser opens from disk (it fetches nothing), then prints its path.
@@ -255,7 +270,7 @@ const ToolCommand& GraphCommand() {
     static const ToolCommand row = {
         "graph",
         {MotionFileArgument(), OutputOption("DOT", "write the graph to DOT rather than to stdout"),
-         JsonOption()},
+         ProfileOption(), JsonOption()},
         "FILE's node graph in Graphviz DOT",
         R"(Writes FILE's node graph in Graphviz DOT: nodes n0, n1, ... in list
 order, next links solid, loops dashed, conditions dotted, a link that names
@@ -273,12 +288,16 @@ const ToolCommand& PlotCommand() {
         {MotionFileArgument(),
          {.name = "--csv", .help = "the timeline as CSV (the form plot writes unasked)"},
          OutputOption("CSV", "write the CSV to CSV rather than to stdout"),
+         ProfileOption(),
          JsonOption()},
         "FILE's timeline as CSV",
         R"(Writes FILE's timeline as CSV: a header, then one row per pose met by
 following next links from the start node, with the pose times summed (in
-the file's units) and each enabled axis's value. With --json, the path,
-the poses and where the path loops back, as a document.
+the file's units) and each enabled axis's value. With an axis profile
+(koltra2-axes.json beside FILE, or --profile), the columns carry the axes'
+names, and a column of seconds follows the time where the profile says how
+long a unit of the board's time byte lasts. With --json, the path, the
+poses and where the path loops back, as a document.
 )",
         RunPlot};
     return row;

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #endif
 
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -558,6 +560,32 @@ TEST(Check, AFileThatCannotBeOpenedIsARefusal) {
     EXPECT_EQ(run.out,
               "tests/data/check/missing.txt: error: the file cannot be opened: there is no such "
               "file (KOLTRA2_ERR_FILE)\n");
+}
+
+// The axis profile's errors refuse a load, so check says so in its status;
+// named by --profile, another profile is held to; without one, nothing of it.
+TEST(CheckProfile, AValueBeyondALimitIsAnErrorThatALoadRefuses) {
+    const std::string file = "tests/data/profile/arm/beyond_wordn.txt";
+    const ToolRun run = RunTool({"check", file});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, file +
+                           ":4: error: node 1's axis 0 (base) is 3073 (0x0C01), above its "
+                           "highest, 3072, in the axis profile "
+                           "tests/data/profile/arm/koltra2-axes.json\n");
+    EXPECT_EQ(run.err, "koltra2: check " + file +
+                           ": a load refuses it, as the axis profile does: 1 error, 0 warnings\n");
+    EXPECT_EQ(RunTool({"check", "tests/data/profile/arm/within.txt"}).status, 0);
+
+    const std::string copy = TempDir() + "/beyond_wordn.txt";
+    std::filesystem::copy_file(SourcePath(file), copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(RunTool({"check", copy}).status, 0);
+    const ToolRun named =
+        RunTool({"check", "--json", copy, "--profile", "tests/data/profile/arm/koltra2-axes.json"});
+    EXPECT_EQ(named.status, 2);
+    const nlohmann::json document = nlohmann::json::parse(named.out);
+    EXPECT_EQ(document["files"][0]["findings"][0]["code"], "beyond-axis-limit");
+    EXPECT_EQ(document["files"][0]["findings"][0]["severity"], "error");
 }
 
 }  // namespace
