@@ -117,13 +117,33 @@ KOLTRA2_MOTION_API const char* KOLTRA2_MOTION_CALL koltra2_motion_result_name(in
 /* The library's version, "1.0.0". A constant text. */
 KOLTRA2_MOTION_API const char* KOLTRA2_MOTION_CALL koltra2_motion_version(void);
 
-/* Reads a motion file as KOLTRA2_LoadMotion reads it, and checks it.
- * A file the library refuses still gives its motion, whose verdict says
- * so, with the findings that say why. ERR_FILE when the file cannot be
- * opened (the error says why: no such file, a directory, ...). */
+/* Reads a motion file as KOLTRA2_LoadMotion reads it, and checks it, its
+ * poses held to the axis profile beside it (koltra2-axes.json in its folder)
+ * when there is one. A file the library refuses still gives its motion,
+ * whose verdict says so, with the findings that say why. ERR_FILE when the
+ * file cannot be opened (the error names the file and says why: no such
+ * file, a directory, ...). */
 KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_read(const char* path,
                                                                koltra2_motion** motion,
                                                                char** error);
+
+/* As koltra2_motion_read, its poses held to the axis profile `profile`
+ * names (docs/axis-profile.md): NULL for koltra2-axes.json beside the file
+ * (what koltra2_motion_read does), "" for none, else the profile's path. A
+ * profile that cannot be read is a finding of the motion's ("bad-profile"),
+ * an error that a load refuses. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_read_with(const char* path,
+                                                                    const char* profile,
+                                                                    koltra2_motion** motion,
+                                                                    char** error);
+
+/* Holds the motion's poses to the axis profile in the file `path` from its
+ * next koltra2_motion_check on, in place of the one it was read with; NULL
+ * holds them to none. ERR_FILE, with the reason, when the file cannot be
+ * read or holds no profile; the motion is then as it was. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_set_profile(koltra2_motion* motion,
+                                                                      const char* path,
+                                                                      char** error);
 
 /* The checker's report on a motion file, as JSON: {"file", "verdict",
  * "findings"}, those fields as the model has them. Any file that can be

@@ -338,6 +338,56 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_read(const char* path,
     });
 }
 
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_read_with(const char* path,
+                                                                    const char* profile,
+                                                                    koltra2_motion** motion,
+                                                                    char** error) {
+    if (motion != nullptr) {
+        *motion = nullptr;
+    }
+    if (path == nullptr || motion == nullptr) {
+        return NullArgument(error, path == nullptr ? "path" : "motion");
+    }
+    return Guarded(error, [&] {
+        std::optional<koltra2::motion::ProfileRead> held;
+        if (profile != nullptr) {
+            held.emplace();
+            if (*profile != 0) {
+                *held =
+                    koltra2::motion::ReadProfile(koltra2::util::FileNameFromC(profile), profile);
+            }
+        }
+        koltra2::motion::MotionRead read =
+            koltra2::motion::ReadMotion(koltra2::util::FileNameFromC(path), path, held);
+        if (read.result != KOLTRA2_OK) {
+            return Fail(error, KOLTRA2_MOTION_ERR_FILE, std::string(path) + ": " + read.reason);
+        }
+        *motion = new koltra2_motion{std::move(read.motion)};
+        return Done(error);
+    });
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_set_profile(koltra2_motion* motion,
+                                                                      const char* path,
+                                                                      char** error) {
+    if (motion == nullptr) {
+        return NullArgument(error, "motion");
+    }
+    return Guarded(error, [&] {
+        if (path == nullptr) {
+            motion->motion.profile.reset();
+            return Done(error);
+        }
+        koltra2::motion::ProfileRead read =
+            koltra2::motion::ReadProfile(koltra2::util::FileNameFromC(path), path);
+        if (!read.found) {
+            return Fail(error, KOLTRA2_MOTION_ERR_FILE, read.error);
+        }
+        motion->motion.profile = std::move(read.profile);
+        return Done(error);
+    });
+}
+
 KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_check_file(const char* path,
                                                                      char** report, size_t* length,
                                                                      char** error) {

@@ -33,6 +33,18 @@ _CALLS = (
     ("koltra2_motion_result_name", ctypes.c_char_p, (ctypes.c_int,)),
     ("koltra2_motion_version", ctypes.c_char_p, ()),
     ("koltra2_motion_read", ctypes.c_int, (ctypes.c_char_p, _text_out, _text_out)),
+    (
+        "koltra2_motion_read_with",
+        ctypes.c_int,
+        (ctypes.c_char_p, ctypes.c_char_p, _text_out, _text_out),
+    ),
+    ("koltra2_motion_set_profile", ctypes.c_int, (ctypes.c_void_p, ctypes.c_char_p, _text_out)),
+    ("koltra2_motion_edit", ctypes.c_int, (ctypes.c_void_p, ctypes.c_char_p, _text_out)),
+    (
+        "koltra2_motion_sequence_of",
+        ctypes.c_int,
+        (ctypes.c_void_p, ctypes.c_char_p, _text_out, _text_out),
+    ),
     ("koltra2_motion_check_file", ctypes.c_int, (ctypes.c_char_p, _text_out, _size_out, _text_out)),
     ("koltra2_motion_from_json", ctypes.c_int, (ctypes.c_char_p, ctypes.c_size_t, _text_out, _text_out)),
     ("koltra2_motion_to_json", ctypes.c_int, (ctypes.c_void_p, _text_out, _size_out, _text_out)),

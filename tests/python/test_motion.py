@@ -163,3 +163,51 @@ def test_a_motion_held_in_memory_is_checked_where_its_nodes_are():
     assert checked.verdict.ok
     assert [(f.node, f.code) for f in checked.findings] == [(3, "wide-pose-time")]
     assert wave.findings == checked.findings
+
+
+PROFILED = SOURCE_DIR / "tests" / "data" / "profile" / "arm"
+
+
+def test_the_axis_profile_beside_a_file_names_its_axes_and_holds_its_poses(koltra2_sim, tmp_path):
+    within = motion.read(PROFILED / "within.txt")
+    assert within.profile is not None
+    assert [axis.name for axis in within.profile.axes] == ["base", "elbow", "grip"]
+    assert within.profile.axes[0].in_unit(1024) == pytest.approx(-90.02, abs=0.01)
+    assert within.findings == []
+    beyond = motion.read(PROFILED / "beyond.txt")
+    assert [(f.line, f.node, f.code) for f in beyond.findings if f.severity == "error"] == [
+        (6, 1, "beyond-axis-limit"), (10, 3, "beyond-axis-limit"), (12, 3, "beyond-axis-limit")]
+    # Read without it, or through another, the poses are held to that one.
+    assert motion.read(PROFILED / "beyond.txt", profile=False).profile is None
+    assert [f.code for f in motion.check(PROFILED / "beyond.txt", profile=False).findings] == [
+        "short-value-list"]
+
+    # The board hears nothing of a load the profile refuses, unless forced.
+    with pytest.raises(motion.LimitError) as refused:
+        koltra2.load_motion(PROFILED / "beyond.txt")
+    assert refused.value.node == 1 and len(refused.value.findings) == 3
+    assert koltra2_sim.read(0x201A00, 4) == bytes(4) and koltra2_sim.trace() == []
+    koltra2.load_motion(PROFILED / "beyond.txt", force=True)
+    assert koltra2_sim.read(0x201A00, 4) != bytes(4)
+
+    # A motion held in memory goes by its own profile.
+    within.nodes[1].axis_values[0] = 100
+    with pytest.raises(motion.LimitError, match="node 1's axis 0 \\(base\\) is 100"):
+        koltra2.load_motion(within)
+    koltra2.load_motion(within, profile=False)
+
+
+def test_a_motion_object_loads_through_a_private_file_that_is_gone_after(koltra2_sim, monkeypatch):
+    seen = []
+    load = koltra2.raw.load_motion
+
+    def watched(path):
+        seen.append((str(path), os.stat(path).st_mode & 0o777))
+        return load(path)
+
+    monkeypatch.setattr(koltra2.raw, "load_motion", watched)
+    wave = motion.read(WAVE)
+    koltra2.load_motion(wave)
+    assert koltra2_sim.read(0x201A00, len(wave.compile().data)) == wave.compile().data
+    [(name, mode)] = seen
+    assert mode == 0o600 and not os.path.exists(name)
