@@ -199,12 +199,19 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_text(const koltra2_mot
                                                                unsigned char** bytes,
                                                                size_t* length, char** error);
 
-/* Writes the motion as the file `path`, in canonical form: converted first
- * when "format" asks for another, written into a new file in the same
- * folder, read back through the library's parser and held to the motion,
- * flushed, and renamed over `path` (a FIFO or a device is written in place
- * once the text has been read back). A refusal or a failure leaves `path` as
- * it was. `options` is NULL or a JSON object of any of:
+/* Writes the motion as the file `path`: converted first when "format" asks
+ * for another, written into a new file in the same folder, read back
+ * through the library's parser and held to the motion, flushed, and renamed
+ * over `path` (a FIFO or a device is written in place once the text has been
+ * read back). A refusal or a failure leaves `path` as it was.
+ * Written back into the file it was read from, which holds what it held
+ * then, the motion keeps every byte of it but the lines of the nodes that
+ * changed and the links that must (line endings, spacing, notes, blank
+ * lines); elsewhere it is written in one canonical form. (To write it there
+ * again, keeping, read it anew: the motion knows the file as it was read.)
+ * A file the library reads only in part (text after an empty line, more
+ * nodes than an image holds) is never written over: ERR_REFUSED says what
+ * would be lost. `options` is NULL or a JSON object of any of:
  *   "format":   "POSEDEF_V1R4" or "POSEDEF_WORD_N"; the motion's own if not given
  *   "encoding": "utf16" (UTF-16LE with FF FE) or "ansi" (8-bit text in the
  *               system's code page); the motion's own if not given
@@ -384,6 +391,15 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_get_verdict(const kolt
                                                                       int* result,
                                                                       const char** reason,
                                                                       char** error);
+
+/* What a file written from the motion leaves out of the file it was read
+ * from, in words ("lines 41 to 60 of wave.txt (20 lines of text, which hold
+ * nodes 12 to 16 as the file numbers them): the library's reading stops at
+ * line 40, which is empty"), when the library read that file only in part;
+ * "" when the motion is all its file held. The text is the caller's, to
+ * free with koltra2_motion_free_text. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_left_out(const koltra2_motion* motion,
+                                                                   char** text, char** error);
 
 /* Frees a motion; NULL frees nothing. */
 KOLTRA2_MOTION_API void KOLTRA2_MOTION_CALL koltra2_motion_free(koltra2_motion* motion);

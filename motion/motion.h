@@ -57,6 +57,20 @@ struct FileStamp {
 // digits.
 std::string DigestText(const FileStamp& stamp);
 
+// What of a file the library does not read, when its reading stops early:
+// at an empty line (or one that begins with a zero character or a
+// byte-order mark) with text after it, or at the node past the most an
+// image holds. A motion read from such a file is not all the file holds.
+struct Unread {
+    std::int64_t fromLine = 0;   // the first line not read, 1 first; 0 for none
+    std::int64_t toLine = 0;     // the last line of text after it
+    std::int64_t textLines = 0;  // the lines of text from fromLine on
+    std::int64_t nodes = 0;      // the lines among them that would make a node
+    std::int64_t firstNode = 0;  // the number the first of them would have had in the file
+    std::string why;             // "the library's reading stops at line 40, which is empty"
+    bool operator==(const Unread&) const = default;
+};
+
 struct Motion {
     struct Node {
         NodeKind kind = NodeKind::Pose;
@@ -116,6 +130,8 @@ struct Motion {
     // The axis profile its poses are held to (read beside its file, or
     // named); a check of the motion in memory holds them to it too.
     std::optional<AxisProfile> profile;
+    // What of its file the library did not read; fromLine 0 for nothing.
+    Unread unread;
 
     bool operator==(const Motion&) const = default;
 };
@@ -127,6 +143,12 @@ std::optional<std::int64_t> StartNode(const Motion& motion);
 
 // "node 3: its poseTime 70000 ..." or the reason alone.
 std::string RefusalText(const Refusal& refusal);
+
+// What a file written from the motion leaves out of the file it was read
+// from, in words: "lines 41 to 60 of wave.txt (20 lines of text, which hold
+// 5 nodes): the library's reading stops at line 40, which is empty"; empty
+// when the motion is all its file held.
+std::string LeftOutText(const Motion& motion);
 
 // A read: KOLTRA2_ERR_FILE with the reason when the file cannot be opened
 // (the motion then holds the file's name, that verdict and the checker's
@@ -208,11 +230,19 @@ struct WriteOptions {
 
 struct WriteResult {
     bool written = false;
-    Refusal refusal;           // the motion cannot be written so
-    bool changed = false;      // refused: the file changed on disk since the motion was read
-    std::string failure;       // the file could not be written; the old one is as it was
-    int namesLeft = 0;         // names a conversion left behind
-    FileStamp stamp;           // what the file now holds
+    Refusal refusal;       // the motion cannot be written so
+    bool changed = false;  // refused: the file changed on disk since the motion was read
+    std::string failure;   // the file could not be written; the old one is as it was
+    int namesLeft = 0;     // names a conversion left behind
+    FileStamp stamp;       // what the file now holds
+    // Written elsewhere than the file the motion was read from, when that
+    // file was read only in part: what the new file leaves out of it
+    // (LeftOutText). Empty otherwise.
+    std::string leftOut;
+    // Written back to the file it was read from: the bytes of that file
+    // kept as they were, every line but those of the nodes that changed and
+    // the links that had to (false: written whole, in canonical form).
+    bool kept = false;
     std::string Text() const;  // the refusal or the failure, in words
 };
 // Writes the motion as the named file: converted first when the format

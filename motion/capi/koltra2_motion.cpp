@@ -989,6 +989,19 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_get_verdict(const kolt
     return Done(error);
 }
 
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_left_out(const koltra2_motion* motion,
+                                                                   char** text, char** error) {
+    if (text != nullptr) {
+        *text = nullptr;
+    }
+    if (motion == nullptr || text == nullptr) {
+        return NullArgument(error, motion == nullptr ? "motion" : "text");
+    }
+    return Guarded(error, [&] {
+        return HandText(koltra2::motion::LeftOutText(motion->motion), text, nullptr, error);
+    });
+}
+
 KOLTRA2_MOTION_API void KOLTRA2_MOTION_CALL koltra2_motion_free(koltra2_motion* motion) {
     delete motion;
 }

@@ -50,6 +50,8 @@ class RawView {
         return file_.ReadAt(offset, out, count);
     }
     std::uint64_t UnitBytes() const { return utf16_ ? 2 : 1; }
+    // The file's length when it was opened.
+    std::uint64_t Size() const { return file_.Size(); }
 
     // The code unit at `offset`, or -1 beyond the end.
     long UnitAt(std::uint64_t offset);

@@ -442,6 +442,34 @@ std::string Printed(const Json& json) {
     return text + "\n";
 }
 
+Json UnreadJson(const Unread& unread) {
+    if (unread.fromLine <= 0) {
+        return nullptr;
+    }
+    return {{"fromLine", unread.fromLine},   {"toLine", unread.toLine},
+            {"textLines", unread.textLines}, {"nodes", unread.nodes},
+            {"firstNode", unread.firstNode}, {"why", unread.why}};
+}
+
+void ReadUnread(Reader& reader, const Json& json, Unread& unread) {
+    const std::string where = "unread";
+    if (json.is_null()) {
+        unread = {};
+        return;
+    }
+    if (!json.is_object()) {
+        reader.Fail(where, "not an object, or null");
+        return;
+    }
+    reader.OnlyKnown(json, where, {"fromLine", "toLine", "textLines", "nodes", "firstNode", "why"});
+    reader.Number(json, "fromLine", where, unread.fromLine);
+    reader.Number(json, "toLine", where, unread.toLine);
+    reader.Number(json, "textLines", where, unread.textLines);
+    reader.Number(json, "nodes", where, unread.nodes);
+    reader.Number(json, "firstNode", where, unread.firstNode);
+    reader.Text(json, "why", where, unread.why);
+}
+
 // The profile as its file holds it, and the file it came from first.
 Json ProfileOf(const Motion& motion) {
     if (!motion.profile) {
@@ -509,6 +537,7 @@ std::string MotionToJson(const Motion& motion) {
     json["enabledAxes"] = motion.enabledAxes;
     json["start"] = Link(StartNode(motion));
     json["readingStopped"] = motion.readingStopped;
+    json["unread"] = UnreadJson(motion.unread);
     json["profile"] = ProfileOf(motion);
     json["verdict"] = VerdictJson(motion.verdict);
     json["findings"] = FindingsJson(motion.findings);
@@ -556,7 +585,7 @@ bool MotionFromJson(std::string_view text, Motion& motion, std::string& error) {
     }
     reader.OnlyKnown(json, "the motion",
                      {"schema", "file", "fileStamp", "format", "encoding", "enabledAxes", "start",
-                      "readingStopped", "profile", "verdict", "findings", "nodes"});
+                      "readingStopped", "unread", "profile", "verdict", "findings", "nodes"});
     const auto schema = json.find("schema");
     std::int64_t version = 0;
     if (schema == json.end()) {
@@ -618,6 +647,9 @@ bool MotionFromJson(std::string_view text, Motion& motion, std::string& error) {
         } else {
             reader.Fail("readingStopped", "not true or false");
         }
+    }
+    if (json.contains("unread")) {
+        ReadUnread(reader, json["unread"], read.unread);
     }
     if (json.contains("profile")) {
         ReadProfileOf(reader, json["profile"], read);

@@ -113,14 +113,59 @@ std::string Shown(const std::optional<std::int64_t>& link) {
     return link ? "node " + std::to_string(*link) : "none";
 }
 
+std::string Number(const char* field, std::int64_t want, std::int64_t got) {
+    return want == got ? std::string()
+                       : std::string(field) + " as " + std::to_string(got) + ", not " +
+                             std::to_string(want);
+}
+
+// The first of the fields of the node's kind (its pose, its step) in which
+// `read` differs from `model`; empty when none does.
+std::string FieldDifference(const Motion::Node& model, const Motion::Node& read, bool wordN) {
+    std::string found;
+    const auto first = [&found](const std::string& difference) {
+        if (found.empty()) {
+            found = difference;
+        }
+    };
+    switch (model.kind) {
+        case NodeKind::Pose: {
+            first(Number("poseTime", model.poseTime, read.poseTime));
+            const auto want = AllAxes(model);
+            const auto got = AllAxes(read);
+            for (std::size_t axis = 0; axis < want.size(); ++axis) {
+                first(Number(("axis " + std::to_string(axis) + "'s value").c_str(), want[axis],
+                             got[axis]));
+            }
+            if (!wordN) {
+                first(Number("flags", model.flags, read.flags));
+            }
+            break;
+        }
+        case NodeKind::Mif:
+            first(Number("mifArg1", model.mifArg1, read.mifArg1));
+            first(Number("mifArg2", model.mifArg2, read.mifArg2));
+            first(Number("mifArg3", model.mifArg3, read.mifArg3));
+            break;
+        case NodeKind::VarCon:
+            first(Number("leftVar", model.leftVar, read.leftVar));
+            first(Number("operation", model.operation, read.operation));
+            first(Number("rightConst", model.rightConst, read.rightConst));
+            break;
+        case NodeKind::VarVar:
+            first(Number("leftVar", model.leftVar, read.leftVar));
+            first(Number("operation", model.operation, read.operation));
+            first(Number("rightVar", model.rightVar, read.rightVar));
+            break;
+        default:
+            break;
+    }
+    return found;
+}
+
 // The first field in which what the library read of a node differs from
 // the model's node; empty when none does.
 std::string Difference(const Motion::Node& model, const Motion::Node& read, bool wordN) {
-    const auto number = [](const char* field, std::int64_t want, std::int64_t got) {
-        return want == got ? std::string()
-                           : std::string(field) + " as " + std::to_string(got) + ", not " +
-                                 std::to_string(want);
-    };
     if (model.kind != read.kind) {
         return "kind as " + NodeKindName(read.kind) + ", not " + NodeKindName(model.kind);
     }
@@ -135,48 +180,17 @@ std::string Difference(const Motion::Node& model, const Motion::Node& read, bool
             first("name as '" + read.name + "', not '" + model.name + "'");
         }
         for (std::size_t k = 0; k < 4; ++k) {
-            first(number(k == 0   ? "layout[0]"
+            first(Number(k == 0   ? "layout[0]"
                          : k == 1 ? "layout[1]"
                          : k == 2 ? "layout[6]"
                                   : "layout[7]",
                          model.layout[k], read.layout[k]));
         }
     }
-    switch (model.kind) {
-        case NodeKind::Pose: {
-            first(number("poseTime", model.poseTime, read.poseTime));
-            const auto want = AllAxes(model);
-            const auto got = AllAxes(read);
-            for (std::size_t axis = 0; axis < want.size(); ++axis) {
-                first(number(("axis " + std::to_string(axis) + "'s value").c_str(), want[axis],
-                             got[axis]));
-            }
-            if (!wordN) {
-                first(number("flags", model.flags, read.flags));
-            }
-            break;
-        }
-        case NodeKind::Mif:
-            first(number("mifArg1", model.mifArg1, read.mifArg1));
-            first(number("mifArg2", model.mifArg2, read.mifArg2));
-            first(number("mifArg3", model.mifArg3, read.mifArg3));
-            break;
-        case NodeKind::VarCon:
-            first(number("leftVar", model.leftVar, read.leftVar));
-            first(number("operation", model.operation, read.operation));
-            first(number("rightConst", model.rightConst, read.rightConst));
-            break;
-        case NodeKind::VarVar:
-            first(number("leftVar", model.leftVar, read.leftVar));
-            first(number("operation", model.operation, read.operation));
-            first(number("rightVar", model.rightVar, read.rightVar));
-            break;
-        default:
-            break;
-    }
+    first(FieldDifference(model, read, wordN));
     if (wordN) {
-        first(number("nextIndex", model.nextIndex, read.nextIndex));
-        first(number("jumpIndex", model.jumpIndex, read.jumpIndex));
+        first(Number("nextIndex", model.nextIndex, read.nextIndex));
+        first(Number("jumpIndex", model.jumpIndex, read.jumpIndex));
     } else {
         if (motionfile::KindHasNext(model.kind) && model.next != read.next) {
             first("next as " + Shown(read.next) + ", not " + Shown(model.next));
@@ -345,6 +359,23 @@ Refusal CompareWithReading(const Motion& model, const Motion& read) {
     return {};
 }
 
+std::vector<std::int64_t> DifferingNodes(const Motion& model, const Motion& read) {
+    std::vector<std::int64_t> differing;
+    const bool wordN = model.format == ImageFormat::WordN;
+    const bool sameFormat = read.format == model.format;
+    for (std::size_t k = 0; k < model.nodes.size(); ++k) {
+        if (!sameFormat || k >= read.nodes.size() ||
+            !Difference(model.nodes[k], read.nodes[k], wordN).empty()) {
+            differing.push_back(static_cast<std::int64_t>(k));
+        }
+    }
+    return differing;
+}
+
+bool SameKindAndFields(const Motion::Node& a, const Motion::Node& b, bool wordN) {
+    return a.kind == b.kind && FieldDifference(a, b, wordN).empty();
+}
+
 bool ReadBack(const std::u16string& fileName, Motion& read, std::string& failure) {
     ParsedFile parsed;
     ParseFile(fileName, parsed);
@@ -408,6 +439,30 @@ std::optional<std::int64_t> StartNode(const Motion& motion) {
     return std::nullopt;
 }
 
+std::string LeftOutText(const Motion& motion) {
+    return UnreadText(motion.unread, motion.file.empty() ? "the file" : motion.file);
+}
+
+std::string UnreadText(const Unread& unread, const std::string& file) {
+    if (unread.fromLine <= 0) {
+        return "";
+    }
+    const std::string lines =
+        unread.toLine > unread.fromLine
+            ? "lines " + std::to_string(unread.fromLine) + " to " + std::to_string(unread.toLine)
+            : "line " + std::to_string(unread.fromLine);
+    std::string held = std::to_string(unread.textLines) +
+                       (unread.textLines == 1 ? " line of text" : " lines of text");
+    if (unread.nodes > 0) {
+        const std::int64_t last = unread.firstNode + unread.nodes - 1;
+        held += unread.nodes == 1 ? ", which hold node " + std::to_string(unread.firstNode)
+                                  : ", which hold nodes " + std::to_string(unread.firstNode) +
+                                        " to " + std::to_string(last);
+        held += " as the file numbers them";
+    }
+    return lines + " of " + file + " (" + held + "): " + unread.why;
+}
+
 std::string RefusalText(const Refusal& refusal) {
     return refusal.node >= 0 ? "node " + std::to_string(refusal.node) + ": " + refusal.reason
                              : refusal.reason;
@@ -458,6 +513,7 @@ MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown,
     const FileStamp stamp = StampFile(fileName);
     ParsedFile parsed;
     ParseFile(fileName, parsed);
+    read.motion.unread = UnreadPart(fileName, parsed);
     Motion& motion = read.motion;
     motion.file = shown.empty() ? util::Utf16ToWtf8(fileName) : shown;
     if (parsed.result == KOLTRA2_ERR_FILE) {

@@ -3,10 +3,14 @@
 // motion, then put in the old one's place by a rename (a FIFO or a device
 // written in place instead); and the check of a
 // motion held in memory, through a private temporary file.
+#include <map>
+
 #include "KOLTRA2_SDK.h"
 #include "files.h"
+#include "kept_file.h"
 #include "motion.h"
 #include "motion_internal.h"
+#include "parsed_file.h"
 
 namespace koltra2::motion {
 
@@ -45,10 +49,10 @@ bool CopyInPlace(const std::u16string& from, const std::u16string& to, std::stri
 
 // The text in a new file, read back and held to the motion: a refusal
 // when the library would read it otherwise.
-bool WriteAndReadBack(util::NewFile& file, const Motion& motion, const MotionText& text,
-                      WriteResult& result) {
+bool WriteAndReadBack(util::NewFile& file, const Motion& motion,
+                      const std::vector<std::uint8_t>& bytes, WriteResult& result) {
     std::string failure;
-    if (!file.Write(text.bytes.data(), text.bytes.size(), failure) || !file.Finish(failure)) {
+    if (!file.Write(bytes.data(), bytes.size(), failure) || !file.Finish(failure)) {
         result.failure = "cannot write it: " + failure;
         return false;
     }
@@ -59,6 +63,57 @@ bool WriteAndReadBack(util::NewFile& file, const Motion& motion, const MotionTex
     }
     result.refusal = CompareWithReading(motion, read);
     return !result.refusal.Refused();
+}
+
+// The motion's text with the lines of the file it was read from kept, when
+// it goes back into that file as it was: the nodes the library would read
+// otherwise are written whole, and tried again, a few times; nothing when
+// the lines cannot be kept.
+std::optional<std::vector<std::uint8_t>> KeptText(const Motion& motion,
+                                                  const std::u16string& fileName,
+                                                  TextEncoding encoding, Refusal& refusal) {
+    constexpr int TRIES = 4;
+    KeptFile kept;
+    std::string why;
+    if (!kept.Read(fileName, motion, why)) {
+        return std::nullopt;
+    }
+    std::map<std::int64_t, int> more;
+    for (int attempt = 0; attempt < TRIES; ++attempt) {
+        std::vector<std::uint8_t> bytes;
+        const KeptFile::Made made = kept.Text(motion, encoding, more, bytes, why, refusal);
+        if (made != KeptFile::Made::Kept) {
+            return std::nullopt;
+        }
+        util::NewFile trial;
+        std::string failure;
+        Motion read;
+        if (!trial.CreateTemporary(failure) || !trial.Write(bytes.data(), bytes.size(), failure) ||
+            !trial.Finish(failure) || !ReadBack(trial.Name(), read, failure)) {
+            return std::nullopt;
+        }
+        const std::vector<std::int64_t> differing = DifferingNodes(motion, read);
+        if (differing.empty() && read.nodes.size() == motion.nodes.size()) {
+            return bytes;
+        }
+        bool raised = false;
+        for (const std::int64_t node : differing) {
+            int& level = more[node];
+            raised = raised || level < 2;
+            level = std::min(level + 1, 2);
+        }
+        if (!raised) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// What the named file holds that the library does not read.
+Unread UnreadOf(const std::u16string& fileName) {
+    ParsedFile parsed;
+    ParseFile(fileName, parsed);
+    return UnreadPart(fileName, parsed);
 }
 
 }  // namespace
@@ -96,6 +151,36 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
     // A FIFO or a device is written in place, never replaced: the text is
     // read back from a temporary file of its own first.
     const bool inPlace = util::WrittenInPlace(fileName);
+    const TextEncoding encoding = options.encoding.value_or(motion.encoding);
+    std::vector<std::uint8_t> bytes = text.bytes;
+    if (!inPlace && util::StatPath(fileName).kind == util::PathKind::Regular) {
+        // What the library does not read of the file there would be lost.
+        const Unread there = UnreadOf(fileName);
+        if (there.fromLine > 0) {
+            result.refusal = {-1,
+                              "the library reads it only in part, and writing over it would "
+                              "lose " +
+                                  UnreadText(there, "it") +
+                                  "; write the motion into another file, or remove this "
+                                  "one first"};
+            return result;
+        }
+        // Back into the file it was read from, as it was: its lines kept.
+        if (written == &motion) {
+            Refusal refusal;
+            std::optional<std::vector<std::uint8_t>> kept =
+                KeptText(motion, fileName, encoding, refusal);
+            if (refusal.Refused()) {
+                result.refusal = refusal;
+                return result;
+            }
+            if (kept) {
+                bytes = std::move(*kept);
+                result.kept = true;
+            }
+        }
+    }
+    result.leftOut = LeftOutText(motion);
     util::NewFile file;
     std::string failure;
     if (inPlace ? !file.CreateTemporary(failure) : !file.CreateBeside(fileName, failure)) {
@@ -104,7 +189,7 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
                          failure;
         return result;
     }
-    if (!WriteAndReadBack(file, *written, text, result)) {
+    if (!WriteAndReadBack(file, *written, bytes, result)) {
         return result;
     }
     if (!options.backup.empty() && util::StatPath(fileName).kind == util::PathKind::Regular &&
@@ -113,7 +198,7 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
         return result;
     }
     if (inPlace) {
-        result.failure = util::WriteInPlace(fileName, text.bytes.data(), text.bytes.size());
+        result.failure = util::WriteInPlace(fileName, bytes.data(), bytes.size());
         if (!result.failure.empty()) {
             return result;
         }
@@ -122,7 +207,7 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
         return result;
     }
     result.written = true;
-    result.stamp = {true, text.bytes.size(), Digest(text.bytes.data(), text.bytes.size())};
+    result.stamp = {true, bytes.size(), Digest(bytes.data(), bytes.size())};
     return result;
 }
 
@@ -156,7 +241,7 @@ bool CheckMotion(Motion& motion, Refusal& refusal) {
         refusal = {-1, "cannot make a temporary file to check it in: " + failure};
         return false;
     }
-    if (!WriteAndReadBack(file, motion, text, written)) {
+    if (!WriteAndReadBack(file, motion, text.bytes, written)) {
         refusal = written.refusal.Refused() ? written.refusal : Refusal{-1, written.failure};
         return false;
     }

@@ -40,6 +40,7 @@ _CALLS = (
     ),
     ("koltra2_motion_set_profile", ctypes.c_int, (ctypes.c_void_p, ctypes.c_char_p, _text_out)),
     ("koltra2_motion_edit", ctypes.c_int, (ctypes.c_void_p, ctypes.c_char_p, _text_out)),
+    ("koltra2_motion_left_out", ctypes.c_int, (ctypes.c_void_p, _text_out, _text_out)),
     (
         "koltra2_motion_sequence_of",
         ctypes.c_int,

@@ -90,6 +90,7 @@ __all__ = [
     "Pose",
     "RefusedError",
     "StartMot",
+    "Unread",
     "VarCon",
     "VarVar",
     "Verdict",
@@ -294,6 +295,22 @@ class FileStamp:
 
     bytes: int
     digest: str
+
+
+@_by_name
+@dataclass
+class Unread:
+    """What of its file the library did not read, its reading stopped early:
+    the lines from ``from_line`` to ``to_line`` (``text_lines`` of text,
+    ``nodes`` of them node lines, the first of which would have been node
+    ``first_node``), and ``why``."""
+
+    from_line: int
+    to_line: int
+    text_lines: int
+    nodes: int
+    first_node: int
+    why: str
 
 
 @_by_name
@@ -520,6 +537,7 @@ class Motion:
     file: Optional[str] = None
     file_stamp: Optional[FileStamp] = None
     reading_stopped: bool = False
+    unread: Optional[Unread] = None
     profile: Optional[AxisProfile] = None
     verdict: Verdict = field(default_factory=Verdict)
     findings: List[Finding] = field(default_factory=list)
@@ -555,6 +573,14 @@ class Motion:
         if self.enabled_axes is not None:
             document["enabledAxes"] = self.enabled_axes
         document["readingStopped"] = self.reading_stopped
+        document["unread"] = None if self.unread is None else {
+            "fromLine": self.unread.from_line,
+            "toLine": self.unread.to_line,
+            "textLines": self.unread.text_lines,
+            "nodes": self.unread.nodes,
+            "firstNode": self.unread.first_node,
+            "why": self.unread.why,
+        }
         document["profile"] = None if self.profile is None else _profile_document(self.profile)
         document["verdict"] = {
             "result": self.verdict.result,
@@ -787,7 +813,7 @@ class Motion:
         encoding: Optional[str] = None,
         backup: Optional[PathArgument] = None,
         unchanged_since_read: bool = False,
-    ) -> None:
+    ) -> Optional[str]:
         """Writes the motion as the file ``path``: through a new file beside
         it, read back by the library's parser and held to the motion, then
         renamed over ``path`` (a FIFO or a device is written in place). A
@@ -800,6 +826,10 @@ class Motion:
         only in part (text after an empty line, more nodes than an image
         holds) is never written over: that raises :class:`RefusedError`
         with the reason.
+
+        Afterwards the motion stands for the file written: its stamp and its
+        nodes' places are that file's, so that it can be written back into
+        it again, keeping.
 
         Returns:
             What the new file leaves out of the file the motion was read
@@ -829,6 +859,35 @@ class Motion:
                 path=path,
                 writing=True,
             )
+            left = ctypes.c_void_p()
+            _call("koltra2_motion_left_out", handle.pointer, ctypes.byref(left))
+            left_out = _take_text(left)
+        if format is None or format == self.format:
+            self._stand_for(path)
+        return left_out or None
+
+    def _stand_for(self, path: PathArgument) -> None:
+        """The provenance of the file just written, taken into the motion and
+        its nodes, which it holds node for node."""
+        if not os.path.isfile(os.fspath(path)):
+            return
+        try:
+            written = read(path, profile=False)
+        except Error:
+            return
+        if len(written.nodes) != len(self.nodes):
+            return
+        self.file = written.file
+        self.file_stamp = written.file_stamp
+        self.encoding = written.encoding
+        self.unread = None
+        self.reading_stopped = False
+        for node, fresh in zip(self.nodes, written.nodes):
+            node.line = fresh.line
+            node.origin = fresh.origin
+            node.file_position = fresh.file_position
+            if isinstance(node, Pose) and isinstance(fresh, Pose):
+                node.axis_text = fresh.axis_text
 
 
 def _check_whole(value: Any, name: str) -> None:
@@ -968,6 +1027,14 @@ def _motion_of(document: Dict[str, Any]) -> Motion:
         file=document.get("file"),
         file_stamp=None if stamp is None else FileStamp(bytes=stamp["bytes"], digest=stamp["digest"]),
         reading_stopped=bool(document.get("readingStopped", False)),
+        unread=None if document.get("unread") is None else Unread(
+            from_line=document["unread"]["fromLine"],
+            to_line=document["unread"]["toLine"],
+            text_lines=document["unread"]["textLines"],
+            nodes=document["unread"]["nodes"],
+            first_node=document["unread"]["firstNode"],
+            why=document["unread"]["why"],
+        ),
         profile=_profile_of(document.get("profile")),
         verdict=_verdict_of(verdict),
         findings=[Finding(**finding) for finding in document.get("findings", [])],

@@ -114,7 +114,10 @@ def test_a_changed_motion_writes_back_what_was_changed_alone(tmp_path):
     changed = [line for line in path.read_bytes().split(b"\r\n") if line not in before.split(b"\r\n")]
     assert changed == [b"_POSE:[40][0x0800,0x0800,0x0D00,0x0800,0x0800,0x0800,0x0800,0x0800][[arm up]][00000000]"]
 
-    # The file changed since `wave` was read from it.
+    # Written, the motion stands for the file it wrote; changed on disk
+    # since, the file is not written over when it must be unchanged.
+    wave.write(path, unchanged_since_read=True)
+    path.write_bytes(path.read_bytes() + b"; changed by another hand\r\n")
     with pytest.raises(motion.ChangedError):
         wave.write(path, unchanged_since_read=True)
 
@@ -211,3 +214,38 @@ def test_a_motion_object_loads_through_a_private_file_that_is_gone_after(koltra2
     assert koltra2_sim.read(0x201A00, len(wave.compile().data)) == wave.compile().data
     [(name, mode)] = seen
     assert mode == 0o600 and not os.path.exists(name)
+
+
+def test_a_file_written_back_keeps_its_lines_and_twice_over(tmp_path):
+    path = tmp_path / "noted.txt"
+    text = WAVE.read_bytes().replace(b"\r\n", b"\n").replace(
+        b"_MOTION_INFO:[[arm up]]", b"; the arm goes up\n_MOTION_INFO:[[arm up]]")
+    path.write_bytes(text)
+    wave = motion.read(path)
+    wave.nodes[2].pose_time = 41
+    assert wave.write(path) is None
+    once = path.read_bytes()
+    assert b"\r" not in once and b"; the arm goes up\n" in once
+    assert [line for line in once.split(b"\n") if line not in text.split(b"\n")] == [
+        b"_POSE:[41][0x0800,0x0800,0x0C00,0x0800,0x0800,0x0800,0x0800,0x0800][[arm up]][00000000]"]
+    # The motion stands for the file written: written again, it keeps still.
+    wave.remove(3)
+    wave.write(path)
+    twice = path.read_bytes()
+    assert b"; the arm goes up\n" in twice and b"\r" not in twice
+    assert b"[[wave left]]" not in twice
+
+
+def test_a_file_read_in_part_is_not_written_over_and_the_loss_is_told(tmp_path):
+    path = tmp_path / "cut.txt"
+    text = (b"_MOTION_FORMAT:[POSEDEF_WORD_N]\n_ENABLE_AXIS:[1]\n_POSE:[30][0x0800][-1][-1]\n"
+            b"\n_POSE:[30][0x0900][-1][-1]\n")
+    path.write_bytes(text)
+    cut = motion.read(path)
+    assert cut.unread is not None and (cut.unread.from_line, cut.unread.nodes) == (4, 1)
+    with pytest.raises(motion.RefusedError, match="reads it only in part"):
+        cut.write(path)
+    assert path.read_bytes() == text
+    left_out = cut.write(tmp_path / "whole.txt")
+    assert left_out == (f"lines 4 to 5 of {path} (1 line of text, which hold node 1 as the file "
+                        "numbers them): the library's reading stops at line 4, which is empty")

@@ -168,6 +168,8 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
     Json document = MotionDocument(std::string(name), place.path);
     document["backup"] = exists ? Json(backup) : Json(nullptr);
     document["namesLeft"] = written.namesLeft;
+    document["leftOut"] = written.leftOut.empty() ? Json(nullptr) : Json(written.leftOut);
+    document["kept"] = written.kept;
     return {200, document};
 }
 

@@ -36,7 +36,10 @@ Answer CheckModel(const Json& body);
 // written through the writer (atomically, its format and encoding kept
 // unless asked for others), the old file kept as its backup; "revision" is
 // that of the file as opened, or null for a file that must not exist yet
-// ("Save as"). 200 with the motion's new document, its "backup" named; 400
+// ("Save as"). 200 with the motion's new document, its "backup" named,
+// "kept" true when the file's own lines were kept (the model told where its
+// nodes came from), and "leftOut" what the file written leaves out of the
+// file the model was read from (null for nothing); 400
 // a body that holds no model; 403 or 404 a name the folder refuses; 409 a
 // file that changed on disk since it was opened, or that exists when none
 // should; 422 a model the writer refuses, with the refusal; 500 a write
