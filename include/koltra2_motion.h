@@ -146,8 +146,9 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_set_profile(koltra2_mo
                                                                       char** error);
 
 /* The checker's report on a motion file, as JSON: {"file", "verdict",
- * "findings"}, those fields as the model has them. Any file that can be
- * named gives a report: one that cannot be opened has the verdict
+ * "findings"}, those fields as the model has them, its poses held to the
+ * axis profile beside it as koltra2_motion_read holds them. Any file that
+ * can be named gives a report: one that cannot be opened has the verdict
  * KOLTRA2_ERR_FILE and the finding that says why. `length` may be NULL. */
 KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_check_file(const char* path,
                                                                      char** report, size_t* length,
