@@ -1,5 +1,4 @@
 // The timeline as CSV, for spreadsheets and plotting tools.
-#include <cstdio>
 #include <string>
 
 #include "render/describe.h"
@@ -15,11 +14,15 @@ std::string CsvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
         return text;
     }
-    std::string quoted = "\"";
+    std::string quoted(1, '"');
     for (const char c : text) {
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        if (c == '"') {
+            quoted.push_back('"');
+        }
+        quoted.push_back(c);
     }
-    return quoted + "\"";
+    quoted.push_back('"');
+    return quoted;
 }
 
 }  // namespace
@@ -31,14 +34,15 @@ std::string TimelineCsv(const MotionView& view) {
     const bool seconds = profile != nullptr && profile->timeUnitSeconds.has_value();
     std::string csv = seconds ? "time,seconds" : "time";
     for (int axis = 0; axis < view.motion.enabledAxes; ++axis) {
-        csv += ",";
-        csv += CsvField(motion::AxisLabel(profile, static_cast<std::size_t>(axis)));
+        csv.push_back(',');
+        csv.append(CsvField(motion::AxisLabel(profile, static_cast<std::size_t>(axis))));
     }
     csv += "\n";
     for (const TimelinePoint& point : view.timeline.points) {
         csv += std::to_string(point.time);
         if (seconds) {
-            csv += "," + SecondsText(point.seconds.value_or(0));
+            csv.push_back(',');
+            csv.append(SecondsText(point.seconds.value_or(0)));
         }
         for (const std::uint16_t value : point.values) {
             csv += ',';
