@@ -168,10 +168,13 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
         return Refuse(500, "nothing was saved, the file is as it was: " + written.Text());
     }
     // The file as the writer read it back, not read once more.
-    Json document = MotionDocument(std::string(name),
-                                   motion::ReadMotionBytes(written.bytes, std::string(name)));
+    Json document = MotionDocument(
+        std::string(name),
+        motion::ReadMotionBytes(written.bytes, std::string(name), motion::ProfileBeside(target)));
     document["backup"] = exists ? Json(backup) : Json(nullptr);
     document["namesLeft"] = written.namesLeft;
+    document["leftOut"] = written.leftOut.empty() ? Json(nullptr) : Json(written.leftOut);
+    document["kept"] = written.kept;
     return {200, document};
 }
 

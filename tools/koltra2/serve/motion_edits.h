@@ -37,11 +37,14 @@ Answer CheckModel(const Json& body);
 // unless asked for others), the old file kept as its backup; "revision" is
 // the stamp of the file as opened (the model's "fileStamp"), or null for a
 // file that must not exist yet ("Save as"). 200 with the motion's new
-// document (motion_document.h), its "backup" named; 400 a body that holds no
-// model or no revision; 403 or 404 a name the folder refuses; 409 a file
-// that changed on disk since it was opened, or that exists when none should;
-// 422 a model the writer refuses, with the refusal; 500 a write that failed,
-// the old file as it was.
+// document (motion_document.h), its "backup" named, "kept" true when the
+// file's own lines were kept (the model told where its nodes came from), and
+// "leftOut" what the file written leaves out of the file the model was read
+// from (null for nothing); 400 a body that holds no model or no revision;
+// 403 or 404 a name the folder refuses; 409 a file that changed on disk
+// since it was opened, or that exists when none should; 422 a model the
+// writer refuses, with the refusal; 500 a write that failed, the old file as
+// it was.
 Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& body);
 
 // A load of the motion as it stands: its text, as the writer would write

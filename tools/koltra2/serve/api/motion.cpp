@@ -19,11 +19,12 @@ Answer GetMotion(Center& center, const Request& request) {
         return Refuse(read.found.status, read.found.refusal);
     }
     // A file the system would not open: the library tells why from its
-    // status, without reading it.
-    motion::MotionRead motion =
-        read.opened
-            ? motion::ReadMotionBytes(read.bytes, read.found.name)
-            : motion::ReadMotion(util::Utf8ToUtf16(Utf8FromPath(read.found.path)), read.found.name);
+    // status, without reading it. The poses are held to the axis profile
+    // beside the file, if there is one.
+    const std::u16string path = util::Utf8ToUtf16(Utf8FromPath(read.found.path));
+    motion::MotionRead motion = read.opened ? motion::ReadMotionBytes(read.bytes, read.found.name,
+                                                                      motion::ProfileBeside(path))
+                                            : motion::ReadMotion(path, read.found.name);
     return {200, MotionDocument(read.found.name, std::move(motion))};
 }
 
