@@ -150,7 +150,7 @@ TEST(MotionDocument, IsNotEditableWhereASaveWouldChangeWhatItDidNotShow) {
     EXPECT_EQ(missing["model"]["verdict"]["result"], "KOLTRA2_ERR_FILE");
 }
 
-TEST(MotionDocument, OfA256NodeFileOf62AxesHoldsUnder300Kilobytes) {
+TEST(MotionDocument, OfA256NodeFileOf62AxesHoldsUnder300KilobytesBesideItsDrawing) {
     // As the benchmarks make it: the largest motion a V1R4 image holds.
     std::string text = "_MOTION_FORMAT:[POSEDEF_V1R4]\r\n_ENABLE_AXIS:[62]\r\n";
     std::string values;
@@ -166,7 +166,11 @@ TEST(MotionDocument, OfA256NodeFileOf62AxesHoldsUnder300Kilobytes) {
         "big.txt", motion::ReadMotionBytes(koltra2::testing::BytesOf(text), "big.txt"));
     ASSERT_EQ(document["model"]["nodes"].size(), 256u);
     EXPECT_EQ(document["model"]["verdict"]["result"], "KOLTRA2_OK");
-    EXPECT_LT(document.dump().size(), 300u * 1000u);
+    // The drawing beside it is as large as the page `koltra2 show` makes of
+    // it, a title for each of its 15,810 points; the rest stays lean.
+    Json lean = document;
+    lean.erase("drawing");
+    EXPECT_LT(lean.dump().size(), 300u * 1000u);
 }
 
 }  // namespace

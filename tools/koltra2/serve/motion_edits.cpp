@@ -179,11 +179,12 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
 }
 
 std::optional<ModelLoad> PrepareModelLoad(const Json& body, Answer& refusal) {
-    std::optional<motion::Motion> motion = ModelOfBody(body, refusal);
-    if (!motion) {
-        return std::nullopt;
-    }
-    const motion::MotionText text = motion::RenderMotionText(*motion, motion->encoding);
+    const std::optional<motion::Motion> motion = ModelOfBody(body, refusal);
+    return motion ? PrepareMotionLoad(*motion, refusal) : std::nullopt;
+}
+
+std::optional<ModelLoad> PrepareMotionLoad(const motion::Motion& motion, Answer& refusal) {
+    const motion::MotionText text = motion::RenderMotionText(motion, motion.encoding);
     if (text.refusal.Refused()) {
         refusal = Refused(422,
                           "nothing was loaded: the motion cannot be written as a motion file: " +
@@ -200,7 +201,7 @@ std::optional<ModelLoad> PrepareModelLoad(const Json& body, Answer& refusal) {
     }
     ModelLoad load;
     load.name = util::Utf16ToUtf8(file->Name());
-    load.shown = motion->file.empty() ? UNNAMED : motion->file;
+    load.shown = motion.file.empty() ? UNNAMED : motion.file;
     load.hold = std::move(file);
     return load;
 }

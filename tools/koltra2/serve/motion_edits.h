@@ -58,6 +58,8 @@ struct ModelLoad {
     std::shared_ptr<void> hold;
 };
 std::optional<ModelLoad> PrepareModelLoad(const Json& body, Answer& refusal);
+// The same of a motion held here.
+std::optional<ModelLoad> PrepareMotionLoad(const motion::Motion& motion, Answer& refusal);
 
 }  // namespace koltra2::serve
 
