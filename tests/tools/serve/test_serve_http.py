@@ -146,7 +146,7 @@ def test_what_the_page_asks_goes_through(served):
     assert status == 200 and answer["result"]["name"] == "KOLTRA2_OK", answer
     assert served.call("cancel")["result"]["name"] == "KOLTRA2_OK"
     # GET requests of the page and its parts may carry the token in its cookie.
-    for path in ("/", "/app.js", "/drawing/graph.js", "/page.css", "/api/session"):
+    for path in ("/", "/app.js", "/drawing/draw.js", "/page.css", "/api/session"):
         status, _ = served.ask("GET", path, token="cookie")
         assert status == 200, path
     # Without the token, the page and its parts are refused in words a browser shows.

@@ -50,11 +50,16 @@ export function resultText(result) {
   return result.meaning ? result.name + ': ' + result.meaning : result.name;
 }
 
-// What an entry of a board command says: its result, and its reason or note.
+// What an entry of a board command says, each thing once: its result by
+// its name, then its reason (which often begins with that name), or else
+// the result's meaning; and its note.
 export function entryText(entry) {
-  let text = resultText(entry.result);
+  const name = entry.result ? entry.result.name : '';
+  let text;
   if (entry.reason) {
-    text += ' \u2014 ' + entry.reason;
+    text = !name || entry.reason.startsWith(name + ': ') ? entry.reason : name + ': ' + entry.reason;
+  } else {
+    text = resultText(entry.result);
   }
   if (entry.note) {
     text += ' (' + entry.note + ')';
