@@ -57,8 +57,7 @@ const loadName = (load) => (load.pose ? load.pose : load.edited ? load.file + ' 
 
 // When a call that waits for the load will act, in words.
 function whenItActs(load) {
-  return load.total > 0 ? 'when the load ends, in about ' + secondsLeft(load) + ' s'
-    : 'when the load ends, once it is compiled';
+  return load.total > 0 ? 'at the load\u2019s end, ' + secondsLeft(load) + ' s' : 'at the load\u2019s end';
 }
 
 // The bar's buttons say when they act: now, or when the load ends.
@@ -67,16 +66,15 @@ function showBarButtons(load) {
   const queued = running ? load.queued : [];
   for (const [id, words, command] of [['servo-off', 'Servo off', 'servo off'], ['stop', 'Stop', 'stop'],
     ['cancel', 'Cancel', 'cancel']]) {
-    const shown = !running ? words : words + (queued.includes(command) ? ': queued, ' : ': ') + whenItActs(load);
+    const shown = !running ? words : words + ' (' + (queued.includes(command) ? 'queued: ' : '') + whenItActs(load) + ')';
     if (byId(id).textContent !== shown) {
       byId(id).textContent = shown;
     }
   }
   const note = byId('bar-queue');
   if (running && queued.length > 0) {
-    note.textContent = 'Queued: ' + queued.join(', ') + ', to run ' + whenItActs(load) +
-      ', before any other call' + (load.pose ? ' and in place of the try\u2019s play' : '') +
-      '; the control center runs it even if this page is closed.';
+    note.textContent = 'Queued: ' + queued.join(', ') + ', run ' + whenItActs(load) + ', before any other call' +
+      (load.pose ? ' and in place of the try\u2019s play' : '') + ', even if this page is closed.';
   } else if (!running && load && load.ran && load.ran.length > 0) {
     note.textContent = 'Ran when the load of ' + loadName(load) + ' ended: ' +
       load.ran.map((entry) => (entry.command ? entry.command + ' ' + (entry.arguments || []).join(' ') : 'a call')
@@ -95,7 +93,7 @@ function showHeld() {
   const line = byId('held');
   line.dataset.state = held.state;
   if (held.state === 'none') {
-    line.textContent = 'The board holds: nothing loaded from here since the control center started';
+    line.textContent = 'The board holds: nothing loaded since the control center started';
     return;
   }
   const name = held.pose ? held.pose : held.edited ? held.file + ' as edited' : held.file;
@@ -130,6 +128,7 @@ function showLoad(load) {
   const text = byId('load-text');
   showBarButtons(load);
   if (load.state === 'running') {
+    showStatus('loading', loadingText(load));
     text.textContent = load.total > 0
       ? name + ': ' + load.done + ' of ' + load.total + ' transfers, ' + secondsLeft(load) + ' s left'
       : name + ': checking and compiling';
@@ -200,11 +199,15 @@ async function followLoad(load) {
   refresh();
 }
 
+function loadingText(load) {
+  return 'Loading ' + loadName(load) + ': ' + load.done + ' of ' + load.total +
+    ' transfers; the board takes no other call until it ends';
+}
+
 function statusOf(answer) {
   if (answer.load && answer.load.state === 'running') {
     followLoad(answer.load);
-    return ['loading', 'Loading ' + loadName(answer.load) + ': ' + answer.load.done + ' of ' + answer.load.total +
-      ' transfers; the board takes no other call until it ends'];
+    return ['loading', loadingText(answer.load)];
   }
   const entry = answer.status;
   // A status that is no answer of the board's is not an idle board.

@@ -23,6 +23,9 @@ import {
 import { EditorState } from './state.js';
 
 const REFRESH_PAUSE_MS = 60;
+// KOLTRA2_BUSY, a motion running, and how long a live try waits to ask again.
+const BUSY = 4;
+const BUSY_PAUSE_MS = 200;
 const STAMP_PAUSE_MS = 2000;
 
 // The names of the steps' own fields, as the editor labels them.
@@ -587,8 +590,17 @@ class EditorView {
     this.trying = true;
     const started = performance.now();
     const load = await tryPose(outgoing(this.model), k, 'node ' + k + ' of ' + this.shownName() + ' alone');
-    this.trying = false;
     const shown = byId('try-result');
+    const busy = load && load.entry && load.entry.result && load.entry.result.code === BUSY;
+    if (busy && this.live && !this.gone) {
+      // The last try's motion still runs: the board takes the next once it ends.
+      setTimeout(() => {
+        this.trying = false;
+        this.tryNow(this.selected);
+      }, BUSY_PAUSE_MS);
+      return;
+    }
+    this.trying = false;
     if (shown && load) {
       const played = load.play && load.play.result && load.play.result.code === 0;
       shown.textContent = (played ? 'Tried: loaded and played' : 'Not played: see the board\u2019s result') +
