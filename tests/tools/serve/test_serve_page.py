@@ -432,7 +432,7 @@ def test_the_800_px_layout_keeps_the_bar_in_view(browser, shots):
         browser.set_window_size(1400, 1000)
 
 
-def test_every_text_of_a_file_is_set_as_text(browser, shots):
+def test_every_text_of_a_file_is_set_as_text(browser, server, shots):
     # A file's name, a node's name, and the findings on it, as markup they would make an element.
     listed(browser, MARKUP_NAME).click()
     until(browser, lambda: by_id(browser, "motion-heading").text.startswith("Motion: " + MARKUP_NAME),
@@ -440,14 +440,21 @@ def test_every_text_of_a_file_is_set_as_text(browser, shots):
     choose_node(browser, 0)
     assert browser.find_elements(By.ID, "injected") == []
     assert MARKUP_NAME in by_id(browser, "motion-heading").text
+    # Its load's result, in the board panel and the Results list.
+    until(browser, lambda: status_state(browser) == "idle", "the board to be idle")
+    button(browser, "Load").click()
+    until(browser, lambda: by_id(browser, "load-result").text ==
+          "Loaded: load " + MARKUP_NAME + ": KOLTRA2_OK: done", "the load of the file")
+    assert ("load " + MARKUP_NAME) in by_id(browser, "results").text
+    assert MARKUP_NAME in by_id(browser, "held").text
+    assert browser.find_elements(By.ID, "injected") == []
     open_motion(browser, "wave.txt")
     choose_node(browser, 3)
     retype(browser, 3, "name", '<i id="injected">x</i>')
     until(browser, lambda: cell(browser, 3, 2) == '<i id="injected">x</i>', "the name as text")
-    checked(browser, "loads")
+    until(browser, lambda: '<i id="injected">x</i>' in browser.execute_script(
+        "return document.getElementById('motion-graph').textContent"), "the graph to name it as text")
     assert browser.find_elements(By.ID, "injected") == []
-    assert '<i id="injected">x</i>' in browser.execute_script(
-        "return document.getElementById('motion-graph').textContent")
     shoot(browser, shots, "text-as-text")
     button(browser, "Undo").click()
 
