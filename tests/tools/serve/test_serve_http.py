@@ -380,6 +380,8 @@ SAVE_REFUSED = [
      lambda m, r: save_body(m, r, format="POSEDEF_WORD_N"), {}, None, 422, "node "),
     ("an unknown encoding", "wave.txt", lambda m, r: save_body(m, r, encoding="utf8"), {}, None,
      400, "ansi or utf16"),
+    ("a zoom the timeline has not", "wave.txt", lambda m, r: save_body(m, r, zoom=3), {}, None,
+     400, '"zoom" is 1, 2, 4 or 8'),
     ("a stale revision", "wave.txt",
      lambda m, r: save_body(m, {"bytes": r["bytes"], "digest": "0" * 16}), {}, None, 409,
      "changed on disk since it was opened"),

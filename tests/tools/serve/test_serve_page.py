@@ -120,11 +120,16 @@ def idle(driver, server):
     until(driver, lambda: status_state(driver) == "idle", "the board to be idle")
 
 
-def answer_dialog(driver, choice):
-    """The question the page asks, answered with the choice `choice`; its words."""
+def answer_dialog(driver, choice, shot=None):
+    """The question the page asks, answered with the choice `choice`; its
+    words. `shot`: (folder, name) of a screenshot of the question."""
     until(driver, lambda: by_id(driver, "ask-dialog").get_attribute("open") is not None,
           "the page to ask")
     words = by_id(driver, "ask-question").text + " " + by_id(driver, "ask-detail").text
+    # Catches the focus put on a choice that acts, where a hasty Enter would.
+    assert driver.switch_to.active_element.get_attribute("data-choice") == "none"
+    if shot:
+        shoot(driver, *shot)
     driver.find_element(By.CSS_SELECTOR, '#ask-choices [data-choice="%s"]' % choice).click()
     until(driver, lambda: by_id(driver, "ask-dialog").get_attribute("open") is None, "the answer")
     return words
@@ -168,20 +173,21 @@ def test_an_edit_redraws_graph_and_timeline_before_any_save(browser, server, sho
     assert browser.switch_to.active_element.get_attribute("id") == "editor-node-heading"
     browser.switch_to.active_element.send_keys(Keys.ARROW_DOWN)
     assert cell(browser, 3, 1) == "Pose"
-    shoot(browser, shots, "edited-views")
+    by_id(browser, "motion-timeline").screenshot(os.path.join(shots, "page-edited-timeline.png"))
+    by_id(browser, "motion-graph").screenshot(os.path.join(shots, "page-edited-graph.png"))
     # Undo from anywhere on the page.
     by_id(browser, "motion-graph").click()
     browser.find_element(By.TAG_NAME, "body").send_keys(Keys.CONTROL, "z")
     until(browser, lambda: editor_state(browser) == "saved", "Ctrl+Z from outside the editor")
 
 
-def test_the_board_panels_load_asks_which_when_the_file_has_unsaved_edits(browser, server):
+def test_the_board_panels_load_asks_which_when_the_file_has_unsaved_edits(browser, server, shots):
     idle(browser, server)
     open_motion(browser, "poses.txt")
     choose_node(browser, 4)
     retype(browser, 4, "time", "31")
     button(browser, "Load").click()
-    words = answer_dialog(browser, "none")
+    words = answer_dialog(browser, "none", (shots, "load-which"))
     assert "poses.txt has changes in the editor that are not saved" in words
     assert by_id(browser, "load-result").text == ""
 
@@ -241,7 +247,7 @@ def test_try_pose_sends_one_transfer_and_a_play_and_nothing_when_refused(browser
     choose_node(browser, 5)
     before = server.trace_next()
     button(browser, "Try pose").click()
-    words = answer_dialog(browser, "none")
+    words = answer_dialog(browser, "none", (shots, "try-pose-asked"))
     assert "Servo power" in words and "one transfer" in words
     time.sleep(0.5)
     assert server.trace(before) == []
@@ -264,6 +270,10 @@ def test_a_status_that_cannot_be_read_is_unknown_not_idle(browser, server, shots
         text = by_id(browser, "status").text
         # The server's note reaches the page, and no idle is drawn.
         assert "the result comes from the mirror" in text and not text.startswith("Idle")
+        # Said once: catches "unknown (unknown: ...".
+        until(browser, lambda: by_id(browser, "servo-state").get_attribute("data-state") == "unknown",
+              "servo power unknown")
+        assert by_id(browser, "servo-state").text.startswith("Servo power: unknown (the board did not")
         shoot(browser, shots, "status-unknown")
     finally:
         idle(browser, server)
@@ -323,9 +333,8 @@ def test_play_after_a_partial_load_asks_naming_what_is_on_the_board(browser, ser
     assert held.startswith("The board holds part of an image: chunks 1 to ") and "long.txt" in held
     before = server.trace_next()
     button(browser, "Play").click()
-    words = answer_dialog(browser, "none")
+    words = answer_dialog(browser, "none", (shots, "play-after-partial-load"))
     assert held in words
-    shoot(browser, shots, "play-after-partial-load")
     time.sleep(0.5)
     assert not any("-- play" in line for line in server.trace(before))
     assert "not asked of the board" in by_id(browser, "results").text

@@ -243,13 +243,19 @@ class Graph {
             const int y = fromTop + (link.kind == LinkKind::Next ? OUT_Y : IN_Y);
             const int x = boxLeft_ + BOX_WIDTH;
             const std::string field = link.kind == LinkKind::Next ? "nextIndex " : "jumpIndex ";
+            // Appended a part at a time: the release build's GCC takes a chain
+            // of concatenations here for overlapping copies (-Werror=restrict).
+            std::string stub = "M";
+            stub += std::to_string(x);
+            stub += ',';
+            stub += std::to_string(y);
+            stub += " h";
+            stub += std::to_string(STUB);
             return Element(
                        "g",
                        {{"class", "link-dangling " + word}, {"data-from", from}, {"data-to", to}})
                 .Add(Title(render::LinkDescription(link, view_)))
-                .Add(Element("path", {{"d", "M" + std::to_string(x) + "," + std::to_string(y) +
-                                                " h" + std::to_string(STUB)},
-                                      {"marker-end", "url(#arrow-dangling)"}}))
+                .Add(Element("path", {{"d", stub}, {"marker-end", "url(#arrow-dangling)"}}))
                 .Add(Element("text",
                              {{"x", std::to_string(x + STUB + 4)}, {"y", std::to_string(y + 4)}})
                          .AddText(field + std::to_string(link.index) + ": no node"));

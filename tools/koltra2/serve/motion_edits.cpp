@@ -7,6 +7,7 @@
 #include "files.h"
 #include "model/motion_json.h"
 #include "motion_document.h"
+#include "motion_editing.h"
 #include "utf.h"
 
 namespace koltra2::serve {
@@ -119,6 +120,12 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
     if (!motion) {
         return refusal;
     }
+    // The saved file comes back drawn at the page's zoom, so that the page
+    // shows it without asking for it again.
+    const std::optional<int> zoom = ZoomOfBody(body, refusal);
+    if (!zoom) {
+        return refusal;
+    }
     motion::WriteOptions options;
     if (!WriteOptionsOfBody(body, options, refusal)) {
         return refusal;
@@ -170,7 +177,8 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
     // The file as the writer read it back, not read once more.
     Json document = MotionDocument(
         std::string(name),
-        motion::ReadMotionBytes(written.bytes, std::string(name), motion::ProfileBeside(target)));
+        motion::ReadMotionBytes(written.bytes, std::string(name), motion::ProfileBeside(target)),
+        *zoom);
     document["backup"] = exists ? Json(backup) : Json(nullptr);
     document["namesLeft"] = written.namesLeft;
     document["leftOut"] = written.leftOut.empty() ? Json(nullptr) : Json(written.leftOut);

@@ -241,7 +241,8 @@ function showServo() {
   const shown = variableShown(watched.get(variables.servoPower));
   const state = !shown.known ? 'unknown' : shown.value === 1 ? 'on' : shown.value === 0 ? 'off' : 'other';
   line.dataset.state = state;
-  line.textContent = 'Servo power: ' + (state === 'unknown' ? 'unknown (' + shown.text + ')'
+  // "unknown" said once: the reason follows it.
+  line.textContent = 'Servo power: ' + (state === 'unknown' ? 'unknown (' + shown.text.replace(/^unknown: /, '') + ')'
     : state === 'other' ? 'variable ' + variables.servoPower + ' holds ' + shown.value
       : state) + (shown.unverified ? ' (unverified)' : '');
 }

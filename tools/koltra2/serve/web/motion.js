@@ -307,6 +307,12 @@ export async function openMotion(file) {
   return mountAll(await get('/api/motion?file=' + encodeURIComponent(file) + '&zoom=' + zoom));
 }
 
+// A motion file as a save gave it back (its document, read back by the
+// writer and drawn): opened as it stands, not asked for again.
+export function openSaved(document) {
+  return mountAll(document);
+}
+
 // The session's facts of motion files: formats, encodings, kinds of node.
 export function setMotionFacts(motionFacts) {
   facts = { ...motionFacts, kindsByName: Object.fromEntries(motionFacts.kinds.map((k) => [k.name, k])) };

@@ -15,7 +15,7 @@ import { element } from '../api.js';
 import { ask, asking } from '../ask.js';
 import { onUnsavedEdits, servoPowerText, startLoad, tryPose } from '../board.js';
 import {
-  addMotionTool, listMotions, mayDiscard, motionFacts, openMotion, setSelected, showMotion,
+  addMotionTool, listMotions, mayDiscard, motionFacts, openMotion, openSaved, setSelected, showMotion,
 } from '../motion.js';
 import {
   axisControl, button, byId, choice, field, flagText, hex4, ids, labelled, parseFlags, parseWhole,
@@ -708,7 +708,8 @@ class EditorView {
     let answer;
     this.saving = true;
     try {
-      answer = await this.context.request('PUT', '/api/motion?file=' + encodeURIComponent(name), body);
+      answer = await this.context.request('PUT', '/api/motion?file=' + encodeURIComponent(name),
+        { ...body, zoom: this.zoom });
     } catch (error) {
       this.saving = false;
       this.say('failed', 'Not saved: ' + error.message + '. The edits stay here; Download the edits keeps them in a file.');
@@ -721,13 +722,10 @@ class EditorView {
     if (sameFile || answer.model.format === this.model.format) {
       kept = { file: name, revision: answer.model.fileStamp, history: this.state.history(), selected: this.selected };
     }
-    // The saved file opens again, drawn anew, its editor in this one's place.
-    try {
-      await listMotions();
-      await openMotion(name);
-    } catch (error) {
-      message += '; it could not be opened again: ' + error.message;
-    }
+    // The saved file opens again as the writer read it back, drawn anew,
+    // its editor in this one's place.
+    await listMotions();
+    openSaved(answer);
     const shown = byId('result');
     if (shown) {
       shown.className = 'ok';
