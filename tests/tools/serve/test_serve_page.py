@@ -250,7 +250,9 @@ def test_try_pose_sends_one_transfer_and_a_play_and_nothing_when_refused(browser
     words = answer_dialog(browser, "none", (shots, "try-pose-asked"))
     assert "Servo power" in words and "one transfer" in words
     time.sleep(0.5)
-    assert server.trace(before) == []
+    # The page's own status questions go on; nothing of a load or a play.
+    refused = server.trace(before)
+    assert pushes(refused) == [] and not any("-- load" in line or "-- play" in line for line in refused)
     button(browser, "Try pose").click()
     answer_dialog(browser, "try")
     until(browser, lambda: by_id(browser, "editor-try-result").text.startswith("Tried: loaded and played"),
@@ -535,3 +537,36 @@ def test_the_page_and_python_give_the_same_motion_for_the_same_edits(browser, se
     written = str(tmp_path / "same.txt")
     motion.write(written)
     assert model_of(written)["nodes"] == page_model(server, "same.txt")["nodes"]
+
+
+# A board's own library, whose link opens or not: what Read all shows of the
+# 0 its reads give either way (catches a failed read shown as 0x0000 and OK,
+# or a read no one can verify shown as the board's plain word).
+OWN_LIBRARY = [("", "unverified (?): a board's own library cannot tell a read that failed", "0x0000?"),
+               ("1", "256 unknown (?): the link failed: the status read before it failed", "?")]
+
+
+@pytest.mark.parametrize("no_link,caption,shown", OWN_LIBRARY, ids=["link", "no link"])
+def test_a_board_librarys_reads_are_shown_for_what_can_be_told_of_them(
+        browser, server, tmp_path, shots, no_link, caption, shown):
+    folder = make_folder(str(tmp_path))
+    env = dict(os.environ, KOLTRA2_VENDOR_ZQLIB_NO_LINK=no_link)
+    with serve(folder, "--zqlib", environment("KOLTRA2_VENDOR_ZQLIB"), env=env) as own:
+        browser.get(own.url)
+        try:
+            until(browser, lambda: by_id(browser, "board-kind").get_attribute("data-kind") == "board",
+                  "the page of a board's own library")
+            until(browser, lambda: status_state(browser) == ("idle" if not no_link else "unknown"),
+                  "the status")
+            button(browser, "Read all 256").click()
+            until(browser, lambda: caption in by_id(browser, "all-variables").text, "Read all")
+            cells = browser.find_elements(By.CSS_SELECTOR, "#all-variables tbody td")
+            assert len(cells) == 256 and {c.text for c in cells} == {shown}
+            # The table scrolls within its panel: the page beside it does not.
+            assert browser.execute_script(
+                "const m = document.querySelector('main'); return m.scrollWidth <= m.clientWidth;")
+            shoot(browser, shots, "own-library-" + ("no-link" if no_link else "link"))
+        finally:
+            browser.get(server.url)
+            until(browser, lambda: by_id(browser, "board-kind").get_attribute("data-kind") == "simulated",
+                  "the page back")
