@@ -175,6 +175,15 @@ def test_an_edit_redraws_graph_and_timeline_before_any_save(browser, server, sho
     assert cell(browser, 3, 1) == "Pose"
     by_id(browser, "motion-timeline").screenshot(os.path.join(shots, "page-edited-timeline.png"))
     by_id(browser, "motion-graph").screenshot(os.path.join(shots, "page-edited-graph.png"))
+    # The timeline zooms, drawn anew by the control center, wider.
+    width = lambda: browser.execute_script(
+        "return document.querySelector('#motion-timeline svg').getBoundingClientRect().width")
+    narrow = width()
+    button(browser, "Zoom in").click()
+    until(browser, lambda: by_id(browser, "timeline-zoom").text == "zoom \u00D72", "the zoom")
+    until(browser, lambda: width() > 1.5 * narrow, "the timeline twice as wide")
+    button(browser, "Zoom out").click()
+    until(browser, lambda: by_id(browser, "timeline-zoom").text == "zoom \u00D71", "the zoom back")
     # Undo from anywhere on the page.
     by_id(browser, "motion-graph").click()
     browser.find_element(By.TAG_NAME, "body").send_keys(Keys.CONTROL, "z")
@@ -262,6 +271,38 @@ def test_try_pose_sends_one_transfer_and_a_play_and_nothing_when_refused(browser
     assert sum(line.endswith("-- play 1") for line in lines) == 1
     assert "node 5 of poses.txt alone" in by_id(browser, "held").text
     shoot(browser, shots, "try-pose")
+
+
+def test_a_live_try_follows_the_slider_no_faster_than_the_board_takes_it(browser, server, shots):
+    idle(browser, server)
+    open_motion(browser, "poses.txt")
+    choose_node(browser, 6)
+    by_id(browser, "editor-try-live").click()
+    answer_dialog(browser, "try")
+    assert "no faster than the board\u2019s pauses allow" in by_id(browser, "editor-try-result").text
+    before = server.trace_next()
+    slider = editor_field(browser, 6, "axis0")
+    for _ in range(6):
+        slider.send_keys(Keys.ARROW_RIGHT)
+    until(browser, lambda: by_id(browser, "editor-try-result").text.startswith("Tried: loaded and played"),
+          "the live tries")
+    time.sleep(MOTION_MS / 1000 + 1)
+    lines = server.trace(before)
+    loads = [k for k, line in enumerate(lines) if line.endswith("-- load poses.txt")]
+    # A try sends its pose and plays it before the next load starts; a load
+    # asked while the last try's motion runs is refused by the library before
+    # it sends anything, and the editor asks again a moment later. Fewer
+    # tries than moves.
+    sent = 0
+    for start, end in zip(loads, loads[1:] + [len(lines)]):
+        plays = sum(line.endswith("-- play 1") for line in lines[start:end])
+        assert plays == (1 if pushes(lines[start:end]) else 0), \
+            [line for line in lines if "] -- " in line]
+        sent += plays
+    assert 1 <= sent < 6, lines
+    # The last try carries the slider's last value: 0x0806 + 6, low byte first.
+    assert "0C 08" in pushes(lines[loads[-1]:])[-1], pushes(lines)
+    by_id(browser, "editor-try-live").click()
 
 
 def test_a_status_that_cannot_be_read_is_unknown_not_idle(browser, server, shots):
@@ -352,6 +393,8 @@ def test_servo_off_pressed_during_a_load_runs_right_after_it(browser, server, sh
     # From the keyboard, anywhere on the page.
     browser.find_element(By.TAG_NAME, "body").send_keys(Keys.ALT, Keys.SHIFT, "o")
     until(browser, lambda: "queued" in by_id(browser, "servo-off").text, "Servo off queued")
+    browser.find_element(By.TAG_NAME, "body").send_keys(Keys.ALT, Keys.SHIFT, "s")
+    until(browser, lambda: "queued" in by_id(browser, "stop").text, "Stop queued")
     assert "s)" in by_id(browser, "servo-off").text and "load\u2019s end" in by_id(browser, "stop").text
     assert "Queued: servo off" in by_id(browser, "bar-queue").text
     shoot(browser, shots, "servo-off-queued")
@@ -362,7 +405,8 @@ def test_servo_off_pressed_during_a_load_runs_right_after_it(browser, server, sh
     last_push = max(k for k, line in enumerate(lines) if ", 250)" in line)
     notes = [k for k, line in enumerate(lines) if "] -- " in line]
     after = [lines[k] for k in notes if k > last_push]
-    assert after and after[0].endswith("-- servo off"), after
+    # In the order pressed, before any other call.
+    assert len(after) >= 2 and after[0].endswith("-- servo off") and after[1].endswith("-- stop"), after
 
 
 def test_a_new_motion_is_saved_and_loaded(browser, server, shots):
@@ -388,6 +432,12 @@ def test_a_new_motion_is_saved_and_loaded(browser, server, shots):
     button(browser, "Load").click()
     until(browser, lambda: by_id(browser, "load-result").text == "Loaded: load fresh.txt: KOLTRA2_OK: done",
           "the load of the new motion")
+    until(browser, lambda: by_id(browser, "held").text.endswith("; the motion open here is the same"),
+          "the board told to hold it")
+    # Edited, the motion open here is no longer the one on the board.
+    retype(browser, pose, "time", "55")
+    until(browser, lambda: by_id(browser, "held").text.endswith(
+        "; the motion open here has changed since it was loaded"), "the change told")
     shoot(browser, shots, "new-motion")
 
 
