@@ -13,6 +13,7 @@ byte. A screenshot of each stays beside the test output."""
 import json
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -33,6 +34,7 @@ MOTION_MS = 600
 # The refusals the tests ask for, which the browser reports on its console.
 EXPECTED_REFUSALS = [("/api/board/variables", 409), ("/api/board/variables", 400),
                      ("/api/board/play", 409), ("/api/board/load", 409), ("/api/board/try", 409)]
+DOWNLOADS = tempfile.mkdtemp(prefix="koltra2-page-downloads-")
 MARKUP_NAME = '<b id="injected">bold.txt'
 MIF_MOTION = ("_MOTION_FORMAT:[POSEDEF_V1R4]\r\n_ENABLE_AXIS:[1]\r\n"
               "_MOTION_INFO:[[start]][0][0][0][0][1][-1]\r\n_STARTMOT:\r\n"
@@ -77,6 +79,8 @@ def browser(server):
     if os.environ.get("KOLTRA2_CHROMIUM"):
         options.binary_location = os.environ["KOLTRA2_CHROMIUM"]
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    options.add_experimental_option("prefs", {"download.default_directory": DOWNLOADS,
+                                              "download.prompt_for_download": False})
     driver = webdriver.Chrome(service=Service(environment("KOLTRA2_CHROMEDRIVER")), options=options)
     driver.get(server.url)
     until(driver, lambda: by_id(driver, "board-kind").get_attribute("data-kind") == "simulated",
@@ -366,13 +370,21 @@ def test_set_refuses_what_the_variable_cannot_hold(browser, server):
 def test_play_after_a_partial_load_asks_naming_what_is_on_the_board(browser, server, shots):
     idle(browser, server)
     open_motion(browser, "long.txt")
-    # The write transfers of the load counted from its start: a few chunks, then a failure.
+    # The write transfers of the load counted from its start: a few chunks,
+    # then a failure. The page's own status questions meanwhile, each a write
+    # transfer, leave it to the load.
     sim(server, failWrite=12)
+    for _ in range(2):
+        asked_at = by_id(browser, "status-time").text
+        until(browser, lambda: by_id(browser, "status-time").text != asked_at, "the next status")
     button(browser, "Load").click()
     until(browser, lambda: by_id(browser, "load-state").get_attribute("data-state") == "refused",
           "the load to fail")
     until(browser, lambda: by_id(browser, "held").get_attribute("data-state") == "part", "the part held")
     held = by_id(browser, "held").text
+    # Each thing said once, in the page's own words.
+    result = by_id(browser, "load-result").text
+    assert result.count("KOLTRA2_ERR_COMM") == 1 and "--force" not in result, result
     assert held.startswith("The board holds part of an image: chunks 1 to ") and "long.txt" in held
     before = server.trace_next()
     button(browser, "Play").click()
@@ -620,3 +632,22 @@ def test_a_board_librarys_reads_are_shown_for_what_can_be_told_of_them(
             browser.get(server.url)
             until(browser, lambda: by_id(browser, "board-kind").get_attribute("data-kind") == "simulated",
                   "the page back")
+
+
+def test_edits_that_cannot_be_saved_are_downloaded_as_a_file_the_tool_converts(browser, server,
+                                                                              tmp_path):
+    open_motion(browser, "wave.txt")
+    choose_node(browser, 9)
+    retype(browser, 9, "time", "77")
+    button(browser, "Download the edits").click()
+    until(browser, lambda: by_id(browser, "editor-result").text.startswith("Downloaded the edits as wave.json"),
+          "the download")
+    path = os.path.join(DOWNLOADS, "wave.json")
+    until(browser, lambda: os.path.exists(path) and not os.path.exists(path + ".crdownload"),
+          "the file downloaded")
+    converted = str(tmp_path / "wave.txt")
+    run = subprocess.run([environment("KOLTRA2_TOOL"), "convert", path, "-o", converted],
+                         capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, run
+    assert model_of(converted)["nodes"][9]["poseTime"] == 77
+    button(browser, "Undo").click()
