@@ -180,7 +180,8 @@ def main():
           % (opened * 1000, edited * 1000, saved * 1000, checked * 1000, opened / checked))
     slow = [what for what, seconds in (("open", opened), ("check", edited), ("save", saved))
             if seconds >= 0.2]
-    if slow:
+    # A smoke run (--quick) looks at no figure, so that a slow machine cannot fail it.
+    if slow and not args.quick:
         sys.exit("error: the page's %s of a %d-node file takes 0.2 s or more" % (", ".join(slow), nodes))
 
 
