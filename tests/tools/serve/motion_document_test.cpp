@@ -105,6 +105,38 @@ TEST(MotionDocument, TellsTheViewOfAMotionTheLibraryRefuses) {
     EXPECT_TRUE(onNode) << document["model"]["findings"];
 }
 
+// A link of the editor's motion that names a node the motion does not have,
+// before any check: drawn to none, never followed. Catches a view that
+// takes the node's number as a position, reading past the nodes (the
+// sanitizer's build sees it; others may crash).
+struct LinkBeyond {
+    const char* field;
+    int node;
+    std::int64_t names;
+    const char* kind;
+};
+
+TEST(MotionDocument, DrawsALinkToANodeTheMotionHasNotToNone) {
+    for (const LinkBeyond& row :
+         {LinkBeyond{"next", 3, 99, "next"}, LinkBeyond{"next", 3, 11, "next"},
+          LinkBeyond{"next", 9, -2, "next"}, LinkBeyond{"jump", 5, 11, "loop"},
+          LinkBeyond{"jump", 7, 1000, "condition"}}) {
+        const std::string file = std::string(KOLTRA2_SOURCE_DIR) + "/examples/wave.txt";
+        motion::Motion motion =
+            motion::ReadMotionBytes(koltra2::testing::ReadBytes(file), "wave.txt").motion;
+        motion::Motion::Node& node = motion.nodes[static_cast<std::size_t>(row.node)];
+        (std::string(row.field) == "next" ? node.next : node.jump) = row.names;
+        const Json document = ModelDocument(motion);
+        bool toNone = false;
+        for (const Json& link : document["view"]["links"]) {
+            EXPECT_LT(link["to"].get<int>(), 11) << link;
+            toNone = toNone || (link["from"] == row.node && link["kind"] == row.kind &&
+                                link["to"] == -1 && link["index"] == row.names);
+        }
+        EXPECT_TRUE(toNone) << row.field << " " << row.names << ": " << document["view"]["links"];
+    }
+}
+
 TEST(MotionDocument, TellsTheBoardsTimeByteAndWhereThePathLoopsBack) {
     // Pose times of 300: the board's time byte is another number.
     const Json wide = DocumentOf("tests/data/show/default_start.txt");
