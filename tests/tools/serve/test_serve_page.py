@@ -590,6 +590,8 @@ def test_the_page_and_python_give_the_same_motion_for_the_same_edits(browser, se
     until(browser, lambda: by_id(browser, "editor-result").text.startswith("Saved same.txt"), "the save")
 
     # Python: the same edits of the same file.
+    if not os.environ.get("KOLTRA2_PYTHON_DIR"):
+        pytest.skip("Python cannot load this build's motion library (a sanitizer's)")
     sys.path.insert(0, environment("KOLTRA2_PYTHON_DIR"))
     from koltra2 import motion as km  # noqa: E402
     motion = km.read(os.path.join(server.folder, "wave.txt"))
