@@ -94,6 +94,13 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
         result.refusal = text.refusal;
         return result;
     }
+    // A file that may not be written is not replaced behind its back.
+    const util::PathStatus there = util::StatPath(fileName);
+    if (there.kind == util::PathKind::Regular && !there.writable && !options.replaceReadOnly) {
+        result.readOnly = true;
+        result.failure = "it is read-only, and is replaced only when that is asked for";
+        return result;
+    }
     // The file being replaced is read once: held to what it held when the
     // motion was read from it, and copied into a new file beside the backup,
     // which takes the backup's place only once the new text is read back.

@@ -94,13 +94,6 @@ int Serve(const CommandLine& line) {
     if (token.empty()) {
         return Fail("serve: the system gives no random bytes for the access token");
     }
-    // The library opens the motion files by their names in the folder.
-    std::error_code error;
-    std::filesystem::current_path(folder->Root(), error);
-    if (error) {
-        return Fail("serve: cannot work in " + folder->Shown() + ": " + error.message());
-    }
-
     // Before any thread starts, so that every one leaves the interruptions
     // to this one.
     system::HoldInterruptions();

@@ -4,7 +4,6 @@
 #include "api/api.h"
 #include "motion_document.h"
 #include "motion_edits.h"
-#include "utf.h"
 
 namespace koltra2::serve::api {
 
@@ -18,13 +17,8 @@ Answer GetMotion(Center& center, const Request& request) {
     if (read.found.status != 200) {
         return Refuse(read.found.status, read.found.refusal);
     }
-    // A file the system would not open: the library tells why from its
-    // status, without reading it.
-    motion::MotionRead motion =
-        read.opened
-            ? motion::ReadMotionBytes(read.bytes, read.found.name)
-            : motion::ReadMotion(util::Utf8ToUtf16(Utf8FromPath(read.found.path)), read.found.name);
-    return {200, MotionDocument(read.found.name, std::move(motion))};
+    return {200,
+            MotionDocument(read.found.name, motion::ReadMotionBytes(read.bytes, read.found.name))};
 }
 
 Answer PutMotion(Center& center, const Request& request) {
