@@ -13,6 +13,7 @@ import json
 import os
 import signal
 import socket
+import subprocess
 import threading
 import time
 
@@ -150,3 +151,73 @@ def test_a_link_swapped_in_and_out_leads_no_save_read_or_load_outside(tmp_path):
     # otherwise: never "saved" into the link.
     assert any(status == 200 for status, _ in seen["save"]), seen["save"][:20]
     assert {status for status, _ in seen["save"]} <= {200, 403, 404, 409}, [s for s in seen["save"] if s[0] == 500][:5]
+
+
+def test_a_kill_during_saves_tears_no_file_and_the_next_start_removes_what_it_left(tmp_path):
+    folder = make_folder(str(tmp_path))
+    path = os.path.join(folder, "poses.txt")
+    texts = set()
+    with serve(folder) as server:
+        status, document = server.ask("GET", "/api/motion?file=poses.txt")
+        model, stamp = document["model"], document["model"]["fileStamp"]
+        with open(path, "rb") as f:
+            texts.add(f.read())
+        deadline = time.monotonic() + 1.5
+        for k in range(1000):
+            model["nodes"][4]["poseTime"] = 30 + k % 2
+            status, saved = server.ask("PUT", "/api/motion?file=poses.txt",
+                                       {"model": model, "revision": stamp})
+            assert status == 200, saved
+            stamp = saved["model"]["fileStamp"]
+            with open(path, "rb") as f:
+                texts.add(f.read())
+            if time.monotonic() > deadline:
+                break
+        # Killed in the middle of a save, as the power going would.
+        done = threading.Event()
+
+        def save_on():
+            while not done.is_set():
+                try:
+                    server.ask("PUT", "/api/motion?file=poses.txt",
+                               {"model": model, "revision": stamp})
+                except OSError:
+                    return
+
+        saver = threading.Thread(target=save_on)
+        saver.start()
+        time.sleep(0.2)
+        server.process.kill()
+        server.process.wait()
+        done.set()
+        saver.join()
+    with open(path, "rb") as f:
+        assert f.read() in texts, "the file was torn"
+
+    # What such a run leaves, and what it does not own.
+    ended = subprocess_pid_that_ended()
+    left = [os.path.join(folder, ".poses.txt.koltra2-%d-1.tmp" % ended),
+            os.path.join(folder, "sub", ".deep.txt.koltra2-%d-2.tmp" % ended)]
+    kept = [os.path.join(folder, ".poses.txt.koltra2-%d-3.tmp" % os.getpid()),
+            os.path.join(folder, ".poses.txt.%d-4.tmp" % ended),
+            os.path.join(folder, "poses.koltra2-%d-5.tmp" % ended)]
+    for name in left + kept:
+        write(name, "x")
+    with serve(folder) as server:
+        assert server.ask("GET", "/api/session")[0] == 200
+    for name in left:
+        assert not os.path.exists(name), name
+        said = "removed %s, which a save stopped short left behind" % os.path.relpath(name, folder)
+        assert said in server.stderr(), server.stderr()
+    for name in kept:
+        assert os.path.exists(name), name
+    # Nothing of ours stays beside the motion files.
+    strays = [name for name in os.listdir(folder) if ".koltra2-" in name and
+              os.path.join(folder, name) not in kept]
+    assert strays == [], strays
+
+
+def subprocess_pid_that_ended():
+    ended = subprocess.Popen(["true"])
+    ended.wait()
+    return ended.pid

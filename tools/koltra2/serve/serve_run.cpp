@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "api/api.h"
 #include "board/board_libraries.h"
@@ -72,6 +73,13 @@ int Serve(const CommandLine& line) {
     const std::optional<MotionFolder> folder = MotionFolder::Open(folderName, failure);
     if (!folder) {
         return Fail("serve: " + failure);
+    }
+    // What saves of a run stopped short (kill -9, a power cut) left beside
+    // their files goes, before anything is served.
+    const std::vector<std::string> left = folder->RemoveLeftFiles(system::OtherProcessRuns);
+    for (const std::string& file : left) {
+        system::PrintLine(
+            stderr, "koltra2: serve: removed " + file + ", which a save stopped short left behind");
     }
     const BoardChoice choice = options.choice.value_or(DefaultChoice());
     const std::optional<BoardLibraries> libraries = LoadBoardLibraries(choice, failure);

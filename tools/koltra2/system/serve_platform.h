@@ -7,6 +7,7 @@
 #define KOLTRA2_TOOLS_KOLTRA2_SYSTEM_SERVE_PLATFORM_H
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -41,6 +42,11 @@ std::string WaitForInterrupt();
 
 // Ends a WaitForInterrupt from another thread, as an interruption would.
 void InterruptSelf();
+
+// True when process `process` runs and is another than this one: a file
+// named for this one's number before it wrote any was left by an earlier
+// process of that number.
+bool OtherProcessRuns(std::uint64_t process);
 
 // The absolute path of what `path` names, every symbolic link followed (on
 // Windows junctions too, which the standard library's canonical does not

@@ -77,6 +77,15 @@ std::filesystem::path ResolvedPath(const std::filesystem::path& path, std::error
     return std::filesystem::canonical(path, error);
 }
 
+bool OtherProcessRuns(std::uint64_t process) {
+    const auto id = static_cast<pid_t>(process);
+    if (process == 0 || static_cast<std::uint64_t>(id) != process || id < 0 || id == getpid()) {
+        return false;
+    }
+    // Signal 0 asks without sending; EPERM: it runs, as another user.
+    return kill(id, 0) == 0 || errno == EPERM;
+}
+
 void InterruptSelf() {
     kill(getpid(), SIGTERM);
 }

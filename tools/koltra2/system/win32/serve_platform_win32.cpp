@@ -128,6 +128,21 @@ std::filesystem::path ResolvedPath(const std::filesystem::path& path, std::error
     return std::filesystem::path(final);
 }
 
+bool OtherProcessRuns(std::uint64_t process) {
+    if (process == 0 || process > 0xFFFFFFFFu || process == GetCurrentProcessId()) {
+        return false;
+    }
+    const HANDLE running = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                       static_cast<DWORD>(process));
+    if (running == nullptr) {
+        // Refused: it runs, as someone who keeps it from this one.
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    }
+    const bool ended = WaitForSingleObject(running, 0) == WAIT_OBJECT_0;
+    CloseHandle(running);
+    return !ended;
+}
+
 void InterruptSelf() {
     interruption = CTRL_C_EVENT;
     SetEvent(interrupted);
