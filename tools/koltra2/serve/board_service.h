@@ -79,6 +79,16 @@ class BoardService {
     Json LoadState(std::uint64_t after, std::chrono::milliseconds wait);
     // True while a load runs.
     bool Loading() const;
+    // The load under way: its file, its transfers done and all of them (0
+    // while its image is made), the board's pause after each; nothing
+    // between loads.
+    struct LoadLeftState {
+        std::string file;
+        int done = 0;
+        int total = 0;
+        int pauseMs = 0;
+    };
+    std::optional<LoadLeftState> LoadLeft() const;
     // Ends every wait of LoadState now, and those to come: the server ends.
     void EndWaits();
 
