@@ -45,6 +45,30 @@ WholeFile ReadOpened(InputFile& input, bool opened, std::uint64_t most) {
 
 }  // namespace
 
+Folder::Folder(Folder&& other) noexcept
+    : handle_(other.handle_),
+      path_(std::move(other.path_)),
+      temporary_(other.temporary_),
+      way_(std::move(other.way_)) {
+    other.handle_ = CLOSED;
+    other.temporary_ = false;
+    other.way_.clear();
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = other.handle_;
+        path_ = std::move(other.path_);
+        temporary_ = other.temporary_;
+        way_ = std::move(other.way_);
+        other.handle_ = CLOSED;
+        other.temporary_ = false;
+        other.way_.clear();
+    }
+    return *this;
+}
+
 WholeFile ReadWholeFile(const std::u16string& name, std::uint64_t most) {
     InputFile input;
     const bool opened = input.Open(name);

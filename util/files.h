@@ -107,6 +107,11 @@ class Folder {
     std::intptr_t handle_ = CLOSED;
     std::u16string path_;
     bool temporary_ = false;  // made by CreateTemporary: removed when it goes
+    // Windows: the folders on the way down from the one it was opened below,
+    // held as it is, so that no name on its path can be changed meanwhile
+    // (and that one outlives it). None on POSIX, where the descriptor is
+    // all there is to it.
+    std::vector<std::intptr_t> way_;
 };
 
 // The name NewFile gives the file it makes beside `base` (a name without a

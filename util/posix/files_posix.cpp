@@ -396,23 +396,7 @@ Folder::~Folder() {
     Close();
 }
 
-Folder::Folder(Folder&& other) noexcept
-    : handle_(other.handle_), path_(std::move(other.path_)), temporary_(other.temporary_) {
-    other.handle_ = CLOSED;
-    other.temporary_ = false;
-}
 
-Folder& Folder::operator=(Folder&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = other.handle_;
-        path_ = std::move(other.path_);
-        temporary_ = other.temporary_;
-        other.handle_ = CLOSED;
-        other.temporary_ = false;
-    }
-    return *this;
-}
 
 void Folder::Close() {
     if (handle_ == CLOSED) {
