@@ -30,6 +30,18 @@
 //   koltra2::motion::WriteOptions options;
 //   options.encoding = "utf16";
 //   wave.Write("wave_utf16.txt", options);
+//
+// and makes and edits motions by the library's editing rules, which keep
+// every link on the node it names:
+//
+//   auto sweep = koltra2::motion::Motion::Create("POSEDEF_V1R4");
+//   sweep.Append("StartMot");
+//   for (int k = 0; k < 50; ++k) {
+//       const std::size_t pose = sweep.Append("Pose");   // linked after the one before
+//       sweep.SetAxis(pose, 0, 0x0800 + 16 * k);
+//   }
+//   sweep.Append("EndMot");
+//   sweep.Check();                                       // its findings, in Findings()
 #ifndef KOLTRA2_HPP
 #define KOLTRA2_HPP
 
@@ -454,6 +466,143 @@ class Motion {
         detail::Check(code, error);
         return Motion(converted);
     }
+    // A motion without nodes, of the format ("POSEDEF_V1R4",
+    // "POSEDEF_WORD_N").
+    static Motion Create(const std::string& format) {
+        koltra2_motion* motion = nullptr;
+        char* error = nullptr;
+        const int code = koltra2_motion_create(format.c_str(), &motion, &error);
+        detail::Check(code, error);
+        return Motion(motion);
+    }
+    // Poses played in order: times[k] and the `axes` values from
+    // values[k * axes] of pose k, between a start and an end (POSEDEF_V1R4).
+    static Motion Sequence(const std::string& format, const std::vector<long long>& times,
+                           std::size_t axes, const std::vector<long long>& values) {
+        if (values.size() != times.size() * axes) {
+            throw std::invalid_argument(
+                "koltra2::motion::Motion::Sequence: " + std::to_string(values.size()) +
+                " values for " + std::to_string(times.size()) + " poses of " +
+                std::to_string(axes) + " axes");
+        }
+        koltra2_motion* motion = nullptr;
+        char* error = nullptr;
+        const int code = koltra2_motion_sequence(format.c_str(), times.size(), axes, times.data(),
+                                                 values.data(), &motion, &error);
+        detail::Check(code, error);
+        return Motion(motion);
+    }
+    // A file read with its poses held to the axis profile `profile` (an empty
+    // path: none; Read holds them to the one beside the file).
+    static Motion ReadWithProfile(const std::filesystem::path& file,
+                                  const std::filesystem::path& profile) {
+        koltra2_motion* motion = nullptr;
+        char* error = nullptr;
+        const int code = koltra2_motion_read_with(
+            detail::PathText(file).c_str(), detail::PathText(profile).c_str(), &motion, &error);
+        detail::Check(code, error);
+        return Motion(motion);
+    }
+
+    std::size_t NodeCount() const {
+        std::size_t count = 0;
+        detail::Check(koltra2_motion_node_count(motion_, &count, nullptr), nullptr);
+        return count;
+    }
+    // The editing rules (koltra2_motion.h tells each): Insert and Append
+    // return the new node's number. A refusal throws Error
+    // (KOLTRA2_MOTION_ERR_REFUSED), the motion as it was.
+    std::size_t Insert(std::size_t at, const std::string& kind) {
+        Call(koltra2_motion_insert, at, kind.c_str());
+        return at;
+    }
+    std::size_t Append(const std::string& kind) { return Insert(NodeCount(), kind); }
+    void Remove(std::size_t node) { Call(koltra2_motion_remove, node); }
+    void Move(std::size_t node, std::size_t to) { Call(koltra2_motion_move, node, to); }
+    void MoveAfter(std::size_t node, std::size_t after) {
+        Call(koltra2_motion_move_after, node, after);
+    }
+    void SetKind(std::size_t node, const std::string& kind) {
+        Call(koltra2_motion_set_kind, node, kind.c_str());
+    }
+    // An edit as the JSON object koltra2_motion_edit takes.
+    void Edit(const std::string& request) { Call(koltra2_motion_edit, request.c_str()); }
+
+    std::string Kind(std::size_t node) const {
+        const char* kind = nullptr;
+        char* error = nullptr;
+        detail::Check(koltra2_motion_get_kind(motion_, node, &kind, &error), error);
+        return kind;
+    }
+    // A field by the model's name ("poseTime", "next" (-1: none), ...).
+    long long Get(std::size_t node, const std::string& field) const {
+        long long value = 0;
+        char* error = nullptr;
+        detail::Check(koltra2_motion_get(motion_, node, field.c_str(), &value, &error), error);
+        return value;
+    }
+    void Set(std::size_t node, const std::string& field, long long value) {
+        Call(koltra2_motion_set, node, field.c_str(), value);
+    }
+    long long Axis(std::size_t node, std::size_t axis) const {
+        long long value = 0;
+        char* error = nullptr;
+        detail::Check(koltra2_motion_get_axis(motion_, node, axis, &value, &error), error);
+        return value;
+    }
+    // Axis `axis` of pose `node`, which gets as many axes as that needs.
+    void SetAxis(std::size_t node, std::size_t axis, long long value) {
+        if (axis >= static_cast<std::size_t>(Get(node, "axisCount"))) {
+            Set(node, "axisCount", static_cast<long long>(axis) + 1);
+        }
+        Call(koltra2_motion_set_axis, node, axis, value);
+    }
+    std::string Name(std::size_t node) const {
+        char* name = nullptr;
+        char* error = nullptr;
+        detail::Check(koltra2_motion_get_name(motion_, node, &name, &error), error);
+        return detail::TakeText(name, std::char_traits<char>::length(name));
+    }
+    void SetName(std::size_t node, const std::string& name) {
+        Call(koltra2_motion_set_name, node, name.c_str());
+    }
+    // The axis profile the next Check holds the poses to; an empty path:
+    // none.
+    void SetProfile(const std::filesystem::path& profile) {
+        const std::string text = detail::PathText(profile);
+        Call(koltra2_motion_set_profile, profile.empty() ? nullptr : text.c_str());
+    }
+
+    // The findings of the reading or of the last Check.
+    struct Finding {
+        long long line = 0;  // 1 first; 0 for the file as a whole
+        long long node = -1;
+        bool error = false;
+        std::string code;
+        std::string message;
+    };
+    std::vector<Finding> Findings() const {
+        std::size_t count = 0;
+        detail::Check(koltra2_motion_finding_count(motion_, &count, nullptr), nullptr);
+        std::vector<Finding> findings;
+        for (std::size_t k = 0; k < count; ++k) {
+            koltra2_motion_finding found{};
+            char* error = nullptr;
+            detail::Check(koltra2_motion_get_finding(motion_, k, &found, &error), error);
+            findings.push_back(
+                {found.line, found.node, found.error != 0, found.code, found.message});
+        }
+        return findings;
+    }
+    // What a file written from the motion leaves out of the one it was read
+    // from; empty for nothing.
+    std::string LeftOut() const {
+        char* text = nullptr;
+        char* error = nullptr;
+        detail::Check(koltra2_motion_left_out(motion_, &text, &error), error);
+        return detail::TakeText(text, std::char_traits<char>::length(text));
+    }
+
     // The bytes Write would write.
     std::vector<unsigned char> Text(const WriteOptions& options = {}) const {
         unsigned char* bytes = nullptr;
@@ -464,8 +613,11 @@ class Motion {
         detail::Check(code, error);
         return detail::TakeBytes(bytes, length);
     }
-    // Writes the motion as the file, in canonical form, atomically: a
-    // refusal or a failure (Error) leaves the file as it was.
+    // Writes the motion as the file, atomically: a refusal or a failure
+    // (Error) leaves the file as it was. Back into the file it was read from,
+    // it keeps that file's lines but those that must change; elsewhere it
+    // is canonical. A file the library reads only in part is not written
+    // over.
     void Write(const std::filesystem::path& file, const WriteOptions& options = {}) const {
         char* error = nullptr;
         const int code = koltra2_motion_write(motion_, detail::PathText(file).c_str(),
@@ -475,6 +627,13 @@ class Motion {
 
   private:
     explicit Motion(koltra2_motion* motion) : motion_(motion) {}
+    // Calls an edit of the motion with `arguments`, then the error.
+    template <typename Function, typename... Arguments>
+    void Call(Function function, Arguments... arguments) {
+        char* error = nullptr;
+        const int code = function(motion_, arguments..., &error);
+        detail::Check(code, error);
+    }
     koltra2_motion* motion_;
 };
 

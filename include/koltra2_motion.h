@@ -37,7 +37,8 @@
  *     are then left alone.
  *   - There is no global state. Calls may be made from any thread at once;
  *     a motion may be used by several threads at once, except that
- *     koltra2_motion_check changes it and needs it alone.
+ *     koltra2_motion_check and the editing calls change it and need it
+ *     alone.
  *   - The library prints, logs and throws nothing.
  */
 #ifndef KOLTRA2_MOTION_H
@@ -116,17 +117,38 @@ KOLTRA2_MOTION_API const char* KOLTRA2_MOTION_CALL koltra2_motion_result_name(in
 /* The library's version, "1.0.0". A constant text. */
 KOLTRA2_MOTION_API const char* KOLTRA2_MOTION_CALL koltra2_motion_version(void);
 
-/* Reads a motion file as KOLTRA2_LoadMotion reads it, and checks it.
- * A file the library refuses still gives its motion, whose verdict says
- * so, with the findings that say why. ERR_FILE when the file cannot be
- * opened (the error says why: no such file, a directory, ...). */
+/* Reads a motion file as KOLTRA2_LoadMotion reads it, and checks it, its
+ * poses held to the axis profile beside it (koltra2-axes.json in its folder)
+ * when there is one. A file the library refuses still gives its motion,
+ * whose verdict says so, with the findings that say why. ERR_FILE when the
+ * file cannot be opened (the error names the file and says why: no such
+ * file, a directory, ...). */
 KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_read(const char* path,
                                                                koltra2_motion** motion,
                                                                char** error);
 
+/* As koltra2_motion_read, its poses held to the axis profile `profile`
+ * names (docs/axis-profile.md): NULL for koltra2-axes.json beside the file
+ * (what koltra2_motion_read does), "" for none, else the profile's path. A
+ * profile that cannot be read is a finding of the motion's ("bad-profile"),
+ * an error that a load refuses. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_read_with(const char* path,
+                                                                    const char* profile,
+                                                                    koltra2_motion** motion,
+                                                                    char** error);
+
+/* Holds the motion's poses to the axis profile in the file `path` from its
+ * next koltra2_motion_check on, in place of the one it was read with; NULL
+ * holds them to none. ERR_FILE, with the reason, when the file cannot be
+ * read or holds no profile; the motion is then as it was. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_set_profile(koltra2_motion* motion,
+                                                                      const char* path,
+                                                                      char** error);
+
 /* The checker's report on a motion file, as JSON: {"file", "verdict",
- * "findings"}, those fields as the model has them. Any file that can be
- * named gives a report: one that cannot be opened has the verdict
+ * "findings"}, those fields as the model has them, its poses held to the
+ * axis profile beside it as koltra2_motion_read holds them. Any file that
+ * can be named gives a report: one that cannot be opened has the verdict
  * KOLTRA2_ERR_FILE and the finding that says why. `length` may be NULL. */
 KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_check_file(const char* path,
                                                                      char** report, size_t* length,
@@ -178,12 +200,19 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_text(const koltra2_mot
                                                                unsigned char** bytes,
                                                                size_t* length, char** error);
 
-/* Writes the motion as the file `path`, in canonical form: converted first
- * when "format" asks for another, written into a new file in the same
- * folder, read back through the library's parser and held to the motion,
- * flushed, and renamed over `path` (a FIFO or a device is written in place
- * once the text has been read back). A refusal or a failure leaves `path` as
- * it was. `options` is NULL or a JSON object of any of:
+/* Writes the motion as the file `path`: converted first when "format" asks
+ * for another, written into a new file in the same folder, read back
+ * through the library's parser and held to the motion, flushed, and renamed
+ * over `path` (a FIFO or a device is written in place once the text has been
+ * read back). A refusal or a failure leaves `path` as it was.
+ * Written back into the file it was read from, which holds what it held
+ * then, the motion keeps every byte of it but the lines of the nodes that
+ * changed and the links that must (line endings, spacing, notes, blank
+ * lines); elsewhere it is written in one canonical form. (To write it there
+ * again, keeping, read it anew: the motion knows the file as it was read.)
+ * A file the library reads only in part (text after an empty line, more
+ * nodes than an image holds) is never written over: ERR_REFUSED says what
+ * would be lost. `options` is NULL or a JSON object of any of:
  *   "format":   "POSEDEF_V1R4" or "POSEDEF_WORD_N"; the motion's own if not given
  *   "encoding": "utf16" (UTF-16LE with FF FE) or "ansi" (8-bit text in the
  *               system's code page); the motion's own if not given
@@ -193,6 +222,185 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_text(const koltra2_mot
 KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_write(const koltra2_motion* motion,
                                                                 const char* path,
                                                                 const char* options, char** error);
+
+/* ---- Making and editing a motion, without JSON -------------------------
+ *
+ * A node is named by its number, its place in list order, 0 first. Kinds
+ * are named as the model names them: "Pose", "Mif", "VarCon", "VarVar",
+ * "OldLoop", "StartMot", "EndMot" (POSEDEF_WORD_N holds poses alone).
+ * These calls change the motion given and need it alone while they run.
+ * A call that refuses an edit (ERR_REFUSED, the error beginning with the
+ * node, "node 3: ...", where one node is concerned) leaves the motion as it
+ * was. An edit does not check the motion anew: koltra2_motion_check does.
+ * The editing rules are those of every binding and of the control center:
+ * each keeps every link on the node it names, whatever numbers change.
+ *
+ *   koltra2_motion* sweep = NULL;
+ *   koltra2_motion_create("POSEDEF_V1R4", &sweep, NULL);
+ *   koltra2_motion_append(sweep, "StartMot", NULL);
+ *   koltra2_motion_append(sweep, "Pose", NULL);          linked after the start
+ *   koltra2_motion_set(sweep, 1, "poseTime", 20, NULL);
+ *   koltra2_motion_set_axis(sweep, 1, 0, 0x0900, NULL);
+ *   koltra2_motion_append(sweep, "EndMot", NULL);
+ *   koltra2_motion_write(sweep, "sweep.txt", NULL, NULL);
+ */
+
+/* A motion without nodes, of `format` ("POSEDEF_V1R4", "POSEDEF_WORD_N",
+ * "v1r4" or "word_n"), in 8-bit text; the caller's, to free with
+ * koltra2_motion_free. ERR_ARGUMENT for another format. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_create(const char* format,
+                                                                 koltra2_motion** motion,
+                                                                 char** error);
+
+/* `count` poses played in order, as a new motion of `format`: POSEDEF_V1R4
+ * a start node leading to the first, each to the next, the last to an end
+ * node; POSEDEF_WORD_N the poses alone. Pose k has the time times[k] and
+ * the `axes` axis values values[k * axes] to values[k * axes + axes - 1].
+ * `times` and `values` may be NULL when `count` is 0. ERR_ARGUMENT for
+ * another format, or NULL arrays for poses. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL
+koltra2_motion_sequence(const char* format, size_t count, size_t axes, const long long* times,
+                        const long long* values, koltra2_motion** motion, char** error);
+
+/* The nodes of `poses`, which must all be poses, played in order as a new
+ * motion of `format` (NULL: that of `poses`), as koltra2_motion_sequence
+ * makes one: for a caller that holds its poses as a motion (from JSON, or
+ * made with the calls below). ERR_REFUSED, naming the node, for a node that
+ * is no pose. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_sequence_of(const koltra2_motion* poses,
+                                                                      const char* format,
+                                                                      koltra2_motion** motion,
+                                                                      char** error);
+
+/* The number of nodes. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_node_count(const koltra2_motion* motion,
+                                                                     size_t* count, char** error);
+
+/* A new node of `kind` at list position `at` (0 to the node count), the
+ * nodes from there on one further, linked into the play order where it
+ * stands: the node before it leads to it, and it leads where that node led
+ * (at 0, to the node after it); after an end, which leads nowhere, no node
+ * leads to it. A new pose takes the time and the axis values of the nearest
+ * pose before it (or 30, and 0x0800 on the motion's most axes); a step's
+ * fields are 0. ERR_ARGUMENT for an unknown kind; ERR_REFUSED for a place
+ * outside the motion, a place in front of the start node, a kind the format
+ * does not hold. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_insert(koltra2_motion* motion, size_t at,
+                                                                 const char* kind, char** error);
+/* koltra2_motion_insert at the end. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_append(koltra2_motion* motion,
+                                                                 const char* kind, char** error);
+/* Takes node `node` out: a link to it leads on to the node it led to (none
+ * for an end), and the nodes after it are one nearer. ERR_REFUSED for no
+ * such node. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_remove(koltra2_motion* motion,
+                                                                 size_t node, char** error);
+/* Moves node `node` in list order to stand at `to`: every link follows its
+ * node, so the motion plays as it did. ERR_REFUSED for no such node or
+ * place, and for a move to or from node 0, where the motion begins. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_move(koltra2_motion* motion, size_t node,
+                                                               size_t to, char** error);
+/* Moves node `node` in play order, to play right after node `after`: the
+ * nodes that led to it lead where it led, it leads where `after` led, and
+ * `after` leads to it; no node changes its number. ERR_REFUSED for no such
+ * node, node 0 (which plays first), a node after itself, and an `after`
+ * that is an end. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_move_after(koltra2_motion* motion,
+                                                                     size_t node, size_t after,
+                                                                     char** error);
+/* Gives node `node` another kind: its name, layout and next stay, as do
+ * its jump (from a kind that jumps to another) and the fields both kinds
+ * have; the new kind's other fields are a new node's. ERR_ARGUMENT for an
+ * unknown kind, ERR_REFUSED for no such node or a kind the format does not
+ * hold. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_set_kind(koltra2_motion* motion,
+                                                                   size_t node, const char* kind,
+                                                                   char** error);
+/* Any of the edits above as a JSON object, for a caller that holds nodes as
+ * the model's JSON (docs/motion-model.md, "Editing"):
+ *   {"edit": "insert", "at": 2, "node": {"kind": "Pose", "poseTime": 30, ...}}
+ *   {"edit": "append", "kind": "EndMot"}, {"edit": "remove", "node": 3},
+ *   {"edit": "move", "node": 3, "to": 1}, {"edit": "moveAfter", "node": 3, "after": 1},
+ *   {"edit": "setKind", "node": 3, "kind": "OldLoop"}
+ * ERR_JSON, naming the field, for a request that is none; ERR_REFUSED as the
+ * edit's own call. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_edit(koltra2_motion* motion,
+                                                               const char* request, char** error);
+
+/* The kind of node `node`, a constant text. ERR_ARGUMENT for no such node. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_get_kind(const koltra2_motion* motion,
+                                                                   size_t node, const char** kind,
+                                                                   char** error);
+/* A number of node `node`, by the model's name of its field: "poseTime",
+ * "flags" (a pose); "mifArg1", "mifArg2", "mifArg3" (Mif); "leftVar",
+ * "operation", "rightConst" (VarCon), "rightVar" (VarVar); "next" (every
+ * POSEDEF_V1R4 kind but EndMot) and "jump" (Mif, OldLoop), a node's number
+ * or -1 for none; "nextIndex", "jumpIndex" (POSEDEF_WORD_N's links; in
+ * POSEDEF_V1R4 the numbers the file gave); "layout0" to "layout3"
+ * (POSEDEF_V1R4); "axisCount", the axis values a pose has. Setting
+ * "axisCount" adds axes of value 0 or drops the last ones; setting a link
+ * does not relink anything else. Values are not judged here: the writer
+ * refuses what a file's field cannot hold. ERR_ARGUMENT for no such node or
+ * a field its kind or format has not. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_get(const koltra2_motion* motion,
+                                                              size_t node, const char* field,
+                                                              long long* value, char** error);
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_set(koltra2_motion* motion, size_t node,
+                                                              const char* field, long long value,
+                                                              char** error);
+/* Axis `axis` of the pose `node` (0 to its "axisCount" - 1). ERR_ARGUMENT
+ * for no such node or axis, or a node that is no pose. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_get_axis(const koltra2_motion* motion,
+                                                                   size_t node, size_t axis,
+                                                                   long long* value, char** error);
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_set_axis(koltra2_motion* motion,
+                                                                   size_t node, size_t axis,
+                                                                   long long value, char** error);
+/* The name of node `node` (POSEDEF_V1R4), UTF-8: the caller's, to free with
+ * koltra2_motion_free_text. Setting it is not judged here: the writer
+ * refuses a name the library would read otherwise. ERR_ARGUMENT for no such
+ * node, or a POSEDEF_WORD_N motion. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_get_name(const koltra2_motion* motion,
+                                                                   size_t node, char** name,
+                                                                   char** error);
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_set_name(koltra2_motion* motion,
+                                                                   size_t node, const char* name,
+                                                                   char** error);
+
+/* ---- Findings and verdict, without JSON -------------------------------- */
+
+/* A finding of the checker. Its texts belong to the motion and last until
+ * it is checked again or freed. */
+typedef struct koltra2_motion_finding {
+    long long line;      /* the line, 1 first; 0 for the file as a whole */
+    long long node;      /* the node whose lines it concerns; -1 for none */
+    int error;           /* 1 an error, 0 a warning */
+    const char* code;    /* its stable code, such as "unreachable" */
+    const char* message; /* what was found, UTF-8 */
+} koltra2_motion_finding;
+
+/* How many findings the motion holds (from its reading or its last check). */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL
+koltra2_motion_finding_count(const koltra2_motion* motion, size_t* count, char** error);
+/* Finding `index` (0 first, in line order). ERR_ARGUMENT for no such one. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_get_finding(
+    const koltra2_motion* motion, size_t index, koltra2_motion_finding* finding, char** error);
+/* The verdict: what KOLTRA2_LoadMotion would return (KOLTRA2_OK 0,
+ * KOLTRA2_ERR_FILE 1, KOLTRA2_ERR_FORMAT 2), and why it refuses (a text of
+ * the motion's, "" when it does not). `reason` may be NULL. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_get_verdict(const koltra2_motion* motion,
+                                                                      int* result,
+                                                                      const char** reason,
+                                                                      char** error);
+
+/* What a file written from the motion leaves out of the file it was read
+ * from, in words ("lines 41 to 60 of wave.txt (20 lines of text, which hold
+ * nodes 12 to 16 as the file numbers them): the library's reading stops at
+ * line 40, which is empty"), when the library read that file only in part;
+ * "" when the motion is all its file held. The text is the caller's, to
+ * free with koltra2_motion_free_text. */
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_left_out(const koltra2_motion* motion,
+                                                                   char** text, char** error);
 
 /* Frees a motion; NULL frees nothing. */
 KOLTRA2_MOTION_API void KOLTRA2_MOTION_CALL koltra2_motion_free(koltra2_motion* motion);

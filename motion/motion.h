@@ -57,6 +57,20 @@ struct FileStamp {
 // digits.
 std::string DigestText(const FileStamp& stamp);
 
+// What of a file the library does not read, when its reading stops early:
+// at an empty line (or one that begins with a zero character or a
+// byte-order mark) with text after it, or at the node past the most an
+// image holds. A motion read from such a file is not all the file holds.
+struct Unread {
+    std::int64_t fromLine = 0;   // the first line not read, 1 first; 0 for none
+    std::int64_t toLine = 0;     // the last line of text after it
+    std::int64_t textLines = 0;  // the lines of text from fromLine on
+    std::int64_t nodes = 0;      // the lines among them that would make a node
+    std::int64_t firstNode = 0;  // the number the first of them would have had in the file
+    std::string why;             // "the library's reading stops at line 40, which is empty"
+    bool operator==(const Unread&) const = default;
+};
+
 struct Motion {
     struct Node {
         NodeKind kind = NodeKind::Pose;
@@ -113,6 +127,11 @@ struct Motion {
     std::vector<Finding> findings;
     Verdict verdict;
     bool readingStopped = false;
+    // The axis profile its poses are held to (read beside its file, or
+    // named); a check of the motion in memory holds them to it too.
+    std::optional<AxisProfile> profile;
+    // What of its file the library did not read; fromLine 0 for nothing.
+    Unread unread;
 
     bool operator==(const Motion&) const = default;
 };
@@ -125,6 +144,12 @@ std::optional<std::int64_t> StartNode(const Motion& motion);
 // "node 3: its poseTime 70000 ..." or the reason alone.
 std::string RefusalText(const Refusal& refusal);
 
+// What a file written from the motion leaves out of the file it was read
+// from, in words: "lines 41 to 60 of wave.txt (20 lines of text, which hold
+// 5 nodes): the library's reading stops at line 40, which is empty"; empty
+// when the motion is all its file held.
+std::string LeftOutText(const Motion& motion);
+
 // A read: KOLTRA2_ERR_FILE with the reason when the file cannot be opened
 // (the motion then holds the file's name, that verdict and the checker's
 // finding alone); else KOLTRA2_OK and the motion, whose verdict says whether
@@ -135,12 +160,17 @@ struct MotionRead {
     std::string reason;
     Motion motion;
 };
-// `shown` names the file in findings; the name itself when empty.
-MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown = "");
+// `shown` names the file in findings; the name itself when empty. The poses
+// are held to `profile`, or, when none is given, to the axis profile beside
+// the file, if there is one; the motion keeps the profile found.
+MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown = "",
+                      const std::optional<ProfileRead>& profile = std::nullopt);
 // The same of the bytes a file held, which a caller read once: the model,
 // its stamp, the findings and the verdict are those of a file of these bytes,
-// and nothing is read (the result is KOLTRA2_OK). `shown` names the file.
-MotionRead ReadMotionBytes(const std::vector<std::uint8_t>& bytes, const std::string& shown);
+// and nothing is read (the result is KOLTRA2_OK). `shown` names the file; the
+// poses are held to `profile` when it was found.
+MotionRead ReadMotionBytes(const std::vector<std::uint8_t>& bytes, const std::string& shown,
+                           const std::optional<ProfileRead>& profile = std::nullopt);
 
 // The model as JSON (schema 1), and a model from JSON: false, with the reason
 // naming the field, for text that is not a model of schema 1.
@@ -231,7 +261,15 @@ struct WriteResult {
     int namesLeft = 0;                // names a conversion left behind
     FileStamp stamp;                  // what the file now holds
     std::vector<std::uint8_t> bytes;  // and its bytes, as they were read back
-    std::string Text() const;         // the refusal or the failure, in words
+    // Written elsewhere than the file the motion was read from, when that
+    // file was read only in part: what the new file leaves out of it
+    // (LeftOutText). Empty otherwise.
+    std::string leftOut;
+    // Written back to the file it was read from: the bytes of that file
+    // kept as they were, every line but those of the nodes that changed and
+    // the links that had to (false: written whole, in canonical form).
+    bool kept = false;
+    std::string Text() const;  // the refusal or the failure, in words
 };
 // Writes the motion as the named file: converted first when the format
 // differs, its canonical text into a temporary file in the same folder, read
@@ -254,11 +292,85 @@ FileStamp StampFile(const std::u16string& fileName);
 // What a file of these bytes holds.
 FileStamp StampBytes(const std::vector<std::uint8_t>& bytes);
 
+// Editing: the one set of rules by which a motion's nodes are added,
+// removed and moved, whoever asks (the control center, Python, C, C++).
+// Each keeps every link on the node it names, so that a node's number may
+// change and the motion still plays as it did, except where the rule says
+// otherwise. A refusal names the node (-1 for the motion as a whole) and
+// leaves the motion as it was. The findings and the verdict are not made
+// anew: a check does that. `enabledAxes` becomes the most axes a pose has.
+//
+// A node of `kind` as a new node is made to stand after node `after` (-1
+// for none): a pose takes the time and the axis values of the nearest pose
+// at or before `after`, or NEW_POSE_TIME and NEW_AXIS_VALUE on the motion's
+// most axes (one at least), flags 0; a step's fields are 0; no name and no
+// links.
+inline constexpr std::int64_t NEW_POSE_TIME = 30;
+// The most axis values a pose holds (the library's record holds 62).
+inline constexpr std::int64_t POSE_AXES = 62;
+inline constexpr std::int64_t NEW_AXIS_VALUE = 0x0800;
+Motion::Node NewNode(const Motion& motion, NodeKind kind, std::int64_t after);
+// Puts `node` at list position `at` (0 to the node count), the nodes from
+// there on one further, and links it into the play order where it stands:
+// the node before it leads to it, and it leads where that node led (at 0, to
+// the node after it); a node after an end (EndMot), which leads nowhere,
+// is led to by none. Its jump (jumpIndex) is the node it names in the motion
+// as it is after the insertion. Its provenance is that of a new node. Refused:
+// a place outside the motion, a node in front of the start node, a kind
+// POSEDEF_WORD_N does not hold.
+Refusal InsertNode(Motion& motion, std::int64_t at, Motion::Node node);
+// InsertNode at the end.
+Refusal AppendNode(Motion& motion, Motion::Node node);
+// Takes the node out: a link to it leads on to the node it led to (none for
+// an end), and the nodes after it are one nearer.
+Refusal RemoveNode(Motion& motion, std::int64_t node);
+// Moves a node in list order, to stand at `to` (its place once moved), the
+// nodes between moving up or down by one: the played motion stays the same,
+// as every link follows its node. Refused: a move to or from node 0, where
+// the motion begins.
+Refusal MoveNode(Motion& motion, std::int64_t from, std::int64_t to);
+// Moves a node in play order, to play right after node `after`: the nodes
+// that led to it lead where it led, it leads where `after` led, and `after`
+// leads to it. Jumps to it stay on it, and no node changes its number.
+// Refused: node 0, which plays first, and an `after` that is an end.
+Refusal MoveNodeAfter(Motion& motion, std::int64_t node, std::int64_t after);
+// Gives the node another kind: its name, layout and next stay, as does its
+// jump from one kind that jumps to another and the fields the two kinds
+// share (leftVar and operation of VarCon and VarVar); its new kind's other
+// fields are those of a new node there. Refused: a kind POSEDEF_WORD_N does
+// not hold.
+Refusal ChangeNodeKind(Motion& motion, std::int64_t node, NodeKind kind);
+// The poses, played in order, as a motion of `format`: POSEDEF_V1R4 a start
+// node ("start") leading to the first pose, each pose to the next, and the
+// last to an end node ("end"); POSEDEF_WORD_N the poses alone, the last
+// ending the motion. Each pose keeps its name (V1R4), time, values and flags;
+// its links are the sequence's. Refused: a node that is no pose, an unknown
+// format.
+Refusal SequenceMotion(ImageFormat format, std::vector<Motion::Node> poses, Motion& motion);
+
+// An edit as a JSON object, for a caller that holds the motion as JSON:
+//   {"edit": "insert", "at": N, "node": NODE} or {"edit": "insert", "at": N, "kind": KIND}
+//   {"edit": "append", "node": NODE} or {"edit": "append", "kind": KIND}
+//   {"edit": "remove", "node": N}
+//   {"edit": "move", "node": N, "to": M}
+//   {"edit": "moveAfter", "node": N, "after": M}
+//   {"edit": "setKind", "node": N, "kind": KIND}
+// NODE is a node of the model's JSON (docs/motion-model.md); KIND a kind's
+// name, which makes a NewNode. `requestError` names the field of a request
+// that is none of these; `refusal` is the rule's.
+struct EditOutcome {
+    std::string requestError;
+    Refusal refusal;
+    bool Done() const { return requestError.empty() && !refusal.Refused(); }
+};
+EditOutcome ApplyEdit(Motion& motion, std::string_view request);
+
 // "ansi", "utf16"; "Pose", "Mif", ...;
 // "file", "added", "movedToHead", "movedFromHead": the names the JSON uses.
 std::string EncodingName(TextEncoding encoding);
 std::optional<TextEncoding> EncodingNamed(std::string_view name);
 std::string NodeKindName(NodeKind kind);
+std::optional<NodeKind> NodeKindNamed(std::string_view name);
 // The kind's keyword in a file ("_POSE", "_MIF", ...), and the kind in a
 // word or two ("pose", "condition", ...), from the same table.
 std::string NodeKindKeyword(NodeKind kind);

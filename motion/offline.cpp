@@ -301,12 +301,14 @@ OfflineMotion CompileMotion(const std::u16string& fileName) {
     return motion;
 }
 
-CheckedMotion CompileAndCheckMotion(const std::u16string& fileName) {
+CheckedMotion CompileAndCheckMotion(const std::u16string& fileName,
+                                    const std::optional<ProfileRead>& profile) {
     compile::CompiledMotion compiled;
     const int result = compile::CompileMotionFile(fileName.c_str(), compiled);
     CheckedMotion checked;
     checked.motion = FromCompiled(result, compiled, fileName);
-    CheckRun check = CheckFile(fileName, result);
+    const ProfileRead limits = profile ? *profile : ProfileBeside(fileName);
+    CheckRun check = CheckFile(fileName, result, &limits);
     if (result != KOLTRA2_OK) {
         ExplainRefusal(checked.motion, compiled.error, fileName, check);
     }

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "profile/axis_profile.h"
+
 namespace koltra2::motion {
 
 enum class ImageFormat { Unknown, V1R4, WordN };
@@ -205,8 +207,11 @@ struct CheckReport {
 // Time grows with the file's length, memory not: the file is read forward
 // once beside the library's reading, never held whole, no more nodes are
 // kept than an image holds, and no more findings of a code than
-// FINDINGS_KEPT_OF_A_CODE, the rest counted.
-CheckReport CheckMotionFile(const std::u16string& fileName);
+// FINDINGS_KEPT_OF_A_CODE, the rest counted. Its poses are held to
+// `profile`, or, when none is given, to the axis profile beside the file
+// (ProfileBeside), if there is one.
+CheckReport CheckMotionFile(const std::u16string& fileName,
+                            const std::optional<ProfileRead>& profile = std::nullopt);
 
 // What a load weighs before it sends anything: the file compiled as
 // CompileMotion compiles it and checked as CheckMotionFile checks it, with
@@ -215,7 +220,11 @@ struct CheckedMotion {
     OfflineMotion motion;
     CheckReport check;
 };
-CheckedMotion CompileAndCheckMotion(const std::u16string& fileName);
+// The profile as for CheckMotionFile: an error of the profile's (a value
+// beyond an axis's limits, a profile that cannot be read) leaves the
+// library's verdict as it is, and the caller decides.
+CheckedMotion CompileAndCheckMotion(const std::u16string& fileName,
+                                    const std::optional<ProfileRead>& profile = std::nullopt);
 
 // Why the library cannot open the named file (the KOLTRA2_ERR_FILE of a load),
 // told from the file's status alone, so that a FIFO or a device never holds

@@ -57,8 +57,9 @@ declare -A KOLTRA2_PACKAGE_PROVIDES=(
 # KOLTRA2_PRESET_NEEDS is what its configure and build cannot do without;
 # KOLTRA2_PRESET_USES what its configure finds and uses when it is there
 # (the suites that run only where their tools are: a browser, Graphviz,
-# Mono, lintian). scripts/check-package-lists.py configures each preset and
-# fails when something it finds comes from a package neither row names.
+# Mono, lintian; git, through which the tree's layers are read).
+# scripts/check-package-lists.py configures each preset and fails when
+# something it finds comes from a package neither row names.
 declare -A KOLTRA2_PRESET_NEEDS=(
     [dev]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev help2man libmicrohttpd-dev python3 python3-setuptools python3-wheel"
     # The ci preset compiles the C++ header's call forms with clang++ too.
@@ -72,9 +73,9 @@ declare -A KOLTRA2_PRESET_NEEDS=(
     [mingw]="cmake ninja-build g++-mingw-w64-i686 wine wine32:i386 googletest llvm nlohmann-json3-dev"
 )
 declare -A KOLTRA2_PRESET_USES=(
-    [dev]="dpkg-dev lintian chromium chromium-driver graphviz mono-mcs mono-runtime"
-    [ci]="dpkg-dev lintian chromium chromium-driver graphviz mono-mcs mono-runtime"
-    [asan]="dpkg-dev lintian chromium chromium-driver graphviz mono-mcs mono-runtime"
+    [dev]="dpkg-dev git lintian chromium chromium-driver graphviz mono-mcs mono-runtime"
+    [ci]="dpkg-dev git lintian chromium chromium-driver graphviz mono-mcs mono-runtime"
+    [asan]="dpkg-dev git lintian chromium chromium-driver graphviz mono-mcs mono-runtime"
     [bench]="python3 dpkg-dev"
     # clang's build takes LLVM's archiver, linker and binary tools when
     # they are there.

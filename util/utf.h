@@ -38,6 +38,12 @@ std::string Utf16ToWtf8(std::u16string_view text);
 // WTF-8 of its UTF-16 (Utf16ToWtf8).
 std::u16string FileNameToUtf16(std::string_view name);
 
+// The file named `name` in the folder that holds the file `file` names, as
+// the system reads a path: after its last folder separator ('/'; on Windows
+// '\\' too, and the drive's colon), or `name` alone for a file of the
+// current folder.
+std::u16string FileBeside(std::u16string_view file, std::u16string_view name);
+
 // The name the system is given for a UTF-16 file name: its bytes on POSIX,
 // U+DC80 to U+DCFF as single bytes again; its WTF-8 on Windows. False when
 // no name of the system's stands for it (on POSIX, any other unpaired

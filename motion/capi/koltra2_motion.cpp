@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -147,6 +150,143 @@ int Refused(char** error, const koltra2::motion::Refusal& refusal) {
     return Fail(error, KOLTRA2_MOTION_ERR_REFUSED, koltra2::motion::RefusalText(refusal));
 }
 
+// An edit's result: done, or its refusal.
+int Edited(char** error, const koltra2::motion::Refusal& refusal) {
+    return refusal.Refused() ? Refused(error, refusal) : Done(error);
+}
+
+std::optional<koltra2::motion::NodeKind> KindNamed(const char* kind) {
+    return kind == nullptr ? std::nullopt : koltra2::motion::NodeKindNamed(kind);
+}
+
+int UnknownKind(char** error, const char* kind) {
+    return Fail(error, KOLTRA2_MOTION_ERR_ARGUMENT,
+                std::string("'") + kind +
+                    "' is no kind: Pose, Mif, VarCon, VarVar, OldLoop, StartMot or EndMot");
+}
+
+// The node a call names; NULL, with the failure, when there is none.
+template <typename MotionHandle>
+auto NodeOf(MotionHandle* motion, std::size_t node, char** error, int& failure)
+    -> decltype(&motion->motion.nodes[0]) {
+    if (node >= motion->motion.nodes.size()) {
+        failure = Fail(error, KOLTRA2_MOTION_ERR_ARGUMENT,
+                       "there is no node " + std::to_string(node) + ": the motion has " +
+                           std::to_string(motion->motion.nodes.size()) + " nodes");
+        return nullptr;
+    }
+    return &motion->motion.nodes[node];
+}
+
+// A number field of a node, by the model's name, where the node's kind and
+// format have it.
+class NodeField {
+  public:
+    NodeField(const Motion& motion, const Motion::Node& node, std::string_view name)
+        : wordN_(motion.format == koltra2::motion::ImageFormat::WordN), kind_(node.kind) {
+        using koltra2::motion::NodeKind;
+        const bool pose = kind_ == NodeKind::Pose;
+        const bool v1r4 = !wordN_;
+        const auto number = [&](const char* field, std::int64_t Motion::Node::*member, bool has) {
+            if (name == field) {
+                member_ = member;
+                found_ = has;
+                known_ = true;
+            }
+        };
+        number("poseTime", &Motion::Node::poseTime, pose);
+        number("flags", &Motion::Node::flags, pose && v1r4);
+        number("mifArg1", &Motion::Node::mifArg1, kind_ == NodeKind::Mif);
+        number("mifArg2", &Motion::Node::mifArg2, kind_ == NodeKind::Mif);
+        number("mifArg3", &Motion::Node::mifArg3, kind_ == NodeKind::Mif);
+        const bool variable = kind_ == NodeKind::VarCon || kind_ == NodeKind::VarVar;
+        number("leftVar", &Motion::Node::leftVar, variable);
+        number("operation", &Motion::Node::operation, variable);
+        number("rightConst", &Motion::Node::rightConst, kind_ == NodeKind::VarCon);
+        number("rightVar", &Motion::Node::rightVar, kind_ == NodeKind::VarVar);
+        number("nextIndex", &Motion::Node::nextIndex, true);
+        number("jumpIndex", &Motion::Node::jumpIndex, true);
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (name == "layout" + std::to_string(k)) {
+                layout_ = static_cast<int>(k);
+                found_ = v1r4;
+                known_ = true;
+            }
+        }
+        if (name == "next" || name == "jump") {
+            link_ = name == "next" ? &Motion::Node::next : &Motion::Node::jump;
+            found_ = v1r4 && (name == "next" ? koltra2::motionfile::KindHasNext(kind_)
+                                             : koltra2::motionfile::KindJumps(kind_));
+            known_ = true;
+        }
+        if (name == "axisCount") {
+            axes_ = true;
+            found_ = pose;
+            known_ = true;
+        }
+        name_ = std::string(name);
+    }
+
+    // Why the node has no such field; empty when it has.
+    std::string Missing() const {
+        if (!known_) {
+            return "'" + name_ + "' is no field of a node";
+        }
+        if (found_) {
+            return "";
+        }
+        return std::string(wordN_ ? "a POSEDEF_WORD_N " : "a POSEDEF_V1R4 ") +
+               koltra2::motion::NodeKindName(kind_) + " node has no '" + name_ + "'";
+    }
+
+    std::int64_t Get(const Motion::Node& node) const {
+        if (member_ != nullptr) {
+            return node.*member_;
+        }
+        if (layout_ >= 0) {
+            return node.layout[static_cast<std::size_t>(layout_)];
+        }
+        if (link_ != nullptr) {
+            return (node.*link_).value_or(-1);
+        }
+        return static_cast<std::int64_t>(node.axisValues.size());
+    }
+
+    // False, with the reason, for a value the field cannot take at all.
+    bool Set(Motion::Node& node, std::int64_t value, std::string& why) const {
+        if (member_ != nullptr) {
+            node.*member_ = value;
+        } else if (layout_ >= 0) {
+            node.layout[static_cast<std::size_t>(layout_)] = value;
+        } else if (link_ != nullptr) {
+            if (value < -1) {
+                why = "a link is a node's number, or -1 for none";
+                return false;
+            }
+            node.*link_ = value == -1 ? std::nullopt : std::optional<std::int64_t>(value);
+        } else {
+            if (value < 0 || value > koltra2::motion::POSE_AXES) {
+                why = "a pose has 0 to " + std::to_string(koltra2::motion::POSE_AXES) +
+                      " axis values";
+                return false;
+            }
+            node.axisValues.resize(static_cast<std::size_t>(value), 0);
+        }
+        return true;
+    }
+
+  private:
+    bool wordN_;
+    koltra2::motion::NodeKind kind_;
+    std::string name_;
+    bool known_ = false;
+    bool found_ = false;
+    std::int64_t Motion::Node::*member_ = nullptr;
+    int layout_ = -1;
+    std::optional<std::int64_t> Motion::Node::*link_ = nullptr;
+    bool axes_ = false;
+};
+
 }  // namespace
 
 extern "C" {
@@ -191,9 +331,59 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_read(const char* path,
         koltra2::motion::MotionRead read =
             koltra2::motion::ReadMotion(koltra2::util::FileNameFromC(path), path);
         if (read.result != KOLTRA2_OK) {
-            return Fail(error, KOLTRA2_MOTION_ERR_FILE, read.reason);
+            return Fail(error, KOLTRA2_MOTION_ERR_FILE, std::string(path) + ": " + read.reason);
         }
         *motion = new koltra2_motion{std::move(read.motion)};
+        return Done(error);
+    });
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_read_with(const char* path,
+                                                                    const char* profile,
+                                                                    koltra2_motion** motion,
+                                                                    char** error) {
+    if (motion != nullptr) {
+        *motion = nullptr;
+    }
+    if (path == nullptr || motion == nullptr) {
+        return NullArgument(error, path == nullptr ? "path" : "motion");
+    }
+    return Guarded(error, [&] {
+        std::optional<koltra2::motion::ProfileRead> held;
+        if (profile != nullptr) {
+            held.emplace();
+            if (*profile != 0) {
+                *held =
+                    koltra2::motion::ReadProfile(koltra2::util::FileNameFromC(profile), profile);
+            }
+        }
+        koltra2::motion::MotionRead read =
+            koltra2::motion::ReadMotion(koltra2::util::FileNameFromC(path), path, held);
+        if (read.result != KOLTRA2_OK) {
+            return Fail(error, KOLTRA2_MOTION_ERR_FILE, std::string(path) + ": " + read.reason);
+        }
+        *motion = new koltra2_motion{std::move(read.motion)};
+        return Done(error);
+    });
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_set_profile(koltra2_motion* motion,
+                                                                      const char* path,
+                                                                      char** error) {
+    if (motion == nullptr) {
+        return NullArgument(error, "motion");
+    }
+    return Guarded(error, [&] {
+        if (path == nullptr) {
+            motion->motion.profile.reset();
+            return Done(error);
+        }
+        koltra2::motion::ProfileRead read =
+            koltra2::motion::ReadProfile(koltra2::util::FileNameFromC(path), path);
+        if (!read.found) {
+            return Fail(error, KOLTRA2_MOTION_ERR_FILE, read.error);
+        }
+        motion->motion.profile = std::move(read.profile);
         return Done(error);
     });
 }
@@ -385,6 +575,430 @@ KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_write(const koltra2_mo
                          : written.refusal.Refused() ? KOLTRA2_MOTION_ERR_REFUSED
                                                      : KOLTRA2_MOTION_ERR_FILE;
         return Fail(error, code, std::string(path) + ": " + written.Text());
+    });
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_create(const char* format,
+                                                                 koltra2_motion** motion,
+                                                                 char** error) {
+    if (motion != nullptr) {
+        *motion = nullptr;
+    }
+    if (format == nullptr || motion == nullptr) {
+        return NullArgument(error, format == nullptr ? "format" : "motion");
+    }
+    return Guarded(error, [&] {
+        const std::optional<koltra2::motion::ImageFormat> named =
+            koltra2::motion::FormatNamed(format);
+        if (!named) {
+            return Fail(error, KOLTRA2_MOTION_ERR_ARGUMENT,
+                        std::string("'") + format + "' is not POSEDEF_V1R4 or POSEDEF_WORD_N");
+        }
+        auto* made = new koltra2_motion{};
+        made->motion.format = *named;
+        *motion = made;
+        return Done(error);
+    });
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL
+koltra2_motion_sequence(const char* format, size_t count, size_t axes, const long long* times,
+                        const long long* values, koltra2_motion** motion, char** error) {
+    if (motion != nullptr) {
+        *motion = nullptr;
+    }
+    if (format == nullptr || motion == nullptr) {
+        return NullArgument(error, format == nullptr ? "format" : "motion");
+    }
+    if (count > 0 && (times == nullptr || (axes > 0 && values == nullptr))) {
+        return NullArgument(error, times == nullptr ? "times" : "values");
+    }
+    return Guarded(error, [&] {
+        const std::optional<koltra2::motion::ImageFormat> named =
+            koltra2::motion::FormatNamed(format);
+        if (!named) {
+            return Fail(error, KOLTRA2_MOTION_ERR_ARGUMENT,
+                        std::string("'") + format + "' is not POSEDEF_V1R4 or POSEDEF_WORD_N");
+        }
+        std::vector<Motion::Node> poses(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            poses[k].poseTime = times[k];
+            poses[k].axisValues.assign(values + k * axes, values + k * axes + axes);
+        }
+        Motion made;
+        const koltra2::motion::Refusal refusal =
+            koltra2::motion::SequenceMotion(*named, std::move(poses), made);
+        if (refusal.Refused()) {
+            return Refused(error, refusal);
+        }
+        *motion = new koltra2_motion{std::move(made)};
+        return Done(error);
+    });
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_sequence_of(const koltra2_motion* poses,
+                                                                      const char* format,
+                                                                      koltra2_motion** motion,
+                                                                      char** error) {
+    if (motion != nullptr) {
+        *motion = nullptr;
+    }
+    if (poses == nullptr || motion == nullptr) {
+        return NullArgument(error, poses == nullptr ? "poses" : "motion");
+    }
+    return Guarded(error, [&] {
+        std::optional<koltra2::motion::ImageFormat> named = poses->motion.format;
+        if (format != nullptr) {
+            named = koltra2::motion::FormatNamed(format);
+            if (!named) {
+                return Fail(error, KOLTRA2_MOTION_ERR_ARGUMENT,
+                            std::string("'") + format + "' is not POSEDEF_V1R4 or POSEDEF_WORD_N");
+            }
+        }
+        Motion made;
+        const koltra2::motion::Refusal refusal =
+            koltra2::motion::SequenceMotion(*named, poses->motion.nodes, made);
+        if (refusal.Refused()) {
+            return Refused(error, refusal);
+        }
+        made.encoding = poses->motion.encoding;
+        *motion = new koltra2_motion{std::move(made)};
+        return Done(error);
+    });
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_node_count(const koltra2_motion* motion,
+                                                                     size_t* count, char** error) {
+    if (motion == nullptr || count == nullptr) {
+        return NullArgument(error, motion == nullptr ? "motion" : "count");
+    }
+    *count = motion->motion.nodes.size();
+    return Done(error);
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_insert(koltra2_motion* motion, size_t at,
+                                                                 const char* kind, char** error) {
+    if (motion == nullptr || kind == nullptr) {
+        return NullArgument(error, motion == nullptr ? "motion" : "kind");
+    }
+    return Guarded(error, [&] {
+        const std::optional<koltra2::motion::NodeKind> named = KindNamed(kind);
+        if (!named) {
+            return UnknownKind(error, kind);
+        }
+        const auto place = static_cast<std::int64_t>(
+            std::min<std::size_t>(at, static_cast<std::size_t>(INT32_MAX)));
+        return Edited(error, koltra2::motion::InsertNode(
+                                 motion->motion, place,
+                                 koltra2::motion::NewNode(motion->motion, *named, place - 1)));
+    });
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_append(koltra2_motion* motion,
+                                                                 const char* kind, char** error) {
+    if (motion == nullptr) {
+        return NullArgument(error, "motion");
+    }
+    return koltra2_motion_insert(motion, motion->motion.nodes.size(), kind, error);
+}
+
+namespace {
+
+std::int64_t Number(size_t value) {
+    return static_cast<std::int64_t>(
+        std::min<std::size_t>(value, static_cast<std::size_t>(INT32_MAX)));
+}
+
+}  // namespace
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_remove(koltra2_motion* motion,
+                                                                 size_t node, char** error) {
+    if (motion == nullptr) {
+        return NullArgument(error, "motion");
+    }
+    return Guarded(error, [&] {
+        return Edited(error, koltra2::motion::RemoveNode(motion->motion, Number(node)));
+    });
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_move(koltra2_motion* motion, size_t node,
+                                                               size_t to, char** error) {
+    if (motion == nullptr) {
+        return NullArgument(error, "motion");
+    }
+    return Guarded(error, [&] {
+        return Edited(error, koltra2::motion::MoveNode(motion->motion, Number(node), Number(to)));
+    });
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_move_after(koltra2_motion* motion,
+                                                                     size_t node, size_t after,
+                                                                     char** error) {
+    if (motion == nullptr) {
+        return NullArgument(error, "motion");
+    }
+    return Guarded(error, [&] {
+        return Edited(error,
+                      koltra2::motion::MoveNodeAfter(motion->motion, Number(node), Number(after)));
+    });
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_set_kind(koltra2_motion* motion,
+                                                                   size_t node, const char* kind,
+                                                                   char** error) {
+    if (motion == nullptr || kind == nullptr) {
+        return NullArgument(error, motion == nullptr ? "motion" : "kind");
+    }
+    return Guarded(error, [&] {
+        const std::optional<koltra2::motion::NodeKind> named = KindNamed(kind);
+        if (!named) {
+            return UnknownKind(error, kind);
+        }
+        return Edited(error, koltra2::motion::ChangeNodeKind(motion->motion, Number(node), *named));
+    });
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_edit(koltra2_motion* motion,
+                                                               const char* request, char** error) {
+    if (motion == nullptr || request == nullptr) {
+        return NullArgument(error, motion == nullptr ? "motion" : "request");
+    }
+    return Guarded(error, [&] {
+        const koltra2::motion::EditOutcome outcome =
+            koltra2::motion::ApplyEdit(motion->motion, request);
+        if (!outcome.requestError.empty()) {
+            return Fail(error, KOLTRA2_MOTION_ERR_JSON, "the edit: " + outcome.requestError);
+        }
+        return Edited(error, outcome.refusal);
+    });
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_get_kind(const koltra2_motion* motion,
+                                                                   size_t node, const char** kind,
+                                                                   char** error) {
+    if (kind != nullptr) {
+        *kind = nullptr;
+    }
+    if (motion == nullptr || kind == nullptr) {
+        return NullArgument(error, motion == nullptr ? "motion" : "kind");
+    }
+    int failure = KOLTRA2_MOTION_OK;
+    const Motion::Node* found = NodeOf(motion, node, error, failure);
+    if (found == nullptr) {
+        return failure;
+    }
+    // The names of the kinds, which outlive every call.
+    static const char* const NAMES[] = {"Pose",    "Mif",      "VarCon", "VarVar",
+                                        "OldLoop", "StartMot", "EndMot"};
+    *kind = NAMES[static_cast<int>(found->kind)];
+    return Done(error);
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_get(const koltra2_motion* motion,
+                                                              size_t node, const char* field,
+                                                              long long* value, char** error) {
+    if (motion == nullptr || field == nullptr || value == nullptr) {
+        return NullArgument(error, motion == nullptr  ? "motion"
+                                   : field == nullptr ? "field"
+                                                      : "value");
+    }
+    return Guarded(error, [&] {
+        int failure = KOLTRA2_MOTION_OK;
+        const Motion::Node* found = NodeOf(motion, node, error, failure);
+        if (found == nullptr) {
+            return failure;
+        }
+        const NodeField named(motion->motion, *found, field);
+        if (const std::string missing = named.Missing(); !missing.empty()) {
+            return Fail(error, KOLTRA2_MOTION_ERR_ARGUMENT,
+                        "node " + std::to_string(node) + ": " + missing);
+        }
+        *value = named.Get(*found);
+        return Done(error);
+    });
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_set(koltra2_motion* motion, size_t node,
+                                                              const char* field, long long value,
+                                                              char** error) {
+    if (motion == nullptr || field == nullptr) {
+        return NullArgument(error, motion == nullptr ? "motion" : "field");
+    }
+    return Guarded(error, [&] {
+        int failure = KOLTRA2_MOTION_OK;
+        Motion::Node* found = NodeOf(motion, node, error, failure);
+        if (found == nullptr) {
+            return failure;
+        }
+        const NodeField named(motion->motion, *found, field);
+        std::string why = named.Missing();
+        if (why.empty() && !named.Set(*found, value, why)) {
+            why = "its " + std::string(field) + " cannot be " + std::to_string(value) + ": " + why;
+        }
+        if (!why.empty()) {
+            return Fail(error, KOLTRA2_MOTION_ERR_ARGUMENT,
+                        "node " + std::to_string(node) + ": " + why);
+        }
+        koltra2::motion::Motion& held = motion->motion;
+        held.enabledAxes = std::max<std::int64_t>(
+            held.enabledAxes, static_cast<std::int64_t>(found->axisValues.size()));
+        return Done(error);
+    });
+}
+
+namespace {
+
+// The axis of a pose a call names; false, with the failure, when there is none.
+bool AxisOf(const Motion::Node& node, std::size_t index, std::size_t axis, char** error,
+            int& failure) {
+    if (node.kind != koltra2::motion::NodeKind::Pose) {
+        failure = Fail(error, KOLTRA2_MOTION_ERR_ARGUMENT,
+                       "node " + std::to_string(index) + ": a " +
+                           koltra2::motion::NodeKindName(node.kind) + " node has no axis values");
+        return false;
+    }
+    if (axis >= node.axisValues.size()) {
+        failure = Fail(error, KOLTRA2_MOTION_ERR_ARGUMENT,
+                       "node " + std::to_string(index) + ": it has no axis " +
+                           std::to_string(axis) + ": its axes are 0 to " +
+                           std::to_string(static_cast<long long>(node.axisValues.size()) - 1) +
+                           " (\"axisCount\" gives it more)");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_get_axis(const koltra2_motion* motion,
+                                                                   size_t node, size_t axis,
+                                                                   long long* value, char** error) {
+    if (motion == nullptr || value == nullptr) {
+        return NullArgument(error, motion == nullptr ? "motion" : "value");
+    }
+    return Guarded(error, [&] {
+        int failure = KOLTRA2_MOTION_OK;
+        const Motion::Node* found = NodeOf(motion, node, error, failure);
+        if (found == nullptr || !AxisOf(*found, node, axis, error, failure)) {
+            return failure;
+        }
+        *value = found->axisValues[axis];
+        return Done(error);
+    });
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_set_axis(koltra2_motion* motion,
+                                                                   size_t node, size_t axis,
+                                                                   long long value, char** error) {
+    if (motion == nullptr) {
+        return NullArgument(error, "motion");
+    }
+    return Guarded(error, [&] {
+        int failure = KOLTRA2_MOTION_OK;
+        Motion::Node* found = NodeOf(motion, node, error, failure);
+        if (found == nullptr || !AxisOf(*found, node, axis, error, failure)) {
+            return failure;
+        }
+        found->axisValues[axis] = value;
+        return Done(error);
+    });
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_get_name(const koltra2_motion* motion,
+                                                                   size_t node, char** name,
+                                                                   char** error) {
+    if (name != nullptr) {
+        *name = nullptr;
+    }
+    if (motion == nullptr || name == nullptr) {
+        return NullArgument(error, motion == nullptr ? "motion" : "name");
+    }
+    return Guarded(error, [&] {
+        int failure = KOLTRA2_MOTION_OK;
+        const Motion::Node* found = NodeOf(motion, node, error, failure);
+        if (found == nullptr) {
+            return failure;
+        }
+        if (motion->motion.format == koltra2::motion::ImageFormat::WordN) {
+            return Fail(error, KOLTRA2_MOTION_ERR_ARGUMENT, "POSEDEF_WORD_N nodes have no names");
+        }
+        return HandText(found->name, name, nullptr, error);
+    });
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_set_name(koltra2_motion* motion,
+                                                                   size_t node, const char* name,
+                                                                   char** error) {
+    if (motion == nullptr || name == nullptr) {
+        return NullArgument(error, motion == nullptr ? "motion" : "name");
+    }
+    return Guarded(error, [&] {
+        int failure = KOLTRA2_MOTION_OK;
+        Motion::Node* found = NodeOf(motion, node, error, failure);
+        if (found == nullptr) {
+            return failure;
+        }
+        if (motion->motion.format == koltra2::motion::ImageFormat::WordN) {
+            return Fail(error, KOLTRA2_MOTION_ERR_ARGUMENT, "POSEDEF_WORD_N nodes have no names");
+        }
+        found->name = name;
+        return Done(error);
+    });
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL
+koltra2_motion_finding_count(const koltra2_motion* motion, size_t* count, char** error) {
+    if (motion == nullptr || count == nullptr) {
+        return NullArgument(error, motion == nullptr ? "motion" : "count");
+    }
+    *count = motion->motion.findings.size();
+    return Done(error);
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_get_finding(
+    const koltra2_motion* motion, size_t index, koltra2_motion_finding* finding, char** error) {
+    if (motion == nullptr || finding == nullptr) {
+        return NullArgument(error, motion == nullptr ? "motion" : "finding");
+    }
+    const std::vector<koltra2::motion::Finding>& findings = motion->motion.findings;
+    if (index >= findings.size()) {
+        return Fail(error, KOLTRA2_MOTION_ERR_ARGUMENT,
+                    "there is no finding " + std::to_string(index) + ": the motion has " +
+                        std::to_string(findings.size()));
+    }
+    const koltra2::motion::Finding& found = findings[index];
+    finding->line = found.line;
+    finding->node = found.node;
+    finding->error = found.severity == koltra2::motion::Severity::Error ? 1 : 0;
+    finding->code = found.code.c_str();
+    finding->message = found.message.c_str();
+    return Done(error);
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_get_verdict(const koltra2_motion* motion,
+                                                                      int* result,
+                                                                      const char** reason,
+                                                                      char** error) {
+    if (motion == nullptr || result == nullptr) {
+        return NullArgument(error, motion == nullptr ? "motion" : "result");
+    }
+    *result = motion->motion.verdict.result;
+    if (reason != nullptr) {
+        *reason = motion->motion.verdict.reason.c_str();
+    }
+    return Done(error);
+}
+
+KOLTRA2_MOTION_API int KOLTRA2_MOTION_CALL koltra2_motion_left_out(const koltra2_motion* motion,
+                                                                   char** text, char** error) {
+    if (text != nullptr) {
+        *text = nullptr;
+    }
+    if (motion == nullptr || text == nullptr) {
+        return NullArgument(error, motion == nullptr ? "motion" : "text");
+    }
+    return Guarded(error, [&] {
+        return HandText(koltra2::motion::LeftOutText(motion->motion), text, nullptr, error);
     });
 }
 

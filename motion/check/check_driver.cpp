@@ -141,8 +141,9 @@ MotionFormat CheckFormatLine(Findings& findings, const ReadLine& first, RawView&
 
 // Reads the rest of the file with the checker of its format.
 template <typename FormatCheck>
-void CheckLines(LineReader& reader, Findings& findings, CheckRun& run) {
+void CheckLines(LineReader& reader, Findings& findings, CheckRun& run, const AxisProfile* profile) {
     FormatCheck check(findings);
+    check.HoldTo(profile);
     ReadLine line;
     while (reader.Next(motionfile::MAX_LINE_UNITS, line)) {
         const std::size_t before = findings.Count();
@@ -160,14 +161,29 @@ void CheckLines(LineReader& reader, Findings& findings, CheckRun& run) {
 }
 
 // A check that reads nothing: the file, or its lines, cannot be had.
-CheckRun Refused(int libraryResult, const std::string& message) {
-    Findings findings;
-    CheckRun run;
-    run.report.result = libraryResult;
+CheckRun Refused(Findings& findings, CheckRun& run, const std::string& message) {
     findings.Refuse(0, Code::CannotOpen, message);
     run.report.findings = findings.TakeSorted();
     return run;
 }
+
+// A check under way: the profile's own finding first, when it was there and
+// could not be read, and the limits the poses are held to.
+struct CheckStart {
+    Findings findings;
+    CheckRun run;
+    const AxisProfile* limits = nullptr;
+
+    CheckStart(int libraryResult, const ProfileRead* profile) {
+        run.report.result = libraryResult;
+        if (profile != nullptr && !profile->error.empty()) {
+            findings.Flag(0, Code::BadProfile,
+                          "the axis profile cannot be read: " + profile->error +
+                              "; no pose is held to its limits");
+        }
+        limits = profile != nullptr && profile->found ? &profile->profile : nullptr;
+    }
+};
 
 }  // namespace
 
@@ -188,25 +204,26 @@ std::string CannotOpenReason(const std::u16string& fileName) {
 namespace {
 
 // The check of an open motion file, which it closes, and its bytes as they stand.
-CheckRun CheckOpenFile(motionfile::MotionFile file, RawView& raw, int libraryResult) {
-    Findings findings;
-    CheckRun run;
-    run.report.result = libraryResult;
+CheckRun CheckOpenFile(motionfile::MotionFile file, RawView& raw, CheckStart& start) {
+    Findings& findings = start.findings;
+    CheckRun& run = start.run;
+    const AxisProfile* limits = start.limits;
+    const int libraryResult = run.report.result;
     LineReader reader(file, raw, findings);
 
     ReadLine line;
     reader.Next(motionfile::FIRST_LINE_LIMIT, line);
     const MotionFormat format = CheckFormatLine(findings, line, raw, run.encodingHint);
     if (format == MotionFormat::V1R4) {
-        CheckLines<V1R4Check>(reader, findings, run);
+        CheckLines<V1R4Check>(reader, findings, run, limits);
     } else if (format == MotionFormat::WordN) {
-        CheckLines<WordNCheck>(reader, findings, run);
+        CheckLines<WordNCheck>(reader, findings, run, limits);
     }
     motionfile::CloseMotionFile(file);
 
     // Every refusal of the library shows as an error, even one this reading
     // did not foresee.
-    if (libraryResult != KOLTRA2_OK && !findings.HasError()) {
+    if (libraryResult != KOLTRA2_OK && !findings.HasRefusal()) {
         findings.Refuse(0, Code::Refused,
                         "the library refuses the file (" +
                             std::string(libraryResult == KOLTRA2_ERR_FILE ? "KOLTRA2_ERR_FILE"
@@ -220,43 +237,50 @@ CheckRun CheckOpenFile(motionfile::MotionFile file, RawView& raw, int libraryRes
 
 }  // namespace
 
-CheckRun CheckFile(const std::u16string& fileName, int libraryResult) {
+CheckRun CheckFile(const std::u16string& fileName, int libraryResult, const ProfileRead* profile) {
+    CheckStart start(libraryResult, profile);
     // A file the library could not open is not opened again: its status
     // tells why, and a FIFO or a device cannot hold the check up.
     if (libraryResult == KOLTRA2_ERR_FILE) {
-        return Refused(libraryResult, CannotOpenReason(fileName) + " (KOLTRA2_ERR_FILE)");
+        return Refused(start.findings, start.run,
+                       CannotOpenReason(fileName) + " (KOLTRA2_ERR_FILE)");
     }
     motionfile::MotionFile file = motionfile::OpenMotionFile(fileName.c_str(), u"r");
     if (file == nullptr) {
-        return Refused(libraryResult, "the file cannot be opened (KOLTRA2_ERR_FILE)");
+        return Refused(start.findings, start.run, "the file cannot be opened (KOLTRA2_ERR_FILE)");
     }
     RawView raw;
     raw.Open(fileName);
-    return CheckOpenFile(file, raw, libraryResult);
+    return CheckOpenFile(file, raw, start);
 }
 
-CheckRun CheckBytes(const std::vector<std::uint8_t>& bytes, int libraryResult) {
+CheckRun CheckBytes(const std::vector<std::uint8_t>& bytes, int libraryResult,
+                    const ProfileRead* profile) {
+    CheckStart start(libraryResult, profile);
     RawView raw;
     raw.Use(bytes.data(), bytes.size());
     motionfile::MotionFile file = motionfile::OpenMotionBytes(bytes.data(), bytes.size());
     if (file == nullptr) {
-        return Refused(libraryResult, "memory to read the file's lines could not be obtained");
+        return Refused(start.findings, start.run,
+                       "memory to read the file's lines could not be obtained");
     }
-    return CheckOpenFile(file, raw, libraryResult);
+    return CheckOpenFile(file, raw, start);
 }
 
 }  // namespace koltra2::motion
 
 namespace koltra2::motion {
 
-CheckReport CheckMotionFile(const std::u16string& fileName) {
+CheckReport CheckMotionFile(const std::u16string& fileName,
+                            const std::optional<ProfileRead>& profile) {
     // The library's own verdict, the board aside.
     compile::CompiledMotion compiled;
     const int result = compile::CompileMotionFile(fileName.c_str(), compiled);
     if (result == KOLTRA2_OK) {
         compile::ReleaseCompiledMotion(compiled);
     }
-    return CheckFile(fileName, result).report;
+    const ProfileRead limits = profile ? *profile : ProfileBeside(fileName);
+    return CheckFile(fileName, result, &limits).report;
 }
 
 }  // namespace koltra2::motion

@@ -12,6 +12,7 @@
 #include "findings.h"
 #include "motionfile/line_meaning.h"
 #include "offline.h"
+#include "profile/axis_profile.h"
 
 namespace koltra2::motion {
 
@@ -30,10 +31,14 @@ struct CheckRun {
     motionfile::StartPlacement placement;
 };
 
-// Checks the named file, which the library's compile gave `libraryResult`.
-CheckRun CheckFile(const std::u16string& fileName, int libraryResult);
+// Checks the named file, which the library's compile gave `libraryResult`,
+// its poses held to the profile when one was found; a profile that was there
+// and could not be read is an error of its own.
+CheckRun CheckFile(const std::u16string& fileName, int libraryResult,
+                   const ProfileRead* profile = nullptr);
 // The same of the bytes a file held (never KOLTRA2_ERR_FILE: they were read).
-CheckRun CheckBytes(const std::vector<std::uint8_t>& bytes, int libraryResult);
+CheckRun CheckBytes(const std::vector<std::uint8_t>& bytes, int libraryResult,
+                    const ProfileRead* profile = nullptr);
 
 // Why the library refuses a file whose compile gave motion.result (not
 // KOLTRA2_OK), in the words of someone who wrote it: motion.reason, and

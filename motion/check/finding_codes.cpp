@@ -96,6 +96,15 @@ constexpr CodeRow CODES[] = {
     {Code::StartNotFirst, "start-not-first",
      "a start node that is not the first node; the library exchanges it with the first, and "
      "links to either lead to the other"},
+    {Code::Unreachable, "unreachable",
+     "a node that no chain of links from the start reaches; the image holds it, but the board "
+     "never runs it"},
+    {Code::BeyondAxisLimit, "beyond-axis-limit",
+     "a pose sends an axis a value outside the limits the axis profile gives it; a load refuses "
+     "it unless forced"},
+    {Code::BadProfile, "bad-profile",
+     "the axis profile beside the motion, or the one named, cannot be read; no pose is held to "
+     "its limits, and a load refuses the motion unless forced"},
 };
 
 constexpr bool RowsInOrder() {
@@ -104,7 +113,7 @@ constexpr bool RowsInOrder() {
             return false;
         }
     }
-    return static_cast<std::size_t>(Code::StartNotFirst) + 1 == std::size(CODES);
+    return static_cast<std::size_t>(Code::BadProfile) + 1 == std::size(CODES);
 }
 static_assert(RowsInOrder(), "one row per code, in the order of the enumeration");
 

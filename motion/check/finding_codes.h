@@ -53,6 +53,10 @@ enum class Code {
     SecondStartMot,
     StartTurned,
     StartNotFirst,
+    Unreachable,
+    // The axis profile.
+    BeyondAxisLimit,
+    BadProfile,
 };
 
 // The code's stable name, such as "short-value-list".

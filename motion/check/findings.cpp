@@ -153,6 +153,7 @@ void Findings::Warn(LineNumber line, Code code, std::string message) {
 }
 
 void Findings::Refuse(LineNumber line, Code code, std::string message, std::string reason) {
+    ++refusals_;
     if (line != 0) {
         if (first_.line == 0 || line < first_.line) {
             otherRefusals_ += first_.line == 0 ? 0 : 1;
@@ -174,6 +175,14 @@ void Findings::NoteSince(std::size_t from, const std::string& note) {
     if (first_.line != 0 && !firstOwnReason_ && firstMadeAt_ >= from) {
         first_.reason += note;
     }
+}
+
+void Findings::Flag(LineNumber line, Code code, std::string message) {
+    Add(line, code, Severity::Error, std::move(message));
+}
+
+bool Findings::HasRefusal() const {
+    return refusals_ > 0;
 }
 
 bool Findings::HasError() const {
@@ -442,6 +451,28 @@ void CheckValueList(Findings& findings, const LineContext& at, const motionfile:
 }
 
 }  // namespace
+
+void CheckAxisLimits(Findings& findings, const AxisProfile& profile, std::int64_t node,
+                     const std::uint16_t* values, const LineNumber* lines, LineNumber nodeLine) {
+    for (std::size_t axis = 0; axis < profile.axes.size(); ++axis) {
+        const AxisLimits& limits = profile.axes[axis];
+        const std::int64_t value = values[axis];
+        const bool low = value < limits.lowest;
+        if (!low && value <= limits.highest) {
+            continue;
+        }
+        const bool given = lines[axis] > 0;
+        findings.Flag(given ? lines[axis] : nodeLine, Code::BeyondAxisLimit,
+                      "node " + std::to_string(node) + "'s " + AxisCalled(&profile, axis) + " is " +
+                          std::to_string(value) + " (" + Hex4(static_cast<unsigned>(value)) +
+                          "), " +
+                          (low ? "below its lowest, " + std::to_string(limits.lowest)
+                               : "above its highest, " + std::to_string(limits.highest)) +
+                          ", in the axis profile " + profile.file +
+                          (given ? std::string()
+                                 : ": no pose line gives it a value, so its pose block holds 0"));
+    }
+}
 
 void CheckPoseValues(Findings& findings, const LineContext& at, const motionfile::PoseLine& pose,
                      AxisSetting& axes, LineNumber earlierPose) {

@@ -15,6 +15,7 @@
 #include "motionfile/line_meaning.h"
 #include "motionfile/motion_file.h"
 #include "offline.h"
+#include "profile/axis_profile.h"
 
 namespace koltra2::motion {
 
@@ -32,7 +33,11 @@ class Findings {
     // `reason` says why the library refuses the file in a clause of its own,
     // for a compile's refusal to quote; empty when the message serves.
     void Refuse(LineNumber line, Code code, std::string message, std::string reason = "");
+    // An error that is no refusal of the library's: the axis profile's, which
+    // the tool's load holds to. It never stands for a compile's refusal.
+    void Flag(LineNumber line, Code code, std::string message);
     bool HasError() const;
+    bool HasRefusal() const;
     // How many findings were made, kept or counted, and a clause added to
     // each made since there were `from`: a finding that follows from an
     // earlier one says so.
@@ -70,6 +75,7 @@ class Findings {
     bool firstOwnReason_ = false;
     std::size_t firstMadeAt_ = 0;
     std::size_t otherRefusals_ = 0;
+    std::size_t refusals_ = 0;  // every refusal made, kept or counted
 };
 
 // One line as the library read it, and the physical line of the file it
@@ -137,6 +143,13 @@ struct CheckedNode {
     std::int16_t jumpIndex = 0;
 };
 
+// Holds a pose's values to the axis profile: node `node` (its number in the
+// list), `values` the 62 its pose block carries, `lines` the line that gave
+// each (0 where none did, and the value is 0), `nodeLine` the line that makes
+// the node.
+void CheckAxisLimits(Findings& findings, const AxisProfile& profile, std::int64_t node,
+                     const std::uint16_t* values, const LineNumber* lines, LineNumber nodeLine);
+
 // What the checkers of both formats share: the line step's state and field
 // buffer, the axis count in force, and the first nodes, one more than an
 // image holds (a motion with more is refused whatever follows, so the rest
@@ -149,6 +162,8 @@ class FormatCheck {
     // After the last line: where the library's reading stopped early, with
     // text after it that it never reads (0: it read the whole file).
     void StoppedAt(LineNumber line) { stoppedAt_ = line; }
+    // The axis profile each pose is held to; none by default.
+    void HoldTo(const AxisProfile* profile) { profile_ = profile; }
 
     // The line that makes each of the file's nodes, as far as they are kept.
     std::vector<LineNumber> NodeLines() const {
@@ -167,6 +182,7 @@ class FormatCheck {
     std::vector<Node> nodes_;
     AxisSetting axes_;
     LineNumber stoppedAt_ = 0;
+    const AxisProfile* profile_ = nullptr;
 
     // For a link that names a position past the nodes read: why there may
     // be none there.

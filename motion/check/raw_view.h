@@ -29,6 +29,8 @@ class ByteSource {
         inMemory_ = true;
     }
     bool IsOpen() const { return inMemory_ || file_.IsOpen(); }
+    // The bytes' count, or the file's length when it was opened.
+    std::uint64_t Size() const { return inMemory_ ? size_ : file_.Size(); }
     // As util::InputFile's.
     std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count);
     std::uint64_t NextData(std::uint64_t offset);
@@ -76,6 +78,8 @@ class RawView {
         return file_.ReadAt(offset, out, count);
     }
     std::uint64_t UnitBytes() const { return utf16_ ? 2 : 1; }
+    // The file's length when it was opened.
+    std::uint64_t Size() const { return file_.Size(); }
 
     // The code unit at `offset`, or -1 beyond the end.
     long UnitAt(std::uint64_t offset);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "compile/compilers.h"
+#include "reach.h"
 
 namespace koltra2::motion {
 
@@ -140,6 +141,66 @@ void V1R4Check::Finish() {
     if (placement.moved > 0) {
         StartNotFirst();
     }
+    Unreachable();
+    Limits();
+}
+
+// Every pose of the list, as its node's lines left it, held to the profile.
+void V1R4Check::Limits() {
+    if (profile_ == nullptr) {
+        return;
+    }
+    const motionfile::StartPlacement placement = Placement();
+    const auto count = static_cast<std::int64_t>(nodes_.size());
+    const std::int64_t added = placement.added ? 1 : 0;
+    const std::vector<std::uint16_t> none(motionfile::AXIS_COUNT, 0);
+    const std::vector<LineNumber> noLines(motionfile::AXIS_COUNT, 0);
+    for (std::int64_t position = added; position < count + added; ++position) {
+        const Node& node = nodes_[static_cast<std::size_t>(placement.FilePosition(position))];
+        if (node.kind != motionfile::NodeKind::Pose) {
+            continue;
+        }
+        const bool stored = !node.values.empty();
+        CheckAxisLimits(findings_, *profile_, position, stored ? node.values.data() : none.data(),
+                        stored ? node.valueLines.data() : noLines.data(), node.line);
+    }
+}
+
+// The list as the library links it: a start node in front of a file without
+// one, or the file's start node's contents exchanged with node 0's, each
+// record's links still on the record they named.
+void V1R4Check::Unreachable() {
+    const motionfile::StartPlacement placement = Placement();
+    const auto count = static_cast<std::int64_t>(nodes_.size());
+    const std::int64_t added = placement.added ? 1 : 0;
+    std::vector<std::vector<std::int64_t>> leads(static_cast<std::size_t>(count + added));
+    if (added != 0 && count > 0) {
+        leads[0].push_back(1);
+    }
+    const auto target = [&](std::int16_t link) -> std::int64_t {
+        return motionfile::PositionNamesNode(link, static_cast<int>(count)) ? link + added : -1;
+    };
+    for (std::int64_t position = added; position < count + added; ++position) {
+        const Node& node = nodes_[static_cast<std::size_t>(placement.FilePosition(position))];
+        std::vector<std::int64_t>& to = leads[static_cast<std::size_t>(position)];
+        if (motionfile::KindHasNext(node.kind)) {
+            to.push_back(target(node.nextIndex));
+        }
+        if (motionfile::KindJumps(node.kind)) {
+            to.push_back(target(node.jumpIndex));
+        }
+    }
+    const std::vector<bool> reached = ReachedFromHead(leads);
+    for (std::int64_t position = added; position < count + added; ++position) {
+        if (reached[static_cast<std::size_t>(position)]) {
+            continue;
+        }
+        const Node& node = nodes_[static_cast<std::size_t>(placement.FilePosition(position))];
+        findings_.Warn(node.line, Code::Unreachable,
+                       "node " + std::to_string(position) +
+                           " is reached by no link from the start: the image holds it, but the "
+                           "board never runs it");
+    }
 }
 
 V1R4Check::Node& V1R4Check::Current() {
@@ -191,6 +252,14 @@ void V1R4Check::Pose(const ReadLine& read) {
     Node& node = Current();
     CheckPoseValues(findings_, at, pose, axes_, node.poseLine);
     node.poseLine = read.line;
+    if (profile_ != nullptr) {
+        node.values.resize(motionfile::AXIS_COUNT, 0);
+        node.valueLines.resize(motionfile::AXIS_COUNT, 0);
+        for (int axis = 0; axis < pose.stored; ++axis) {
+            node.values[static_cast<std::size_t>(axis)] = pose.axisValues[axis];
+            node.valueLines[static_cast<std::size_t>(axis)] = read.line;
+        }
+    }
     if (!pose.flags.present) {
         return;  // the flags stay as they are
     }

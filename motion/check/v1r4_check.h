@@ -17,6 +17,10 @@ namespace koltra2::motion {
 struct V1R4Node : CheckedNode {
     motionfile::NodeKind kind = motionfile::NodeKind::Pose;
     LineNumber poseLine = 0;  // its last _POSE line, 0 for none
+    // Held to an axis profile: the values its pose lines stored, and the
+    // line that stored each (0 for none); empty without a profile.
+    std::vector<std::uint16_t> values;
+    std::vector<LineNumber> valueLines;
 };
 
 class V1R4Check : public FormatCheck<V1R4Node> {
@@ -40,6 +44,8 @@ class V1R4Check : public FormatCheck<V1R4Node> {
     void CheckLink(int index, const Node& node, std::int16_t link, const char* what,
                    const char* consequence);
     void StartNotFirst();
+    void Unreachable();
+    void Limits();
 
     Node beyond_;  // the current node, once past those kept
     LineNumber startLine_ = 0;

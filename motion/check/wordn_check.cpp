@@ -5,6 +5,7 @@
 #include <string>
 
 #include "compile/compilers.h"
+#include "reach.h"
 
 namespace koltra2::motion {
 
@@ -70,6 +71,26 @@ void WordNCheck::Finish() {
                    range + StopNote(node.jumpIndex, count) + ")");
         }
     }
+    // The poses the compiler's links reach from the first.
+    std::vector<std::vector<std::int64_t>> leads(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const CheckedNode& node = nodes_[static_cast<std::size_t>(i)];
+        if (compile::WordNNextEnd(node.nextIndex, i, count) == compile::LinkEnd::Node) {
+            leads[static_cast<std::size_t>(i)].push_back(node.nextIndex);
+        }
+        if (compile::WordNJumpEnd(node.jumpIndex, count) == compile::LinkEnd::Node) {
+            leads[static_cast<std::size_t>(i)].push_back(node.jumpIndex);
+        }
+    }
+    const std::vector<bool> reached = ReachedFromHead(leads);
+    for (int i = 0; i < count; ++i) {
+        if (!reached[static_cast<std::size_t>(i)]) {
+            findings_.Warn(nodes_[static_cast<std::size_t>(i)].line, Code::Unreachable,
+                           "pose " + std::to_string(i) +
+                               " is reached by no link from the first pose: the image holds "
+                               "it, but the board never runs it");
+        }
+    }
 }
 
 void WordNCheck::Pose(const ReadLine& read) {
@@ -77,6 +98,15 @@ void WordNCheck::Pose(const ReadLine& read) {
     const LineContext at{read.line, KeywordName(motionfile::KEYWORD_POSE)};
     // Each pose line is a node of its own, whose axes start at 0.
     CheckPoseValues(findings_, at, m.pose, axes_, 0);
+    if (profile_ != nullptr) {
+        std::uint16_t values[motionfile::AXIS_COUNT] = {};
+        LineNumber lines[motionfile::AXIS_COUNT] = {};
+        for (int axis = 0; axis < m.pose.stored; ++axis) {
+            values[axis] = m.pose.axisValues[axis];
+            lines[axis] = read.line;
+        }
+        CheckAxisLimits(findings_, *profile_, m.node, values, lines, read.line);
+    }
     CheckNumber(findings_, at, m.next, "nextIndex", Width::Bits16, ", not -1");
     CheckNumber(findings_, at, m.jump, "jumpIndex", Width::Bits16, ", not -1");
     if (nodes_.size() <= static_cast<std::size_t>(MAX_NODES)) {

@@ -9,6 +9,7 @@
 
 #include "KOLTRA2_SDK.h"
 #include "motion.h"
+#include "motion_internal.h"
 
 namespace koltra2::motion {
 
@@ -429,6 +430,71 @@ std::string Printed(const Json& json) {
     return text + "\n";
 }
 
+Json UnreadJson(const Unread& unread) {
+    if (unread.fromLine <= 0) {
+        return nullptr;
+    }
+    return {{"fromLine", unread.fromLine},   {"toLine", unread.toLine},
+            {"textLines", unread.textLines}, {"nodes", unread.nodes},
+            {"firstNode", unread.firstNode}, {"why", unread.why}};
+}
+
+void ReadUnread(Reader& reader, const Json& json, Unread& unread) {
+    const std::string where = "unread";
+    if (json.is_null()) {
+        unread = {};
+        return;
+    }
+    if (!json.is_object()) {
+        reader.Fail(where, "not an object, or null");
+        return;
+    }
+    reader.OnlyKnown(json, where, {"fromLine", "toLine", "textLines", "nodes", "firstNode", "why"});
+    reader.Number(json, "fromLine", where, unread.fromLine);
+    reader.Number(json, "toLine", where, unread.toLine);
+    reader.Number(json, "textLines", where, unread.textLines);
+    reader.Number(json, "nodes", where, unread.nodes);
+    reader.Number(json, "firstNode", where, unread.firstNode);
+    reader.Text(json, "why", where, unread.why);
+}
+
+// The profile as its file holds it, and the file it came from first.
+Json ProfileOf(const Motion& motion) {
+    if (!motion.profile) {
+        return nullptr;
+    }
+    Json json;
+    json["file"] = motion.profile->file.empty() ? Json(nullptr) : Json(motion.profile->file);
+    const Json profile = Json::parse(ProfileToJson(*motion.profile));
+    for (auto item = profile.begin(); item != profile.end(); ++item) {
+        json[item.key()] = item.value();
+    }
+    return json;
+}
+
+void ReadProfileOf(Reader& reader, const Json& json, Motion& motion) {
+    if (json.is_null()) {
+        motion.profile.reset();
+        return;
+    }
+    if (!json.is_object()) {
+        reader.Fail("profile", "not an object: an axis profile, or null");
+        return;
+    }
+    Json rest = json;
+    std::string file;
+    reader.Text(rest, "file", "profile", file);
+    rest.erase("file");
+    AxisProfile profile;
+    std::string error;
+    if (!ProfileFromJson(rest.dump(), profile, error)) {
+        reader.Fail("profile", error);
+        return;
+    }
+    profile.file = file;
+    motion.profile = std::move(profile);
+}
+
 }  // namespace
 
 Json VerdictJson(const Verdict& verdict) {
@@ -501,6 +567,8 @@ Json MotionJson(const Motion& motion) {
     json["enabledAxes"] = motion.enabledAxes;
     json["start"] = Link(StartNode(motion));
     json["readingStopped"] = motion.readingStopped;
+    json["unread"] = UnreadJson(motion.unread);
+    json["profile"] = ProfileOf(motion);
     json["verdict"] = VerdictJson(motion.verdict);
     json["findings"] = FindingsJson(motion.findings);
     Json nodes = Json::array();
@@ -513,6 +581,26 @@ Json MotionJson(const Motion& motion) {
 
 std::string MotionToJson(const Motion& motion) {
     return Printed(MotionJson(motion));
+}
+
+bool NodeFromJson(std::string_view text, ImageFormat format, Motion::Node& node,
+                  std::string& error) {
+    Json json;
+    try {
+        json = Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& fault) {
+        error = std::string("not JSON: ") + fault.what();
+        return false;
+    }
+    Reader reader;
+    Motion::Node read;
+    ReadNode(reader, json, "node", format == ImageFormat::WordN, read);
+    if (reader.Failed()) {
+        error = reader.Error();
+        return false;
+    }
+    node = std::move(read);
+    return true;
 }
 
 bool MotionFromJson(std::string_view text, Motion& motion, std::string& error) {
@@ -535,7 +623,7 @@ bool MotionOfJson(const Json& json, Motion& motion, std::string& error) {
     }
     reader.OnlyKnown(json, "the motion",
                      {"schema", "file", "fileStamp", "format", "encoding", "enabledAxes", "start",
-                      "readingStopped", "verdict", "findings", "nodes"});
+                      "readingStopped", "unread", "profile", "verdict", "findings", "nodes"});
     const auto schema = json.find("schema");
     std::int64_t version = 0;
     if (schema == json.end()) {
@@ -597,6 +685,12 @@ bool MotionOfJson(const Json& json, Motion& motion, std::string& error) {
         } else {
             reader.Fail("readingStopped", "not true or false");
         }
+    }
+    if (json.contains("unread")) {
+        ReadUnread(reader, json["unread"], read.unread);
+    }
+    if (json.contains("profile")) {
+        ReadProfileOf(reader, json["profile"], read);
     }
     if (json.contains("verdict")) {
         ReadVerdict(reader, json["verdict"], read.verdict);

@@ -113,14 +113,59 @@ std::string Shown(const std::optional<std::int64_t>& link) {
     return link ? "node " + std::to_string(*link) : "none";
 }
 
+std::string Number(const char* field, std::int64_t want, std::int64_t got) {
+    return want == got ? std::string()
+                       : std::string(field) + " as " + std::to_string(got) + ", not " +
+                             std::to_string(want);
+}
+
+// The first of the fields of the node's kind (its pose, its step) in which
+// `read` differs from `model`; empty when none does.
+std::string FieldDifference(const Motion::Node& model, const Motion::Node& read, bool wordN) {
+    std::string found;
+    const auto first = [&found](const std::string& difference) {
+        if (found.empty()) {
+            found = difference;
+        }
+    };
+    switch (model.kind) {
+        case NodeKind::Pose: {
+            first(Number("poseTime", model.poseTime, read.poseTime));
+            const auto want = AllAxes(model);
+            const auto got = AllAxes(read);
+            for (std::size_t axis = 0; axis < want.size(); ++axis) {
+                first(Number(("axis " + std::to_string(axis) + "'s value").c_str(), want[axis],
+                             got[axis]));
+            }
+            if (!wordN) {
+                first(Number("flags", model.flags, read.flags));
+            }
+            break;
+        }
+        case NodeKind::Mif:
+            first(Number("mifArg1", model.mifArg1, read.mifArg1));
+            first(Number("mifArg2", model.mifArg2, read.mifArg2));
+            first(Number("mifArg3", model.mifArg3, read.mifArg3));
+            break;
+        case NodeKind::VarCon:
+            first(Number("leftVar", model.leftVar, read.leftVar));
+            first(Number("operation", model.operation, read.operation));
+            first(Number("rightConst", model.rightConst, read.rightConst));
+            break;
+        case NodeKind::VarVar:
+            first(Number("leftVar", model.leftVar, read.leftVar));
+            first(Number("operation", model.operation, read.operation));
+            first(Number("rightVar", model.rightVar, read.rightVar));
+            break;
+        default:
+            break;
+    }
+    return found;
+}
+
 // The first field in which what the library read of a node differs from
 // the model's node; empty when none does.
 std::string Difference(const Motion::Node& model, const Motion::Node& read, bool wordN) {
-    const auto number = [](const char* field, std::int64_t want, std::int64_t got) {
-        return want == got ? std::string()
-                           : std::string(field) + " as " + std::to_string(got) + ", not " +
-                                 std::to_string(want);
-    };
     if (model.kind != read.kind) {
         return "kind as " + NodeKindName(read.kind) + ", not " + NodeKindName(model.kind);
     }
@@ -135,48 +180,17 @@ std::string Difference(const Motion::Node& model, const Motion::Node& read, bool
             first("name as '" + read.name + "', not '" + model.name + "'");
         }
         for (std::size_t k = 0; k < 4; ++k) {
-            first(number(k == 0   ? "layout[0]"
+            first(Number(k == 0   ? "layout[0]"
                          : k == 1 ? "layout[1]"
                          : k == 2 ? "layout[6]"
                                   : "layout[7]",
                          model.layout[k], read.layout[k]));
         }
     }
-    switch (model.kind) {
-        case NodeKind::Pose: {
-            first(number("poseTime", model.poseTime, read.poseTime));
-            const auto want = AllAxes(model);
-            const auto got = AllAxes(read);
-            for (std::size_t axis = 0; axis < want.size(); ++axis) {
-                first(number(("axis " + std::to_string(axis) + "'s value").c_str(), want[axis],
-                             got[axis]));
-            }
-            if (!wordN) {
-                first(number("flags", model.flags, read.flags));
-            }
-            break;
-        }
-        case NodeKind::Mif:
-            first(number("mifArg1", model.mifArg1, read.mifArg1));
-            first(number("mifArg2", model.mifArg2, read.mifArg2));
-            first(number("mifArg3", model.mifArg3, read.mifArg3));
-            break;
-        case NodeKind::VarCon:
-            first(number("leftVar", model.leftVar, read.leftVar));
-            first(number("operation", model.operation, read.operation));
-            first(number("rightConst", model.rightConst, read.rightConst));
-            break;
-        case NodeKind::VarVar:
-            first(number("leftVar", model.leftVar, read.leftVar));
-            first(number("operation", model.operation, read.operation));
-            first(number("rightVar", model.rightVar, read.rightVar));
-            break;
-        default:
-            break;
-    }
+    first(FieldDifference(model, read, wordN));
     if (wordN) {
-        first(number("nextIndex", model.nextIndex, read.nextIndex));
-        first(number("jumpIndex", model.jumpIndex, read.jumpIndex));
+        first(Number("nextIndex", model.nextIndex, read.nextIndex));
+        first(Number("jumpIndex", model.jumpIndex, read.jumpIndex));
     } else {
         if (motionfile::KindHasNext(model.kind) && model.next != read.next) {
             first("next as " + Shown(read.next) + ", not " + Shown(model.next));
@@ -345,6 +359,35 @@ Refusal CompareWithReading(const Motion& model, const Motion& read) {
     return {};
 }
 
+std::vector<std::int64_t> DifferingNodes(const Motion& model, const Motion& read) {
+    std::vector<std::int64_t> differing;
+    const bool wordN = model.format == ImageFormat::WordN;
+    const bool sameFormat = read.format == model.format;
+    for (std::size_t k = 0; k < model.nodes.size(); ++k) {
+        if (!sameFormat || k >= read.nodes.size() ||
+            !Difference(model.nodes[k], read.nodes[k], wordN).empty()) {
+            differing.push_back(static_cast<std::int64_t>(k));
+        }
+    }
+    return differing;
+}
+
+bool SameKindAndFields(const Motion::Node& a, const Motion::Node& b, bool wordN) {
+    return a.kind == b.kind && FieldDifference(a, b, wordN).empty();
+}
+
+bool ReadBackBytes(const std::vector<std::uint8_t>& bytes, Motion& read, std::string& failure) {
+    ParsedFile parsed;
+    ParseBytes(bytes, parsed);
+    if (parsed.result != KOLTRA2_OK) {
+        failure = parsed.outOfMemory ? "memory for the nodes read back could not be obtained"
+                                     : "the library reads no format in the file written";
+        return false;
+    }
+    MotionFromParse(parsed, read);
+    return true;
+}
+
 bool ReadBack(const std::u16string& fileName, std::uint64_t length, Motion& read,
               std::string& failure) {
     // Read once, as long as it was written, then parsed from its bytes.
@@ -353,15 +396,7 @@ bool ReadBack(const std::u16string& fileName, std::uint64_t length, Motion& read
         failure = "the file written cannot be read back";
         return false;
     }
-    ParsedFile parsed;
-    ParseBytes(file.bytes, parsed);
-    if (parsed.result != KOLTRA2_OK) {
-        failure = parsed.outOfMemory ? "memory for the nodes read back could not be obtained"
-                                     : "the library reads no format in the file written";
-        return false;
-    }
-    MotionFromParse(parsed, read);
-    return true;
+    return ReadBackBytes(file.bytes, read, failure);
 }
 
 }  // namespace koltra2::motion
@@ -380,6 +415,30 @@ std::int64_t NodeOfLine(const ParsedFile& parsed, std::int64_t line, std::size_t
     return position >= 0 && static_cast<std::size_t>(position) < count ? position : -1;
 }
 
+// The first POSEDEF_WORD_N link that names no pose: "node 3: its nextIndex
+// 7 names no pose (...)"; empty when every link names one.
+std::string LinkFault(const Motion& motion) {
+    if (motion.format != ImageFormat::WordN) {
+        return "";
+    }
+    const auto count = static_cast<int>(motion.nodes.size());
+    const std::string range = " names no pose (the poses are 0 to " + std::to_string(count - 1);
+    for (int k = 0; k < count; ++k) {
+        const Motion::Node& node = motion.nodes[static_cast<std::size_t>(k)];
+        const auto next = static_cast<std::int16_t>(node.nextIndex);
+        const auto jump = static_cast<std::int16_t>(node.jumpIndex);
+        const std::string at = "node " + std::to_string(k) + ": its ";
+        if (compile::WordNNextEnd(next, k, count) == compile::LinkEnd::Unresolved) {
+            return at + "nextIndex " + std::to_string(node.nextIndex) + range +
+                   "; -1 ends the motion)";
+        }
+        if (compile::WordNJumpEnd(jump, count) == compile::LinkEnd::Unresolved) {
+            return at + "jumpIndex " + std::to_string(node.jumpIndex) + range + "; -1 for none)";
+        }
+    }
+    return "";
+}
+
 }  // namespace
 
 std::optional<std::int64_t> StartNode(const Motion& motion) {
@@ -388,6 +447,30 @@ std::optional<std::int64_t> StartNode(const Motion& motion) {
         return 0;
     }
     return std::nullopt;
+}
+
+std::string LeftOutText(const Motion& motion) {
+    return UnreadText(motion.unread, motion.file.empty() ? "the file" : motion.file);
+}
+
+std::string UnreadText(const Unread& unread, const std::string& file) {
+    if (unread.fromLine <= 0) {
+        return "";
+    }
+    const std::string lines =
+        unread.toLine > unread.fromLine
+            ? "lines " + std::to_string(unread.fromLine) + " to " + std::to_string(unread.toLine)
+            : "line " + std::to_string(unread.fromLine);
+    std::string held = std::to_string(unread.textLines) +
+                       (unread.textLines == 1 ? " line of text" : " lines of text");
+    if (unread.nodes > 0) {
+        const std::int64_t last = unread.firstNode + unread.nodes - 1;
+        held += unread.nodes == 1 ? ", which hold node " + std::to_string(unread.firstNode)
+                                  : ", which hold nodes " + std::to_string(unread.firstNode) +
+                                        " to " + std::to_string(last);
+        held += " as the file numbers them";
+    }
+    return lines + " of " + file + " (" + held + "): " + unread.why;
 }
 
 std::string RefusalText(const Refusal& refusal) {
@@ -476,7 +559,8 @@ void TakeReading(const ParsedFile& parsed, const std::u16string& fileName, Check
 
 }  // namespace
 
-MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown) {
+MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown,
+                      const std::optional<ProfileRead>& profile) {
     MotionRead read;
     // What the file holds is taken before it is parsed: should it change
     // between the two, the stamp is the older, and a write that asks for the
@@ -484,6 +568,7 @@ MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown) 
     const FileStamp stamp = StampFile(fileName);
     ParsedFile parsed;
     ParseFile(fileName, parsed);
+    read.motion.unread = UnreadPart(fileName, parsed);
     Motion& motion = read.motion;
     motion.file = shown.empty() ? util::Utf16ToWtf8(fileName) : shown;
     if (parsed.result == KOLTRA2_ERR_FILE) {
@@ -499,21 +584,31 @@ MotionRead ReadMotion(const std::u16string& fileName, const std::string& shown) 
         return read;
     }
     motion.stamp = stamp;
+    const ProfileRead limits = profile ? *profile : ProfileBeside(fileName);
+    if (limits.found) {
+        motion.profile = limits.profile;
+    }
     TakeReading(
-        parsed, fileName, [&](int result) { return CheckFile(fileName, result); }, motion);
+        parsed, fileName, [&](int result) { return CheckFile(fileName, result, &limits); }, motion);
     return read;
 }
 
-MotionRead ReadMotionBytes(const std::vector<std::uint8_t>& bytes, const std::string& shown) {
+MotionRead ReadMotionBytes(const std::vector<std::uint8_t>& bytes, const std::string& shown,
+                           const std::optional<ProfileRead>& profile) {
     MotionRead read;
     read.result = KOLTRA2_OK;
     ParsedFile parsed;
     ParseBytes(bytes, parsed);
     Motion& motion = read.motion;
+    motion.unread = UnreadPartOfBytes(bytes, parsed);
     motion.file = shown;
     motion.stamp = StampBytes(bytes);
+    const ProfileRead limits = profile.value_or(ProfileRead{});
+    if (limits.found) {
+        motion.profile = limits.profile;
+    }
     TakeReading(
-        parsed, u"", [&](int result) { return CheckBytes(bytes, result); }, motion);
+        parsed, u"", [&](int result) { return CheckBytes(bytes, result, &limits); }, motion);
     return read;
 }
 
@@ -534,6 +629,12 @@ CompiledModel CompileModel(const Motion& motion) {
     if (image == nullptr) {
         compiled.motion.verdict.result = KOLTRA2_ERR_FORMAT;
         ExplainRefusal(compiled.motion, error, u"", CheckRun{});
+        // The link the compiler could not follow, by its node, as the
+        // checker names it on its line.
+        const std::string link = LinkFault(motion);
+        if (!link.empty()) {
+            compiled.motion.verdict.reason = link;
+        }
         return compiled;
     }
     compiled.motion.image.assign(image, image + length);

@@ -39,6 +39,15 @@ std::string NodeKindName(NodeKind kind) {
     return NamesOf(kind).name;
 }
 
+std::optional<NodeKind> NodeKindNamed(std::string_view name) {
+    for (const KindNames& names : KIND_NAMES) {
+        if (name == names.name) {
+            return names.kind;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string NodeKindWords(NodeKind kind) {
     return NamesOf(kind).words;
 }

@@ -13,10 +13,34 @@
 #include <vector>
 
 #include "compile/motion_file_compile.h"
+#include "motion.h"
 #include "motionfile/line_meaning.h"
 #include "motionfile/motion_graph.h"
 
 namespace koltra2::motion {
+
+// One read of a parse, as the writer that keeps a file's lines needs it:
+// where it began, the node it made or belongs to, and what it does to what
+// the lines after it read with.
+struct ReadNote {
+    std::uint32_t offset = 0;
+    std::int64_t node = -1;  // meaning.node
+    bool makesNode = false;
+    bool keywords = false;        // it holds a keyword of its format
+    bool acted = false;           // and the parser carried one out
+    bool onlyMotionInfo = false;  // and that keyword is _MOTION_INFO alone
+    bool pose = false;            // a _POSE line acted: its values depend on the axis count
+    bool setsAxis = false;        // an _ENABLE_AXIS acted
+    bool start = false;           // the first _STARTMOT acted on it
+    std::int32_t axisBefore = 0;  // the axis count in force before the read
+    std::int32_t axisAfter = 0;   // and after it
+    // _MOTION_INFO: the name as stored, the layout values and the links as
+    // the line gives them.
+    std::u16string name;
+    std::int32_t layout[4] = {};
+    std::int16_t nextIndex = 0;
+    std::int16_t jumpIndex = 0;
+};
 
 struct ParsedFile {
     // What the parse gave: KOLTRA2_OK, KOLTRA2_ERR_FILE (the file cannot be
@@ -40,8 +64,12 @@ struct ParsedFile {
     // file; a line several reads long belongs where its first read does.
     std::map<std::int64_t, std::int64_t> nodeOfLine;
     motionfile::StartPlacement placement;
-    int enabledAxes = 0;   // the most axes any pose line enables
-    bool stopped = false;  // reading stopped at the node past the most an image holds
+    int enabledAxes = 0;           // the most axes any pose line enables
+    bool stopped = false;          // reading stopped at the node past the most an image holds
+    std::uint32_t stopOffset = 0;  // the file position where reading stopped
+    // Asked for before the parse: each read, as the writer keeps lines.
+    bool keepReads = false;
+    std::vector<ReadNote> reads;
 
     ParsedFile() = default;
     ParsedFile(const ParsedFile&) = delete;
@@ -60,6 +88,13 @@ void ParseFile(const std::u16string& fileName, ParsedFile& out);
 // The same of the bytes a file held, which outlast the parse; its result
 // is KOLTRA2_OK or KOLTRA2_ERR_FORMAT.
 void ParseBytes(const std::vector<std::uint8_t>& bytes, ParsedFile& out);
+
+// What of the named file, parsed into `parsed`, the library does not read:
+// nothing (fromLine 0) when it read to the end or only blank lines follow
+// where it stopped.
+Unread UnreadPart(const std::u16string& fileName, const ParsedFile& parsed);
+// The same of the bytes a file held.
+Unread UnreadPartOfBytes(const std::vector<std::uint8_t>& bytes, const ParsedFile& parsed);
 
 }  // namespace koltra2::motion
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "KOLTRA2_SDK.h"
+#include "check/reach.h"
 #include "compile/compilers.h"
 #include "compile/motion_file_compile.h"
 #include "compile/motion_image.h"
@@ -77,23 +78,11 @@ void AddLinks(MotionView& view) {
 }
 
 void MarkReachable(MotionView& view) {
-    view.reachable.assign(view.motion.nodes.size(), false);
-    if (view.motion.nodes.empty()) {
-        return;
+    std::vector<std::vector<std::int64_t>> leads(view.motion.nodes.size());
+    for (const ModelLink& link : view.links) {
+        leads[static_cast<std::size_t>(link.from)].push_back(link.to);
     }
-    std::vector<int> pending = {0};
-    view.reachable[0] = true;
-    while (!pending.empty()) {
-        const int from = pending.back();
-        pending.pop_back();
-        for (const ModelLink& link : view.links) {
-            if (link.from == from && link.to >= 0 &&
-                !view.reachable[static_cast<std::size_t>(link.to)]) {
-                view.reachable[static_cast<std::size_t>(link.to)] = true;
-                pending.push_back(link.to);
-            }
-        }
-    }
+    view.reachable = ReachedFromHead(leads);
 }
 
 // The poses met by following next links from the start node: jumps and
@@ -103,6 +92,9 @@ void FollowNextLinks(MotionView& view) {
     Timeline& timeline = view.timeline;
     std::vector<bool> met(motion.nodes.size(), false);
     std::int64_t time = 0;
+    std::int64_t timeBytes = 0;
+    const bool timed = motion.profile && motion.profile->timeUnitSeconds.has_value();
+    const double unit = timed ? *motion.profile->timeUnitSeconds : 0.0;
     int position = motion.nodes.empty() ? -1 : 0;
     while (position >= 0) {
         if (met[static_cast<std::size_t>(position)]) {
@@ -114,7 +106,12 @@ void FollowNextLinks(MotionView& view) {
         const Motion::Node& node = motion.nodes[static_cast<std::size_t>(position)];
         if (node.kind == NodeKind::Pose) {
             time += ShownPoseTime(node);
-            timeline.points.push_back({position, time, ShownAxisValues(node, motion.enabledAxes)});
+            timeBytes += ShownTimeByte(node);
+            TimelinePoint point{position, time, ShownAxisValues(node, motion.enabledAxes), {}};
+            if (timed) {
+                point.seconds = unit * static_cast<double>(timeBytes);
+            }
+            timeline.points.push_back(std::move(point));
         }
         int next = -1;
         for (const ModelLink& link : view.links) {
@@ -184,8 +181,9 @@ std::int64_t PauseFloorMs(const Motion& motion) {
     return link::MotionPauseFloorMs(motion.verdict.transfers);
 }
 
-MotionView BuildMotionView(const std::u16string& fileName) {
-    MotionRead read = ReadMotion(fileName);
+MotionView BuildMotionView(const std::u16string& fileName,
+                           const std::optional<ProfileRead>& profile) {
+    MotionRead read = ReadMotion(fileName, "", profile);
     if (read.result == KOLTRA2_ERR_FILE) {
         // A file the library cannot open is not opened again.
         MotionView view;

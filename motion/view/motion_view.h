@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct TimelinePoint {
     int node = 0;                       // its position
     std::int64_t time = 0;              // pose times summed up to this pose, its own included
     std::vector<std::uint16_t> values;  // the enabled axes
+    // With an axis profile that tells how long a unit of the time byte
+    // lasts: the board's time bytes summed up to this pose, in seconds.
+    std::optional<double> seconds;
 };
 
 struct Timeline {
@@ -61,9 +65,11 @@ struct MotionView {
 };
 
 // The view of the named motion file, its motion read as ReadMotion reads
-// it. A file the library cannot open gives KOLTRA2_ERR_FILE with the
-// reason, and it is not opened again.
-MotionView BuildMotionView(const std::u16string& fileName);
+// it (with `profile`, or the axis profile beside it). A file the library
+// cannot open gives KOLTRA2_ERR_FILE with the reason, and it is not opened
+// again.
+MotionView BuildMotionView(const std::u16string& fileName,
+                           const std::optional<ProfileRead>& profile = std::nullopt);
 // The view of a motion, read from a file or held in memory: its links as
 // the compiler of its format follows them.
 MotionView ViewOfMotion(Motion motion);

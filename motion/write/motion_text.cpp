@@ -511,6 +511,38 @@ class Line {
     std::u16string text_;
 };
 
+std::u16string Values(const Motion::Node& node, std::int64_t axes) {
+    std::u16string text;
+    for (std::int64_t axis = 0; axis < axes; ++axis) {
+        const auto at = static_cast<std::size_t>(axis);
+        const std::int64_t value = at < node.axisValues.size() ? node.axisValues[at] : 0;
+        char item[8];
+        std::snprintf(item, sizeof item, "0x%04X", static_cast<unsigned>(value));
+        if (axis > 0) {
+            text += u',';
+        }
+        text += util::Utf8ToUtf16(item);
+    }
+    return text;
+}
+
+// One character per enabled axis, and as many as the highest flag set
+// needs; no more than the library reads.
+std::u16string FlagString(std::int64_t flags, std::int64_t axes) {
+    std::int64_t length = std::max<std::int64_t>(axes, 1);
+    for (int bit = 0; bit < motionfile::FLAG_CHARACTERS; ++bit) {
+        if (((flags >> bit) & 1) != 0) {
+            length = std::max<std::int64_t>(length, bit + 1);
+        }
+    }
+    length = std::min<std::int64_t>(length, motionfile::FLAG_CHARACTERS);
+    std::u16string text;
+    for (std::int64_t bit = 0; bit < length; ++bit) {
+        text += ((flags >> bit) & 1) != 0 ? u'1' : u'0';
+    }
+    return text;
+}
+
 // The canonical text, line by line, before it is encoded.
 class TextMaker {
   public:
@@ -518,152 +550,137 @@ class TextMaker {
 
     std::vector<std::u16string> Lines(std::vector<std::int64_t>& nodeLines) {
         const bool wordN = motion_.format == ImageFormat::WordN;
-        Add(Line(compile::FORMAT_KEYWORD).Field(wordN ? compile::WORD_N_TAG : compile::V1R4_TAG));
+        lines_.push_back(Line(compile::FORMAT_KEYWORD)
+                             .Field(wordN ? compile::WORD_N_TAG : compile::V1R4_TAG)
+                             .Text());
         const bool turned = !wordN && motion_.nodes.front().kind != NodeKind::StartMot;
+        std::vector<NodeText> nodes;
         std::int64_t most = 0;
         for (std::size_t k = 0; k < motion_.nodes.size(); ++k) {
-            most = std::max(most, PoseAxes(k, turned));
+            const Motion::Node& node = motion_.nodes[k];
+            NodeNumbers numbers;
+            numbers.layout = node.layout;
+            numbers.turnsStart = turned && k == 0;
+            if (wordN) {
+                numbers.next = node.nextIndex;
+                numbers.jump = node.jumpIndex;
+            } else {
+                numbers.next = motionfile::KindHasNext(node.kind) && node.next ? *node.next : -1;
+                numbers.jump = motionfile::KindJumps(node.kind) && node.jump ? *node.jump : -1;
+            }
+            nodes.push_back(CanonicalNode(motion_, k, numbers));
+            most = std::max(most, nodes.back().axes);
         }
         // The axis count in force, as each pose line needs it: its own
         // number of values.
         std::int64_t count = 0;
         if (most > 0) {
-            Add(Line(motionfile::KEYWORD_ENABLE_AXIS).Field(most));
+            lines_.push_back(AxisLine(most));
             count = most;
         }
-        for (std::size_t k = 0; k < motion_.nodes.size(); ++k) {
-            const Motion::Node& node = motion_.nodes[k];
-            const std::int64_t axes = PoseAxes(k, turned);
-            if (axes > 0 && axes != count) {
-                Add(Line(motionfile::KEYWORD_ENABLE_AXIS).Field(axes));
-                count = axes;
+        for (NodeText& node : nodes) {
+            if (node.axes > 0 && node.axes != count) {
+                lines_.push_back(AxisLine(node.axes));
+                count = node.axes;
             }
             nodeLines.push_back(static_cast<std::int64_t>(lines_.size()) + 1);
-            if (wordN) {
-                Add(Line(motionfile::KEYWORD_POSE)
-                        .Field(node.poseTime)
-                        .Field(Values(node, axes))
-                        .Field(node.nextIndex)
-                        .Field(node.jumpIndex));
-                continue;
+            if (!node.info.empty()) {
+                lines_.push_back(std::move(node.info));
             }
-            const std::u16string name = util::Utf8ToUtf16(node.name);
-            const bool hasNext = motionfile::KindHasNext(node.kind) && node.next.has_value();
-            const bool hasJump = motionfile::KindJumps(node.kind) && node.jump.has_value();
-            Line info(motionfile::KEYWORD_MOTION_INFO);
-            info.Name(name);
-            for (const std::int64_t value : node.layout) {
-                info.Field(value);
+            for (std::u16string& line : node.kind) {
+                lines_.push_back(std::move(line));
             }
-            Add(info.Field(hasNext ? *node.next : -1).Field(hasJump ? *node.jump : -1));
-            // A motion without a start node: its first node's start mark,
-            // turned into the node's kind by the line after it.
-            if (turned && k == 0) {
-                Add(Line(motionfile::KEYWORD_STARTMOT));
-            }
-            KindLine(node, name, axes);
         }
         return std::move(lines_);
     }
 
   private:
-    void Add(Line& line) { lines_.push_back(line.Text()); }
-    void Add(Line&& line) { lines_.push_back(line.Text()); }
-
-    // How many values the node's pose line gives, which is the axis count
-    // it needs in force; 0 for a node without a pose line. A pose that
-    // enables no axes has its line only when it holds a time or flags, or
-    // when its line turns the start mark; it then gives axis 0.
-    std::int64_t PoseAxes(std::size_t k, bool turned) const {
-        const Motion::Node& node = motion_.nodes[k];
-        if (node.kind != NodeKind::Pose) {
-            return 0;
-        }
-        if (!node.axisValues.empty()) {
-            return static_cast<std::int64_t>(node.axisValues.size());
-        }
-        const bool needed = motion_.format == ImageFormat::WordN || node.poseTime != 0 ||
-                            node.flags != 0 || (turned && k == 0);
-        return needed ? 1 : 0;
-    }
-
-    static std::u16string Values(const Motion::Node& node, std::int64_t axes) {
-        std::u16string text;
-        for (std::int64_t axis = 0; axis < axes; ++axis) {
-            const auto at = static_cast<std::size_t>(axis);
-            const std::int64_t value = at < node.axisValues.size() ? node.axisValues[at] : 0;
-            char item[8];
-            std::snprintf(item, sizeof item, "0x%04X", static_cast<unsigned>(value));
-            if (axis > 0) {
-                text += u',';
-            }
-            text += util::Utf8ToUtf16(item);
-        }
-        return text;
-    }
-
-    // One character per enabled axis, and as many as the highest flag set
-    // needs; no more than the library reads.
-    static std::u16string FlagString(std::int64_t flags, std::int64_t axes) {
-        std::int64_t length = std::max<std::int64_t>(axes, 1);
-        for (int bit = 0; bit < motionfile::FLAG_CHARACTERS; ++bit) {
-            if (((flags >> bit) & 1) != 0) {
-                length = std::max<std::int64_t>(length, bit + 1);
-            }
-        }
-        length = std::min<std::int64_t>(length, motionfile::FLAG_CHARACTERS);
-        std::u16string text;
-        for (std::int64_t bit = 0; bit < length; ++bit) {
-            text += ((flags >> bit) & 1) != 0 ? u'1' : u'0';
-        }
-        return text;
-    }
-
-    void KindLine(const Motion::Node& node, const std::u16string& name, std::int64_t axes) {
-        const auto step = [this](std::u16string_view keyword,
-                                 std::initializer_list<std::int64_t> values) {
-            Line line(keyword);
-            for (const std::int64_t value : values) {
-                line.Field(value);
-            }
-            Add(line);
-        };
-        switch (node.kind) {
-            case NodeKind::Pose:
-                if (axes > 0) {
-                    Add(Line(motionfile::KEYWORD_POSE)
-                            .Field(node.poseTime)
-                            .Field(Values(node, axes))
-                            .Name(name)
-                            .Field(FlagString(node.flags, axes)));
-                }
-                break;
-            case NodeKind::Mif:
-                step(motionfile::KEYWORD_MIF, {node.mifArg1, node.mifArg2, node.mifArg3});
-                break;
-            case NodeKind::VarCon:
-                step(motionfile::KEYWORD_VARCON, {node.leftVar, node.operation, node.rightConst});
-                break;
-            case NodeKind::VarVar:
-                step(motionfile::KEYWORD_VARVAR, {node.leftVar, node.operation, node.rightVar});
-                break;
-            case NodeKind::OldLoop:
-                Add(Line(motionfile::KEYWORD_OLDLOOP));
-                break;
-            case NodeKind::StartMot:
-                Add(Line(motionfile::KEYWORD_STARTMOT));
-                break;
-            case NodeKind::EndMot:
-                Add(Line(motionfile::KEYWORD_ENDMOT));
-                break;
-        }
-    }
-
     const Motion& motion_;
     std::vector<std::u16string> lines_;
 };
 
 }  // namespace
+
+std::u16string AxisLine(std::int64_t count) {
+    return Line(motionfile::KEYWORD_ENABLE_AXIS).Field(count).Text();
+}
+
+NodeText CanonicalNode(const Motion& motion, std::size_t k, const NodeNumbers& numbers) {
+    const Motion::Node& node = motion.nodes[k];
+    const bool wordN = motion.format == ImageFormat::WordN;
+    NodeText text;
+    // How many values the node's pose line gives, which is the axis count
+    // it needs in force; 0 for a node without a pose line. A pose that
+    // enables no axes has its line only when it holds a time or flags, or
+    // when its line turns the start mark; it then gives axis 0.
+    if (node.kind == NodeKind::Pose) {
+        const bool needed = wordN || node.poseTime != 0 || node.flags != 0 || numbers.turnsStart;
+        text.axes = !node.axisValues.empty() ? static_cast<std::int64_t>(node.axisValues.size())
+                    : needed                 ? 1
+                                             : 0;
+    }
+    if (wordN) {
+        text.kind.push_back(Line(motionfile::KEYWORD_POSE)
+                                .Field(node.poseTime)
+                                .Field(Values(node, text.axes))
+                                .Field(numbers.next)
+                                .Field(numbers.jump)
+                                .Text());
+        return text;
+    }
+    const std::u16string name = util::Utf8ToUtf16(node.name);
+    Line info(motionfile::KEYWORD_MOTION_INFO);
+    info.Name(name);
+    for (const std::int64_t value : numbers.layout) {
+        info.Field(value);
+    }
+    text.info = info.Field(numbers.next).Field(numbers.jump).Text();
+    // A motion without a start node: its first node's start mark, turned
+    // into the node's kind by the line after it.
+    if (numbers.turnsStart) {
+        text.kind.push_back(Line(motionfile::KEYWORD_STARTMOT).Text());
+    }
+    const auto step = [&](std::u16string_view keyword, std::initializer_list<std::int64_t> values) {
+        Line line(keyword);
+        for (const std::int64_t value : values) {
+            line.Field(value);
+        }
+        text.kind.push_back(line.Text());
+    };
+    switch (node.kind) {
+        case NodeKind::Pose:
+            if (text.axes > 0) {
+                text.kind.push_back(Line(motionfile::KEYWORD_POSE)
+                                        .Field(node.poseTime)
+                                        .Field(Values(node, text.axes))
+                                        .Name(name)
+                                        .Field(FlagString(node.flags, text.axes))
+                                        .Text());
+            }
+            break;
+        case NodeKind::Mif:
+            step(motionfile::KEYWORD_MIF, {node.mifArg1, node.mifArg2, node.mifArg3});
+            break;
+        case NodeKind::VarCon:
+            step(motionfile::KEYWORD_VARCON, {node.leftVar, node.operation, node.rightConst});
+            break;
+        case NodeKind::VarVar:
+            step(motionfile::KEYWORD_VARVAR, {node.leftVar, node.operation, node.rightVar});
+            break;
+        case NodeKind::OldLoop:
+            text.kind.push_back(Line(motionfile::KEYWORD_OLDLOOP).Text());
+            break;
+        case NodeKind::StartMot:
+            text.kind.push_back(Line(motionfile::KEYWORD_STARTMOT).Text());
+            break;
+        case NodeKind::EndMot:
+            text.kind.push_back(Line(motionfile::KEYWORD_ENDMOT).Text());
+            break;
+    }
+    return text;
+}
+
+namespace {}  // namespace
 
 Refusal CheckFormatRules(const Motion& motion) {
     return RuleCheck(motion).Run();

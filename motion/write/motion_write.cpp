@@ -4,20 +4,25 @@
 // written in place instead), the old one read once to hold it to the motion's
 // stamp and to keep it as the backup; and the check of a motion held in
 // memory, its text read as the library reads a file of it.
+#include <map>
+
 #include "KOLTRA2_SDK.h"
 #include "files.h"
+#include "kept_file.h"
 #include "motion.h"
 #include "motion_internal.h"
+#include "parsed_file.h"
 
 namespace koltra2::motion {
 
 namespace {
 
 // What the file being replaced holds, read once: its stamp (unknown when it
-// cannot be read), and its bytes copied into `backup`, when there is one to
-// keep, which `copied` says, or the reason it could not be.
+// cannot be read), its bytes, and those copied into `backup`, when there is
+// one to keep, which `copied` says, or the reason it could not be.
 struct Replaced {
     FileStamp stamp;
+    std::vector<std::uint8_t> bytes;
     bool copied = false;
     std::string failure;
 };
@@ -36,6 +41,8 @@ Replaced ReadReplaced(const std::u16string& fileName, util::NewFile* backup) {
     for (;;) {
         const std::size_t got = input.ReadAt(offset, block.data(), block.size());
         digest = Digest(block.data(), got, digest);
+        replaced.bytes.insert(replaced.bytes.end(), block.begin(),
+                              block.begin() + static_cast<std::ptrdiff_t>(got));
         writing = writing && backup->Write(block.data(), got, replaced.failure);
         offset += got;
         if (got < block.size()) {
@@ -53,20 +60,70 @@ Replaced ReadReplaced(const std::u16string& fileName, util::NewFile* backup) {
 
 // The text in a new file, read back and held to the motion: a refusal
 // when the library would read it otherwise.
-bool WriteAndReadBack(util::NewFile& file, const Motion& motion, const MotionText& text,
-                      WriteResult& result) {
+bool WriteAndReadBack(util::NewFile& file, const Motion& motion,
+                      const std::vector<std::uint8_t>& bytes, WriteResult& result) {
     std::string failure;
-    if (!file.Write(text.bytes.data(), text.bytes.size(), failure) || !file.Finish(failure)) {
+    if (!file.Write(bytes.data(), bytes.size(), failure) || !file.Finish(failure)) {
         result.failure = "cannot write it: " + failure;
         return false;
     }
     Motion read;
-    if (!ReadBack(file.Name(), text.bytes.size(), read, failure)) {
+    if (!ReadBack(file.Name(), bytes.size(), read, failure)) {
         result.failure = failure;
         return false;
     }
     result.refusal = CompareWithReading(motion, read);
     return !result.refusal.Refused();
+}
+
+// The motion's text with the lines of the file it was read from kept, when
+// it goes back into that file as it was: the nodes the library would read
+// otherwise are written whole, and tried again, a few times; nothing when
+// the lines cannot be kept.
+std::optional<std::vector<std::uint8_t>> KeptText(const Motion& motion,
+                                                  const std::vector<std::uint8_t>& held,
+                                                  TextEncoding encoding, Refusal& refusal) {
+    constexpr int TRIES = 4;
+    KeptFile kept;
+    std::string why;
+    if (!kept.Read(held, motion, why)) {
+        return std::nullopt;
+    }
+    std::map<std::int64_t, int> more;
+    for (int attempt = 0; attempt < TRIES; ++attempt) {
+        std::vector<std::uint8_t> bytes;
+        const KeptFile::Made made = kept.Text(motion, encoding, more, bytes, why, refusal);
+        if (made != KeptFile::Made::Kept) {
+            return std::nullopt;
+        }
+        // Read as a file of these bytes would be, before any is written.
+        std::string failure;
+        Motion read;
+        if (!ReadBackBytes(bytes, read, failure)) {
+            return std::nullopt;
+        }
+        const std::vector<std::int64_t> differing = DifferingNodes(motion, read);
+        if (differing.empty() && read.nodes.size() == motion.nodes.size()) {
+            return bytes;
+        }
+        bool raised = false;
+        for (const std::int64_t node : differing) {
+            int& level = more[node];
+            raised = raised || level < 2;
+            level = std::min(level + 1, 2);
+        }
+        if (!raised) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// What a file of these bytes holds that the library does not read.
+Unread UnreadOf(const std::vector<std::uint8_t>& bytes) {
+    ParsedFile parsed;
+    ParseBytes(bytes, parsed);
+    return UnreadPartOfBytes(bytes, parsed);
 }
 
 }  // namespace
@@ -109,8 +166,12 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
     util::NewFile backup;
     std::string failure;
     const bool backupMade = keepBackup && backup.CreateBeside(options.backup, failure);
+    // A FIFO or a device is written in place, never replaced: the text is
+    // read back from a temporary file of its own first.
+    const bool inPlace = util::WrittenInPlace(fileName);
+    const bool regular = !inPlace && util::StatPath(fileName).kind == util::PathKind::Regular;
     Replaced replaced;
-    if (options.unchangedSinceRead || keepBackup) {
+    if (options.unchangedSinceRead || keepBackup || regular) {
         replaced = ReadReplaced(fileName, backupMade ? &backup : nullptr);
     }
     if (options.unchangedSinceRead && replaced.stamp != motion.stamp) {
@@ -125,9 +186,36 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
             "cannot keep the old file as the backup: " + (backupMade ? replaced.failure : failure);
         return result;
     }
-    // A FIFO or a device is written in place, never replaced: the text is
-    // read back from a temporary file of its own first.
-    const bool inPlace = util::WrittenInPlace(fileName);
+    const TextEncoding encoding = options.encoding.value_or(motion.encoding);
+    std::vector<std::uint8_t> bytes = std::move(text.bytes);
+    if (regular && replaced.stamp.known) {
+        // What the library does not read of the file there would be lost.
+        const Unread unread = UnreadOf(replaced.bytes);
+        if (unread.fromLine > 0) {
+            result.refusal = {-1,
+                              "the library reads it only in part, and writing over it would "
+                              "lose " +
+                                  UnreadText(unread, "it") +
+                                  "; write the motion into another file, or remove this "
+                                  "one first"};
+            return result;
+        }
+        // Back into the file it was read from, as it was: its lines kept.
+        if (written == &motion) {
+            Refusal refusal;
+            std::optional<std::vector<std::uint8_t>> kept =
+                KeptText(motion, replaced.bytes, encoding, refusal);
+            if (refusal.Refused()) {
+                result.refusal = refusal;
+                return result;
+            }
+            if (kept) {
+                bytes = std::move(*kept);
+                result.kept = true;
+            }
+        }
+    }
+    result.leftOut = LeftOutText(motion);
     util::NewFile file;
     if (inPlace ? !file.CreateTemporary(failure) : !file.CreateBeside(fileName, failure)) {
         result.failure = std::string(inPlace ? "cannot make a temporary file to read it back: "
@@ -135,7 +223,7 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
                          failure;
         return result;
     }
-    if (!WriteAndReadBack(file, *written, text, result)) {
+    if (!WriteAndReadBack(file, *written, bytes, result)) {
         return result;
     }
     if (keepBackup && !backup.Replace(options.backup, failure)) {
@@ -143,7 +231,7 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
         return result;
     }
     if (inPlace) {
-        result.failure = util::WriteInPlace(fileName, text.bytes.data(), text.bytes.size());
+        result.failure = util::WriteInPlace(fileName, bytes.data(), bytes.size());
         if (!result.failure.empty()) {
             return result;
         }
@@ -152,8 +240,8 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
         return result;
     }
     result.written = true;
-    result.stamp = {true, text.bytes.size(), Digest(text.bytes.data(), text.bytes.size())};
-    result.bytes = std::move(text.bytes);
+    result.stamp = {true, bytes.size(), Digest(bytes.data(), bytes.size())};
+    result.bytes = std::move(bytes);
     return result;
 }
 
@@ -181,8 +269,13 @@ bool CheckMotion(Motion& motion, Refusal& refusal) {
         return false;
     }
     // Its text read as a file of those bytes is read, once: held to the
-    // motion, then checked.
-    MotionRead read = ReadMotionBytes(text.bytes, motion.file);
+    // motion, then checked, against the motion's own profile.
+    ProfileRead profile;
+    if (motion.profile) {
+        profile.found = true;
+        profile.profile = *motion.profile;
+    }
+    MotionRead read = ReadMotionBytes(text.bytes, motion.file, profile);
     refusal = CompareWithReading(motion, read.motion);
     if (refusal.Refused()) {
         return false;

@@ -4,11 +4,25 @@ from __future__ import annotations
 
 import os
 import time
-from typing import Optional
+from typing import TYPE_CHECKING, Any, Optional, Union
 
 from . import raw
 from ._loader import PathArgument
-from ._results import FileError, FormatError, RangeError, Result, Status, check, error_for
+from ._motion_library import encode_path
+from ._results import (
+    FileError,
+    FormatError,
+    RangeError,
+    Result,
+    Status,
+    check,
+    error_for,
+    path_errno,
+    with_errno,
+)
+
+if TYPE_CHECKING:
+    from .motion import Motion, ProfileArgument
 from .raw import _integer
 
 # The board's variables: numbers 0 to 255, values of 16 bits, signed or not.
@@ -30,16 +44,32 @@ def _variable_number(number: object, call: str, detail: str) -> int:
     return checked
 
 
-def load_motion(path: PathArgument) -> None:
+def load_motion(
+    path: "Union[PathArgument, Motion]",
+    *,
+    force: bool = False,
+    profile: "ProfileArgument" = None,
+) -> None:
     """Compiles a motion file and writes its image to the board.
 
     Args:
         path: the motion file, ``str`` or ``os.PathLike``; any characters.
+            Or a :class:`koltra2.motion.Motion`, whose text goes into a
+            private file of the user's alone (mode 0600) for the load, and is
+            removed after.
+        force: load even when the axis profile refuses a pose.
+        profile: the axis profile the poses are held to before anything is
+            sent: None for ``koltra2-axes.json`` beside the file, if there is
+            one (a Motion: its own profile); a path; False for none.
 
     Raises:
+        koltra2.motion.LimitError: a pose lies beyond its axis's limits in
+            the axis profile, or the profile cannot be read; nothing was sent.
         BusyError: a motion is running; nothing else was done.
         FileError: the name is empty or the file cannot be opened; it is
-            also an :class:`OSError` whose ``filename`` is ``path``.
+            also an :class:`OSError` whose ``filename`` is ``path``, and
+            whose ``errno`` says why where the file's status tells it
+            (``except FileNotFoundError`` catches a missing file).
         FormatError: the first line names no known format, or the motion
             cannot be compiled; nothing was sent. Its ``filename`` is
             ``path``.
@@ -52,6 +82,24 @@ def load_motion(path: PathArgument) -> None:
     0's nextIndex 5 names no pose``); ``findings`` holds all it found. Where
     the motion library cannot be loaded, the error is raised without them.
     """
+    from . import motion
+
+    if isinstance(path, motion.Motion):
+        model = path
+        if profile is not None and profile is not False and profile is not True:
+            model = motion.from_json(model.to_json())
+            with motion._Handle.of(model) as handle:
+                motion._call(
+                    "koltra2_motion_set_profile", handle.pointer, encode_path(profile)
+                )
+                model = handle.motion()
+        elif profile is False:
+            model = motion.from_json(model.to_json())
+            model.profile = None
+        motion._load_model(model, force, lambda name: load_motion(name, force=True, profile=False))
+        return
+    if not force:
+        motion._hold_to_profile(path, profile)
     code = raw.load_motion(path)
     detail = repr(os.fspath(path))
     if code in (Result.ERR_FILE, Result.ERR_FORMAT):
@@ -62,7 +110,7 @@ def load_motion(path: PathArgument) -> None:
         found = _refusal_detail(path)
         explanation, findings = found if found is not None else (None, [])
         error = FileError if code == Result.ERR_FILE else FormatError
-        raise error(
+        raised = error(
             code,
             "KOLTRA2_LoadMotion",
             detail,
@@ -70,6 +118,9 @@ def load_motion(path: PathArgument) -> None:
             explanation=explanation,
             findings=findings,
         )
+        if isinstance(raised, FileError):
+            raised = with_errno(raised, path_errno(path))
+        raise raised
     check(code, "KOLTRA2_LoadMotion", detail)
 
 

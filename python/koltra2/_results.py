@@ -3,8 +3,10 @@
 from __future__ import annotations
 
 import enum
+import errno
 import os
-from typing import Any, Dict, List, Optional, Type, Union
+import stat
+from typing import Any, Dict, List, Optional, Tuple, Type, TypeVar, Union
 
 
 class _NamedIntEnum(enum.IntEnum):
@@ -136,7 +138,10 @@ class _MotionFileError(Error):
 class FileError(_MotionFileError, OSError):
     """``KOLTRA2_ERR_FILE``: the motion file name is empty, or the file cannot be opened."""
 
-    # Also an OSError: ``errno`` is None, since the library does not say why.
+    # Also an OSError: where the file's status tells why, errno says so, and
+    # the error is an instance of the OSError that stands for it (with_errno),
+    # so that `except FileNotFoundError` catches a missing file; else errno is
+    # None.
 
     __module__ = "koltra2"
 
@@ -147,6 +152,72 @@ class FileError(_MotionFileError, OSError):
     def __str__(self) -> str:
         # The message of every Error, not OSError's "[Errno None] ...".
         return Exception.__str__(self)
+
+
+# The OSError that stands for each errno a file's status may tell.
+_ERRNO_ERRORS: Dict[int, Type[OSError]] = {
+    errno.ENOENT: FileNotFoundError,
+    errno.EACCES: PermissionError,
+    errno.EISDIR: IsADirectoryError,
+    errno.ENOTDIR: NotADirectoryError,
+}
+_FileErrorType = TypeVar("_FileErrorType", bound=OSError)
+_errno_classes: Dict[Tuple[type, int], type] = {}
+
+
+def errno_class(base: Type[_FileErrorType], number: Optional[int]) -> Type[_FileErrorType]:
+    """``base``, or a class of its name that is also the OSError standing for
+    ``number`` (FileNotFoundError for ENOENT, ...)."""
+    builtin = _ERRNO_ERRORS.get(number) if number is not None else None
+    if builtin is None or issubclass(base, builtin):
+        return base
+    key = (base, number if number is not None else 0)
+    if key not in _errno_classes:
+        _errno_classes[key] = type(
+            base.__name__,
+            (base, builtin),
+            {"__module__": base.__module__, "__qualname__": base.__qualname__,
+             "__doc__": base.__doc__},
+        )
+    made: Type[_FileErrorType] = _errno_classes[key]
+    return made
+
+
+def path_errno(path: "Union[str, bytes, os.PathLike[Any], None]", writing: bool = False) -> Optional[int]:
+    """Why a file cannot be opened, told from its status as the library
+    tells it (nothing is opened, so that a FIFO holds no one up): ENOENT,
+    EACCES, EISDIR, ENOTDIR, or None where the status forbids nothing of
+    these. For a file to be written, its folder's status and its own."""
+    if path is None:
+        return None
+    name = os.fsdecode(os.fspath(path))
+    if len(name) == 0:
+        return errno.ENOENT
+    try:
+        status = os.stat(name)
+    except OSError as error:
+        if writing and error.errno == errno.ENOENT:
+            folder = os.path.dirname(name) or os.curdir
+            return path_errno(folder) if not os.path.isdir(folder) else None
+        return error.errno
+    if stat.S_ISDIR(status.st_mode):
+        return errno.EISDIR
+    if not stat.S_ISREG(status.st_mode):
+        return None
+    if not os.access(name, os.W_OK if writing else os.R_OK):
+        return errno.EACCES
+    return None
+
+
+def with_errno(error: _FileErrorType, number: Optional[int]) -> _FileErrorType:
+    """The error as the OSError of ``number``, carrying it in ``errno`` and
+    its words in ``strerror``."""
+    if number is None:
+        return error
+    error.__class__ = errno_class(type(error), number)
+    error.errno = number
+    error.strerror = os.strerror(number)
+    return error
 
 
 class FormatError(_MotionFileError):

@@ -271,6 +271,18 @@ platform::FileHandle MotionFileHandle(MotionFile file) {
     return file->handle;
 }
 
+void SetMotionFilePosition(MotionFile file, std::uint32_t position) {
+    if (file == nullptr) {
+        return;
+    }
+    if (file->memory != nullptr) {
+        file->position = position;
+        return;
+    }
+    platform::SetFilePosition(MotionFileHandle(file), static_cast<std::int32_t>(position),
+                              SeekOrigin::Begin);
+}
+
 namespace {
 
 // Starts a run of reads at the platform's position: the encoding is decided

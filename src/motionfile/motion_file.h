@@ -97,6 +97,10 @@ std::uint32_t MotionFilePosition(MotionFile file);
 // wherever the position then stands, from the file itself, not from bytes
 // read before: take the handle anew for each such use.
 platform::FileHandle MotionFileHandle(MotionFile file);
+// Moves the position to `position` bytes from the start, as a holder of the
+// handle would with the platform's seek, for a file and for bytes in memory
+// alike: the next ReadMotionLine begins there.
+void SetMotionFilePosition(MotionFile file, std::uint32_t position);
 
 }  // namespace koltra2::motionfile
 

@@ -41,6 +41,10 @@ class ParseObserver {
         // image holds.
         bool stopped = false;
         LineState state;  // as the last line read left it
+        // The file position at which reading stopped: that of the read that
+        // gave no line, or, when it stopped at the node past the most, the
+        // position after that node's line.
+        std::uint32_t stopOffset = 0;
     };
     virtual void Finished(const End& end) = 0;
 

@@ -249,10 +249,12 @@ int ParseMotionFileV1R4(MotionNode** head, MotionNode** last, MotionNode** curre
     ParseState state;
     LineMeaning meaning;
     bool stopped = false;
+    std::uint32_t stopOffset = 0;
     for (;;) {
         const std::uint32_t offset = observer != nullptr ? MotionFilePosition(file) : 0;
         const int length = ReadMotionLine(lineBuffer, MAX_LINE_UNITS, file);
         if (length == 0) {
+            stopOffset = offset;
             break;
         }
         std::fill_n(field, fieldWritten, TextUnit{0});
@@ -271,6 +273,7 @@ int ParseMotionFileV1R4(MotionNode** head, MotionNode** last, MotionNode** curre
         // a file of any size costs no more than one of that many nodes.
         if (state.list.count > MAX_MOTION_NODES) {
             stopped = true;
+            stopOffset = observer != nullptr ? MotionFilePosition(file) : 0;
             break;
         }
     }
@@ -292,7 +295,7 @@ int ParseMotionFileV1R4(MotionNode** head, MotionNode** last, MotionNode** curre
         MoveStartNodeToHead(first);
     }
     if (observer != nullptr) {
-        observer->Finished({first, nodes, placement, stopped, state.line});
+        observer->Finished({first, nodes, placement, stopped, state.line, stopOffset});
     }
 
     if (head != nullptr) {

@@ -66,10 +66,12 @@ int ParseMotionFileWordN(MotionNode** head, MotionNode** last, MotionNode** firs
     NodeList list;
     bool failed = false;
     bool stopped = false;
+    std::uint32_t stopOffset = 0;
     for (;;) {
         const std::uint32_t offset = observer != nullptr ? MotionFilePosition(file) : 0;
         const int length = ReadMotionLine(lineBuffer, MAX_LINE_UNITS, file);
         if (length == 0) {
+            stopOffset = offset;
             break;
         }
         std::fill_n(field, fieldWritten, TextUnit{0});
@@ -99,6 +101,7 @@ int ParseMotionFileWordN(MotionNode** head, MotionNode** last, MotionNode** firs
         // of that many nodes.
         if (list.count > MAX_MOTION_NODES) {
             stopped = true;
+            stopOffset = observer != nullptr ? MotionFilePosition(file) : 0;
             break;
         }
     }
@@ -107,7 +110,7 @@ int ParseMotionFileWordN(MotionNode** head, MotionNode** last, MotionNode** firs
         FreeMotionNodes(list.head);
         list = NodeList{};
     } else if (observer != nullptr) {
-        observer->Finished({list.head, list.count, StartPlacement{}, stopped, state});
+        observer->Finished({list.head, list.count, StartPlacement{}, stopped, state, stopOffset});
     }
     StoreOut(head, list.head);
     StoreOut(last, list.tail);

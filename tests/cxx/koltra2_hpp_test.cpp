@@ -295,4 +295,49 @@ TEST_F(CppHeader, MotionsReadCompileAndWriteAsTheLoadReadsThem) {
     EXPECT_NE(Motion::CheckFile(Example("missing.txt")).find("\"cannot-open\""), std::string::npos);
 }
 
+// A motion made and edited through the header alone, by the library's rules:
+// a sweep played whole, an edit refused with its node, a pose no link
+// reaches named by the check.
+TEST_F(CppHeader, MakesAndEditsAMotionByTheLibrarysRules) {
+    using koltra2::motion::Motion;
+    Motion sweep = Motion::Create("POSEDEF_V1R4");
+    sweep.Append("StartMot");
+    for (int k = 0; k < 50; ++k) {
+        const std::size_t pose = sweep.Append("Pose");
+        sweep.Set(pose, "poseTime", 4);
+        sweep.SetAxis(pose, 0, 0x0800 + 16 * k);
+    }
+    sweep.Append("EndMot");
+    EXPECT_EQ(sweep.NodeCount(), 52u);
+    EXPECT_EQ(sweep.Get(1, "next"), 2);
+    EXPECT_EQ(sweep.Axis(50, 0), 0x0800 + 16 * 49);
+    sweep.Check();
+    EXPECT_TRUE(sweep.Findings().empty());
+    const fs::path file = fs::temp_directory_path() / "koltra2_hpp_sweep.txt";
+    sweep.Write(file);
+    koltra2::LoadMotion(file);
+    fs::remove(file);
+
+    try {
+        sweep.Move(3, 0);
+        FAIL() << "a move to node 0 went through";
+    } catch (const koltra2::motion::Error& error) {
+        EXPECT_EQ(error.code(), KOLTRA2_MOTION_ERR_REFUSED);
+        EXPECT_EQ(std::string(error.what()).rfind("node 3: ", 0), 0u) << error.what();
+    }
+    sweep.Set(1, "next", 3);
+    sweep.Check();
+    const std::vector<Motion::Finding> findings = sweep.Findings();
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].code, "unreachable");
+    EXPECT_EQ(findings[0].node, 2);
+    EXPECT_FALSE(findings[0].error);
+    EXPECT_EQ(sweep.LeftOut(), "");
+
+    const Motion steps = Motion::Sequence("POSEDEF_WORD_N", {10, 20}, 2, {1, 2, 3, 4});
+    EXPECT_EQ(steps.Kind(1), "Pose");
+    EXPECT_EQ(steps.Get(0, "nextIndex"), 1);
+    EXPECT_EQ(steps.Axis(1, 1), 4);
+}
+
 }  // namespace

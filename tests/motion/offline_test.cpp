@@ -106,8 +106,9 @@ TEST(FindingCodes, NameWhatEachFindingTells) {
         {"cut_line_utf16.txt", {"cut-line"}},
         {"keyword_before_node.txt", {"keyword-before-node"}},
         {"no_keyword.txt", {"no-keyword"}},
-        {"link_no_node.txt", {"link-no-node"}},
-        {"wordn_link_no_node.txt", {"link-no-node"}},
+        {"link_no_node.txt", {"link-no-node", "unreachable"}},
+        {"wordn_link_no_node.txt", {"link-no-node", "unreachable"}},
+        {"unreachable.txt", {"unreachable"}},
         {"second_startmot.txt", {"second-startmot"}},
         {"start_turned.txt", {"start-turned"}},
         {"too_many_values.txt", {"too-many-values"}},
@@ -117,7 +118,7 @@ TEST(FindingCodes, NameWhatEachFindingTells) {
         {"short_value_list.txt", {"short-value-list", "short-value-list"}},
         {"short_value_list_wordn.txt", {"short-value-list"}},
         {"missing_field.txt", {"missing-field"}},
-        {"missing_name.txt", {"missing-name"}},
+        {"missing_name.txt", {"missing-name", "unreachable"}},
         {"wide_field.txt", {"wide-field"}},
         {"wide_pose_time.txt", {"wide-pose-time"}},
         {"missing.txt", {"cannot-open"}},
@@ -134,7 +135,7 @@ TEST(FindingCodes, NameWhatEachFindingTells) {
         }
     }
     EXPECT_EQ(Codes(CheckMotionFile(Path("examples/start_not_first.txt"))),
-              std::vector<std::string>({"start-not-first"}));
+              std::vector<std::string>({"unreachable", "start-not-first", "unreachable"}));
 
     // Findings that no fixture above shows, from files written here.
     const std::string wordN = "_MOTION_FORMAT:[POSEDEF_WORD_N]\n_ENABLE_AXIS:[1]\n";

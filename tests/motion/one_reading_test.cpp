@@ -250,7 +250,8 @@ TEST_F(OneReading, TheBytesOfAFileReadOnceGiveWhatTheFileGives) {
                                               std::istreambuf_iterator<char>()};
         const MotionRead fromFile = ReadMotion(file.u16string(), "shown.txt");
         ASSERT_EQ(fromFile.result, KOLTRA2_OK);
-        const MotionRead fromBytes = ReadMotionBytes(bytes, "shown.txt");
+        const MotionRead fromBytes =
+            ReadMotionBytes(bytes, "shown.txt", ProfileBeside(file.u16string()));
         EXPECT_EQ(fromBytes.result, KOLTRA2_OK);
         EXPECT_EQ(fromBytes.motion.verdict, fromFile.motion.verdict);
         EXPECT_EQ(fromBytes.motion.findings, fromFile.motion.findings);

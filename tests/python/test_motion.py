@@ -114,7 +114,10 @@ def test_a_changed_motion_writes_back_what_was_changed_alone(tmp_path):
     changed = [line for line in path.read_bytes().split(b"\r\n") if line not in before.split(b"\r\n")]
     assert changed == [b"_POSE:[40][0x0800,0x0800,0x0D00,0x0800,0x0800,0x0800,0x0800,0x0800][[arm up]][00000000]"]
 
-    # The file changed since `wave` was read from it.
+    # Written, the motion stands for the file it wrote; changed on disk
+    # since, the file is not written over when it must be unchanged.
+    wave.write(path, unchanged_since_read=True)
+    path.write_bytes(path.read_bytes() + b"; changed by another hand\r\n")
     with pytest.raises(motion.ChangedError):
         wave.write(path, unchanged_since_read=True)
 
@@ -174,7 +177,8 @@ def test_a_compilers_refusal_is_a_format_error_not_the_writers():
         steps.compile()
     assert not isinstance(refused.value, motion.RefusedError)
     assert refused.value.name == "KOLTRA2_MOTION_ERR_FORMAT"
-    assert "a nextIndex names no node" in str(refused.value), str(refused.value)
+    # It names the node of the link fault, as check() does.
+    assert "node 0: its nextIndex 5 names no pose" in str(refused.value), str(refused.value)
 
 
 @pytest.mark.parametrize("example,own", [("wave.txt", "ansi"), ("sway_wordn_utf16.txt", "utf16")])
@@ -196,10 +200,10 @@ def test_a_word_n_pose_with_what_the_format_has_not_is_refused(field, value, tmp
     setattr(pose, field, value)
     steps = motion.Motion(format="POSEDEF_WORD_N", nodes=[pose])
     path = tmp_path / "steps.txt"
-    with pytest.raises(motion.Error, match=rf"nodes\[0\]: '{field}' is no field of it"):
+    with pytest.raises(ValueError, match=rf"nodes\[0\]\.{field}: POSEDEF_WORD_N poses have no"):
         steps.write(path)
     assert not path.exists()
-    with pytest.raises(motion.Error, match=rf"'{field}'"):
+    with pytest.raises(ValueError, match=rf"nodes\[0\]\.{field}"):
         steps.text()
 
 
@@ -214,3 +218,86 @@ def test_findings_of_a_code_past_the_first_few_are_counted_not_kept(tmp_path):
         assert sum(f.tally for f in findings) == 1000
     read = motion.read(path)
     assert motion.from_json(read.to_json()) == read
+
+
+PROFILED = SOURCE_DIR / "tests" / "data" / "profile" / "arm"
+
+
+def test_the_axis_profile_beside_a_file_names_its_axes_and_holds_its_poses(koltra2_sim, tmp_path):
+    within = motion.read(PROFILED / "within.txt")
+    assert within.profile is not None
+    assert [axis.name for axis in within.profile.axes] == ["base", "elbow", "grip"]
+    assert within.profile.axes[0].in_unit(1024) == pytest.approx(-90.02, abs=0.01)
+    assert within.findings == []
+    beyond = motion.read(PROFILED / "beyond.txt")
+    assert [(f.line, f.node, f.code) for f in beyond.findings if f.severity == "error"] == [
+        (6, 1, "beyond-axis-limit"), (10, 3, "beyond-axis-limit"), (12, 3, "beyond-axis-limit")]
+    # Read without it, or through another, the poses are held to that one.
+    assert motion.read(PROFILED / "beyond.txt", profile=False).profile is None
+    assert [f.code for f in motion.check(PROFILED / "beyond.txt", profile=False).findings] == [
+        "short-value-list"]
+
+    # The board hears nothing of a load the profile refuses, unless forced.
+    with pytest.raises(motion.LimitError) as refused:
+        koltra2.load_motion(PROFILED / "beyond.txt")
+    assert refused.value.node == 1 and len(refused.value.findings) == 3
+    assert koltra2_sim.read(0x201A00, 4) == bytes(4) and koltra2_sim.trace() == []
+    koltra2.load_motion(PROFILED / "beyond.txt", force=True)
+    assert koltra2_sim.read(0x201A00, 4) != bytes(4)
+
+    # A motion held in memory goes by its own profile.
+    within.nodes[1].axis_values[0] = 100
+    with pytest.raises(motion.LimitError, match="node 1's axis 0 \\(base\\) is 100"):
+        koltra2.load_motion(within)
+    koltra2.load_motion(within, profile=False)
+
+
+def test_a_motion_object_loads_through_a_private_file_that_is_gone_after(koltra2_sim, monkeypatch):
+    seen = []
+    load = koltra2.raw.load_motion
+
+    def watched(path):
+        seen.append((str(path), os.stat(path).st_mode & 0o777))
+        return load(path)
+
+    monkeypatch.setattr(koltra2.raw, "load_motion", watched)
+    wave = motion.read(WAVE)
+    koltra2.load_motion(wave)
+    assert koltra2_sim.read(0x201A00, len(wave.compile().data)) == wave.compile().data
+    [(name, mode)] = seen
+    assert mode == 0o600 and not os.path.exists(name)
+
+
+def test_a_file_written_back_keeps_its_lines_and_twice_over(tmp_path):
+    path = tmp_path / "noted.txt"
+    text = WAVE.read_bytes().replace(b"\r\n", b"\n").replace(
+        b"_MOTION_INFO:[[arm up]]", b"; the arm goes up\n_MOTION_INFO:[[arm up]]")
+    path.write_bytes(text)
+    wave = motion.read(path)
+    wave.nodes[2].pose_time = 41
+    assert wave.write(path) is None
+    once = path.read_bytes()
+    assert b"\r" not in once and b"; the arm goes up\n" in once
+    assert [line for line in once.split(b"\n") if line not in text.split(b"\n")] == [
+        b"_POSE:[41][0x0800,0x0800,0x0C00,0x0800,0x0800,0x0800,0x0800,0x0800][[arm up]][00000000]"]
+    # The motion stands for the file written: written again, it keeps still.
+    wave.remove(3)
+    wave.write(path)
+    twice = path.read_bytes()
+    assert b"; the arm goes up\n" in twice and b"\r" not in twice
+    assert b"[[wave left]]" not in twice
+
+
+def test_a_file_read_in_part_is_not_written_over_and_the_loss_is_told(tmp_path):
+    path = tmp_path / "cut.txt"
+    text = (b"_MOTION_FORMAT:[POSEDEF_WORD_N]\n_ENABLE_AXIS:[1]\n_POSE:[30][0x0800][-1][-1]\n"
+            b"\n_POSE:[30][0x0900][-1][-1]\n")
+    path.write_bytes(text)
+    cut = motion.read(path)
+    assert cut.unread is not None and (cut.unread.from_line, cut.unread.nodes) == (4, 1)
+    with pytest.raises(motion.RefusedError, match="reads it only in part"):
+        cut.write(path)
+    assert path.read_bytes() == text
+    left_out = cut.write(tmp_path / "whole.txt")
+    assert left_out == (f"lines 4 to 5 of {path} (1 line of text, which hold node 1 as the file "
+                        "numbers them): the library's reading stops at line 4, which is empty")

@@ -47,16 +47,16 @@ CASES = [
     # Refused: pose 1's nextIndex names no pose; pose 2 is left unreached.
     Case("tests/data/show/refused_wordn.txt", nodes=3, next_links=[(0, 1)],
          dangling=[(1, "next")], axes=2, poses_on_path=2, unreachable=1,
-         nodes_with_findings=1),
+         nodes_with_findings=2),
     # No start node in the file: the library adds node 0; pose times of 300.
     Case("tests/data/show/default_start.txt", nodes=3, next_links=chain(2), axes=2,
          poses_on_path=2, nodes_with_findings=2),
     # The start node moved to the head: its next, node 0 of the file, is now itself.
     Case("examples/start_not_first.txt", nodes=3, next_links=[(0, 0), (1, 2)], axes=2,
-         unreachable=2, nodes_with_findings=1, loops_back_to=0),
+         unreachable=2, nodes_with_findings=3, loops_back_to=0),
     Case("tests/data/check/link_no_node.txt", nodes=3, next_links=[(0, 1)],
          dangling=[(1, "next")], axes=2, poses_on_path=1, unreachable=1,
-         nodes_with_findings=1),
+         nodes_with_findings=2),
     # Names that are HTML and DOT.
     Case("tests/data/show/hostile_name.txt", nodes=3, next_links=chain(2), axes=1,
          poses_on_path=2),

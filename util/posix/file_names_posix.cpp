@@ -32,4 +32,12 @@ bool FileNameFromUtf16(std::u16string_view name, std::string& out) {
     return true;
 }
 
+std::u16string FileBeside(std::u16string_view file, std::u16string_view name) {
+    const std::size_t slash = file.rfind(u'/');
+    std::u16string beside(slash == std::u16string_view::npos ? std::u16string_view()
+                                                             : file.substr(0, slash + 1));
+    beside += name;
+    return beside;
+}
+
 }  // namespace koltra2::util

@@ -13,4 +13,12 @@ bool FileNameFromUtf16(std::u16string_view name, std::string& out) {
     return true;
 }
 
+std::u16string FileBeside(std::u16string_view file, std::u16string_view name) {
+    const std::size_t separator = file.find_last_of(u"/\\:");
+    std::u16string beside(separator == std::u16string_view::npos ? std::u16string_view()
+                                                                 : file.substr(0, separator + 1));
+    beside += name;
+    return beside;
+}
+
 }  // namespace koltra2::util

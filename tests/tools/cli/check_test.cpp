@@ -8,6 +8,8 @@
 #include <unistd.h>
 #endif
 
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -112,11 +114,15 @@ const std::vector<CheckCase> CASES = {
     CheckCase{"link_no_node.txt",
               1,
               {":5: warning: _MOTION_INFO: nextIndex 5 of node 1 names no node (the nodes "
-               "are 0 to 2); the motion ends after this node"}},
+               "are 0 to 2); the motion ends after this node",
+               ":7: warning: node 2 is reached by no link from the start: the image holds it, "
+               "but the board never runs it"}},
     CheckCase{"wordn_link_no_node.txt",
               2,
               {":3: error: _POSE: pose 0's nextIndex 7 names no pose (the poses are 0 to 1); "
-               "the library refuses the file (KOLTRA2_ERR_FORMAT)"}},
+               "the library refuses the file (KOLTRA2_ERR_FORMAT)",
+               ":4: warning: pose 1 is reached by no link from the first pose: the image holds "
+               "it, but the board never runs it"}},
     CheckCase{"second_startmot.txt",
               1,
               {":6: warning: a second _STARTMOT (the first is on line 4); the library "
@@ -163,7 +169,15 @@ const std::vector<CheckCase> CASES = {
     CheckCase{"missing_name.txt",
               1,
               {":5: warning: _MOTION_INFO: the name field [[...]] is missing; it and every "
-               "field after it read as empty, so all six numbers read 0"}},
+               "field after it read as empty, so all six numbers read 0",
+               ":7: warning: node 2 is reached by no link from the start: the image holds it, "
+               "but the board never runs it"}},
+    // Reached by a jump alone, or by no link at all, behind the start node
+    // the library adds: node numbers are the list's, one on from the file's.
+    CheckCase{"unreachable.txt",
+              1,
+              {":11: warning: node 5 is reached by no link from the start: the image holds it, "
+               "but the board never runs it"}},
     CheckCase{"wide_field.txt",
               1,
               {":6: warning: _VARCON: the left variable 300 does not fit in 8 bits; the "
@@ -191,16 +205,24 @@ TEST(Check, ErrorsAreExactlyTheLibrarysRefusals) {
     }
 }
 
-// The example the README's tour checks: its one warning, as it shows it.
+// The example the README's tour checks: its warnings, as it shows them.
+// The start node's link to node 0 leads to itself once moved, so the pose
+// and the end are reached by no link.
 TEST(Check, WarnsOfTheExampleWhoseStartNodeIsNotFirst) {
     const std::string file = "examples/start_not_first.txt";
     const ToolRun run = RunTool({"check", file});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, file +
+                           ":3: warning: node 1 is reached by no link from the start: the image "
+                           "holds it, but the board never runs it\n" +
+                           file +
                            ":6: warning: the start node is node 1 (line 5), not the first node: "
                            "the library moves it to the head by exchanging its contents with "
                            "node 0's (line 3), so links that named either node now lead to the "
-                           "other (node 1's next)\n");
+                           "other (node 1's next)\n" +
+                           file +
+                           ":7: warning: node 2 is reached by no link from the start: the image "
+                           "holds it, but the board never runs it\n");
     EXPECT_EQ(RunTool({"compile", file}).status, 0);
 }
 
@@ -576,6 +598,32 @@ TEST(Check, AFileThatCannotBeOpenedIsARefusal) {
     EXPECT_EQ(run.out,
               "tests/data/check/missing.txt: error: the file cannot be opened: there is no such "
               "file (KOLTRA2_ERR_FILE)\n");
+}
+
+// The axis profile's errors refuse a load, so check says so in its status;
+// named by --profile, another profile is held to; without one, nothing of it.
+TEST(CheckProfile, AValueBeyondALimitIsAnErrorThatALoadRefuses) {
+    const std::string file = "tests/data/profile/arm/beyond_wordn.txt";
+    const ToolRun run = RunTool({"check", file});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, file +
+                           ":4: error: node 1's axis 0 (base) is 3073 (0x0C01), above its "
+                           "highest, 3072, in the axis profile "
+                           "tests/data/profile/arm/koltra2-axes.json\n");
+    EXPECT_EQ(run.err, "koltra2: check " + file +
+                           ": a load refuses it, as the axis profile does: 1 error, 0 warnings\n");
+    EXPECT_EQ(RunTool({"check", "tests/data/profile/arm/within.txt"}).status, 0);
+
+    const std::string copy = TempDir() + "/beyond_wordn.txt";
+    std::filesystem::copy_file(SourcePath(file), copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(RunTool({"check", copy}).status, 0);
+    const ToolRun named =
+        RunTool({"check", "--json", copy, "--profile", "tests/data/profile/arm/koltra2-axes.json"});
+    EXPECT_EQ(named.status, 2);
+    const nlohmann::json document = nlohmann::json::parse(named.out);
+    EXPECT_EQ(document["files"][0]["findings"][0]["code"], "beyond-axis-limit");
+    EXPECT_EQ(document["files"][0]["findings"][0]["severity"], "error");
 }
 
 }  // namespace

@@ -141,5 +141,48 @@ TEST(Convert, ReadsTheCommandLineAsEveryCommandDoes) {
     }
 }
 
+// Into the file it was read from, convert keeps the file's lines: as it
+// was when nothing changes, its notes and ends in another encoding too. A
+// file the library reads in part is not written over, and written
+// elsewhere, convert says what the new file leaves out.
+TEST(Convert, IntoTheSameFileKeepsItsLines) {
+    const std::string dir = TempDir();
+    const auto text = [](const std::string& path) {
+        const std::vector<std::uint8_t> bytes = ReadBytes(path);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string file = dir + "/noted.txt";
+    const std::string noted =
+        "_MOTION_FORMAT:[POSEDEF_WORD_N]\n; two steps\n_ENABLE_AXIS:[1]\n"
+        "_POSE:[ 30 ][0x0800][1][-1]\n_POSE:[30][0x0900][-1][-1]\n";
+    WriteText(file, noted);
+    ToolRun run = RunTool({"convert", file, "-o", file});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(text(file), noted);
+    run = RunTool({"convert", file, "-o", file, "--encoding", "utf16"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string wide = text(file);
+    ASSERT_EQ(wide.substr(0, 2), "\xFF\xFE");
+    std::string narrow;
+    for (std::size_t k = 2; k + 1 < wide.size(); k += 2) {
+        EXPECT_EQ(wide[k + 1], 0);
+        narrow += wide[k];
+    }
+    EXPECT_EQ(narrow, noted);
+
+    const std::string cut = dir + "/cut.txt";
+    const std::string partial = noted + "\n_POSE:[30][0x0A00][-1][-1]\n";
+    WriteText(cut, partial);
+    run = RunTool({"convert", cut, "-o", cut});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("the library reads it only in part"), std::string::npos) << run.err;
+    EXPECT_EQ(text(cut), partial);
+    run = RunTool({"convert", cut, "-o", dir + "/whole.txt"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("note: " + dir + "/whole.txt leaves out lines 6 to 7 of " + cut),
+              std::string::npos)
+        << run.err;
+}
+
 }  // namespace
 }  // namespace koltra2::clitest

@@ -182,7 +182,7 @@ TEST(JsonCheck, MayComeBeforeTheCommand) {
     const ToolRun after = RunTool({"check", "--json", "examples/start_not_first.txt"});
     EXPECT_EQ(first.status, 1);
     EXPECT_EQ(first.out, after.out);
-    EXPECT_EQ(Document(first)["files"][0]["findings"][0]["code"], "start-not-first");
+    EXPECT_EQ(Document(first)["files"][0]["findings"][1]["code"], "start-not-first");
 }
 
 // The file as a whole has no line: null, not 0.

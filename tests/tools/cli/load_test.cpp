@@ -345,5 +345,48 @@ TEST(Load, TraceShowsEachChunkPushed) {
     EXPECT_EQ(run.err.find("zqWritePush(0x201CEE"), std::string::npos);
 }
 
+// A pose beyond its axis's limits in the axis profile beside the file
+// never reaches the board: no call is made, not even the status question,
+// unless --force; with --profile the profile named is held to instead.
+TEST(LoadProfile, APoseBeyondALimitIsRefusedBeforeTheBoardHearsAnything) {
+    const std::string file = "tests/data/profile/arm/beyond.txt";
+    const std::string span = DumpLength(CompiledImage(file));
+    const ToolRun refused =
+        RunTool({"--trace", "load", file, "play", "1", "--board-dump", "0x201A00", span});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.find("zq"), std::string::npos) << refused.err;
+    EXPECT_EQ(DumpedBytes(refused.out, MOTION_IMAGE_BASE),
+              Bytes(static_cast<std::size_t>(std::stoul(span)), 0));
+    EXPECT_NE(refused.err.find("koltra2: load " + file +
+                               ": nothing was sent: the axis profile refuses it (3 errors); the "
+                               "first: " +
+                               file + ":6: error: node 1's axis 1 (elbow) is 3585"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("; --force loads it all the same"), std::string::npos);
+
+    const ToolRun forced = RunTool({"--force", "load", file});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(Lines(forced.out)[0], "load " + file + ": KOLTRA2_OK");
+
+    // The same motion beside no profile loads; named one, it is held to it.
+    const std::string copy = TempDir() + "/beyond.txt";
+    std::filesystem::copy_file(SourcePath(file), copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(RunTool({"load", copy}).status, 0);
+    const ToolRun named =
+        RunTool({"load", copy, "--profile", "tests/data/profile/arm/koltra2-axes.json"});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_NE(named.err.find("the axis profile refuses it"), std::string::npos) << named.err;
+    // A profile that cannot be read refuses too: its limits cannot be held.
+    const ToolRun missing = RunTool({"load", copy, "--profile", "tests/data/profile/none.json"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("the axis profile cannot be read: "
+                               "tests/data/profile/none.json: there is no such file"),
+              std::string::npos)
+        << missing.err;
+    EXPECT_EQ(RunTool({"load", "tests/data/profile/arm/within.txt"}).status, 0);
+}
+
 }  // namespace
 }  // namespace koltra2::clitest

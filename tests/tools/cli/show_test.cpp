@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         NodeSays{"examples/start_not_first.txt", 0,
                  "warning start-not-first (line 6): the start node is", true},
         NodeSays{"examples/start_not_first.txt", 1, "moved here", true},
-        NodeSays{"examples/start_not_first.txt", 1, "warning", false},
+        NodeSays{"examples/start_not_first.txt", 1, "warning unreachable (line 3)", true},
         NodeSays{"examples/start_not_first.txt", 1, "no link from the start node", true},
         // A refused file still shows its nodes; a line that makes no node
         // puts its finding on none.
@@ -314,7 +314,23 @@ INSTANTIATE_TEST_SUITE_P(
         // The first pose gives one value under an axis count of 1; the
         // second, under 3, gives three.
         Plotted{"tests/data/show/axis_count_grows.txt",
-                "time,axis0,axis1,axis2\n10,256,0,0\n30,1024,1280,1536\n"}));
+                "time,axis0,axis1,axis2\n10,256,0,0\n30,1024,1280,1536\n"},
+        // An axis profile beside it: the axes by name, and the board's time
+        // bytes in its seconds.
+        Plotted{"tests/data/profile/arm/within.txt",
+                "time,seconds,base,elbow,grip\n30,0.3,1024,3584,1000\n60,0.6,3072,512,0\n"}));
+
+// The page names the axes of the profile beside the file, and says how long
+// the path takes on the board.
+TEST(Show, NamesTheAxesOfTheProfileAndTellsSeconds) {
+    const std::string page = TempDir() + "/within.html";
+    const ToolRun run = RunTool({"show", "tests/data/profile/arm/within.txt", "-o", page});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = ReadText(page);
+    EXPECT_NE(html.find("</span>axis 1 elbow</button>"), std::string::npos);
+    EXPECT_NE(html.find("the path takes 0.6 s."), std::string::npos);
+    EXPECT_NE(html.find("axis 0 (base): 1024 (0x0400, -90.02 deg)"), std::string::npos);
+}
 
 TEST(Plot, WritesTheFileNamedByO) {
     const std::string csv = TempDir() + "/steps.csv";

@@ -571,8 +571,9 @@ def test_one_axis_moved_with_its_slider_is_saved_in_that_value_alone(browser, se
     assert "the version it replaced is kept as wave.txt.bak" in by_id(browser, "editor-result").text
     until(browser, lambda: editor_state(browser) == "saved", "the saved motion to open again")
     saved = read_bytes(path)
-    # The writer's lines end in CR LF; the file's own lines are kept but one value.
-    assert saved.count(b"\r\n") == saved.count(b"\n")
+    # The file's own lines are kept, their ends too, but one value.
+    assert saved.count(b"\r\n") == original.count(b"\r\n")
+    assert saved.count(b"\n") == original.count(b"\n")
     before, after = original.decode("cp1252").splitlines(), saved.decode("cp1252").splitlines()
     assert len(after) == len(before)
     assert [k for k, (a, b) in enumerate(zip(before, after)) if a != b] == [7]

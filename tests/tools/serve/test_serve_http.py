@@ -461,6 +461,38 @@ def test_a_save_writes_through_the_writer_and_keeps_the_old_version(served):
     os.remove(path + ".bak")
 
 
+def test_a_save_keeps_the_files_lines_and_refuses_a_file_read_in_part(served):
+    path = os.path.join(served.folder, "cut.txt")
+    text = (b"_MOTION_FORMAT:[POSEDEF_WORD_N]\n; two poses\n_ENABLE_AXIS:[1]\n"
+            b"_POSE:[30][0x0800][1][-1]\n_POSE:[30][0x0900][-1][-1]\n")
+    with open(path, "wb") as f:
+        f.write(text)
+    try:
+        status, document = served.ask("GET", "/api/motion?file=cut.txt")
+        assert status == 200, document
+        status, saved = served.ask("PUT", "/api/motion?file=cut.txt",
+                                   save_body(with_node(document["model"], 1, poseTime=31),
+                                             document["model"]["fileStamp"]))
+        assert status == 200 and saved["kept"] is True and saved["leftOut"] is None, saved
+        with open(path, "rb") as f:
+            assert f.read() == text.replace(b"_POSE:[30][0x0900]", b"_POSE:[31][0x0900]")
+        # Text after an empty line, which the library never reads.
+        with open(path, "ab") as f:
+            f.write(b"\n_POSE:[30][0x0A00][-1][-1]\n")
+        with open(path, "rb") as f:
+            before = f.read()
+        status, document = served.ask("GET", "/api/motion?file=cut.txt")
+        status, refused = served.ask("PUT", "/api/motion?file=cut.txt",
+                                     save_body(document["model"], document["model"]["fileStamp"]))
+        assert status == 422 and "reads it only in part" in refused["error"], refused
+        with open(path, "rb") as f:
+            assert f.read() == before
+    finally:
+        for name in (path, path + ".bak"):
+            if os.path.exists(name):
+                os.remove(name)
+
+
 def test_a_motion_held_in_the_page_is_checked_as_it_stands(served):
     model, _ = wave_model(served)
     status, report = served.ask("POST", "/api/motion/check", {"model": model})

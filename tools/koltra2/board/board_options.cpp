@@ -140,8 +140,18 @@ const std::vector<Term>& BoardOptionTerms() {
          .setting = &BoardOptions::quiet},
         {.name = "--force",
          .help = "load and play even when the board's status cannot be\n"
-                 "read first, as the library itself does",
+                 "read first, as the library itself does; load a motion\n"
+                 "even when its poses lie beyond the axis profile's limits",
          .setting = &BoardOptions::force},
+        {.name = "--profile",
+         .help = "hold a load's poses to the axis profile PROFILE rather\n"
+                 "than to koltra2-axes.json beside its file, if there is one",
+         .values = {{.shown = "PROFILE", .kind = Kind::File, .noun = "axis profile"}},
+         .apply =
+             [](const std::vector<Value>& values, BoardOptions& options) {
+                 options.profile = values[0].text;
+                 return std::string();
+             }},
     };
     return rows;
 }

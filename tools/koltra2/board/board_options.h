@@ -32,7 +32,10 @@ struct BoardOptions {
     bool json = false;    // one JSON document on stdout
     bool strict = false;  // a load the checker warns about is refused
     bool quiet = false;   // the checker's warnings are not printed
-    bool force = false;   // a load or a play goes on when the status cannot be read
+    // A load or a play goes on when the status cannot be read; a load, when
+    // a pose lies beyond the axis profile's limits.
+    bool force = false;
+    std::string profile;  // --profile: the axis profile a load holds to; empty for the one beside
     // The options given that need the back door, each once, in their order.
     std::vector<std::string> backDoorOptions;
 };

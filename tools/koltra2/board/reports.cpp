@@ -4,8 +4,10 @@
 
 #include "KOLTRA2_SDK.h"
 #include "cli/exits.h"
+#include "cli/input_operand.h"
 #include "model/motion_json.h"
 #include "system/output.h"
+#include "utf.h"
 
 namespace koltra2::cli {
 
@@ -69,6 +71,21 @@ int FailWithDocument(bool json, Json document, const std::string& what) {
         PrintJson(document);
     }
     return Fail(what);
+}
+
+motion::ProfileRead OperandProfile(const InputOperand& file, const std::string& named) {
+    if (!named.empty()) {
+        return motion::ReadProfile(util::FileNameToUtf16(named), named);
+    }
+    if (file.IsStandardInput()) {
+        return {};
+    }
+    return motion::ProfileBeside(file.LibraryName());
+}
+
+bool ProfileError(const motion::Finding& finding) {
+    return finding.severity == motion::Severity::Error &&
+           (finding.code == "beyond-axis-limit" || finding.code == "bad-profile");
 }
 
 }  // namespace koltra2::cli

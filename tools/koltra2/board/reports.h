@@ -40,6 +40,18 @@ std::string HexBytes(const std::vector<std::uint8_t>& bytes);
 // of a finding (model/motion_json.h), the file named `file`.
 Json FindingJson(const std::string& file, const motion::Finding& finding);
 
+class InputOperand;
+
+// The axis profile a motion file operand's poses are held to: the file
+// `named` names (--profile) when it is not empty, else koltra2-axes.json
+// beside the file the operand names (none for standard input).
+motion::ProfileRead OperandProfile(const InputOperand& file, const std::string& named);
+
+// True when a finding is an error of the axis profile's (a value beyond an
+// axis's limits, a profile that cannot be read), which the library's verdict
+// does not show and a load holds to.
+bool ProfileError(const motion::Finding& finding);
+
 // The document on stdout, with one line feed after it. Text that is not
 // UTF-8 (a file name of other bytes) is written with U+FFFD in its place.
 void PrintJson(const Json& document);

@@ -175,6 +175,17 @@ Term OutputOption(const char* shown, const char* help) {
             .values = {{.shown = shown, .kind = ValueKind::File, .noun = "file"}}};
 }
 
+const Term& ProfileOption() {
+    static const Term term = {
+        .name = "--profile",
+        .help =
+            "hold the poses to the axis profile PROFILE rather than\n"
+            "to koltra2-axes.json beside the file, if there is one\n"
+            "(docs/axis-profile.md)",
+        .values = {{.shown = "PROFILE", .kind = ValueKind::File, .noun = "axis profile"}}};
+    return term;
+}
+
 const Term& MotionFileArgument() {
     static const Term term = {
         .values = {{.shown = "FILE", .kind = ValueKind::File, .noun = "motion file"}}};

@@ -104,6 +104,9 @@ const Term& JsonOption();
 Term OutputOption(const char* shown, const char* help);
 // The one motion file that compile, show, graph and plot read.
 const Term& MotionFileArgument();
+// --profile, the axis profile that check, show, graph, plot and load hold
+// the poses to, rather than koltra2-axes.json beside the file.
+const Term& ProfileOption();
 
 }  // namespace koltra2::cli
 

@@ -25,7 +25,7 @@ constexpr int CHECK_CLEAN = 0;
 constexpr int CHECK_WARNINGS = 1;
 constexpr int CHECK_REFUSED = 2;
 
-int CheckOneFile(const std::string& operand, bool json, Json& files) {
+int CheckOneFile(const std::string& operand, bool json, const std::string& profile, Json& files) {
     InputOperand file(operand);
     const std::string& shown = file.Shown();
     std::string failure;
@@ -41,7 +41,8 @@ int CheckOneFile(const std::string& operand, bool json, Json& files) {
         }
         return CHECK_REFUSED;
     }
-    const motion::CheckReport report = motion::CheckMotionFile(file.LibraryName());
+    const motion::CheckReport report =
+        motion::CheckMotionFile(file.LibraryName(), OperandProfile(file, profile));
     std::size_t warnings = 0;
     std::size_t errors = 0;
     Json findings = Json::array();
@@ -67,10 +68,17 @@ int CheckOneFile(const std::string& operand, bool json, Json& files) {
             Fail("check " + shown + ": the library would refuse it (" + ResultName(report.result) +
                  "): " + Plural(errors, "error") + ", " + Plural(warnings, "warning"));
         }
-    } else if (warnings > 0 || errors > 0) {
+    } else if (errors > 0) {
+        // The library loads it, and the axis profile refuses it: so does a load.
+        status = CHECK_REFUSED;
+        if (!json) {
+            Fail("check " + shown + ": a load refuses it, as the axis profile does: " +
+                 Plural(errors, "error") + ", " + Plural(warnings, "warning"));
+        }
+    } else if (warnings > 0) {
         status = CHECK_WARNINGS;
         if (!json) {
-            Fail("check " + shown + ": " + Plural(warnings + errors, "warning"));
+            Fail("check " + shown + ": " + Plural(warnings, "warning"));
         }
     }
     if (json) {
@@ -87,7 +95,8 @@ int RunCheck(const CommandLine& line) {
     Json files = Json::array();
     int worst = CHECK_CLEAN;
     for (const std::string& operand : line.operands) {
-        const int status = CheckOneFile(operand, json, files);
+        const int status = CheckOneFile(
+            operand, json, line.Has("--profile") ? line.Text("--profile") : std::string(), files);
         worst = status > worst ? status : worst;
     }
     if (json) {
@@ -103,6 +112,7 @@ const ToolCommand& CheckCommand() {
         "check",
         {{.values = {{.shown = "FILE", .kind = ValueKind::File, .noun = "motion file"}},
           .several = true},
+         ProfileOption(),
          JsonOption()},
         "point out what the library accepts but was likely not meant",
         WithFacts(R"(Reads each FILE as the library does and reports, as 'FILE:LINE: warning: ...'
@@ -112,13 +122,16 @@ reading early, lines cut at the length limit, lines with no keyword or before
 the first node, links that name no node, start nodes out of place or turned
 into other kinds, value lists longer or shorter than the axis count,
 positions that read as 0, missing fields and numbers too wide for their
-field, more nodes than an image holds. A file the library cannot open is
+field, more nodes than an image holds, nodes that no link reaches; and,
+with an axis profile (koltra2-axes.json beside FILE, or --profile), each
+pose value outside its axis's limits, as an error. A file the library cannot open is
 not opened again: its status tells why (no such file, a directory, a FIFO
 or a device rather than a regular file, permission denied). Time grows with
 the file's length, and the file is never held whole. FILE '-' is standard
 input, copied into a temporary file first (at most {input MiB} MiB).
 Exit status, the worst of the files': 0 and no output when every file is
-clean, 1 warnings, 2 the library would refuse a file.
+clean, 1 warnings, 2 the library would refuse a file, or a load would (the
+axis profile's errors).
 )"),
         RunCheck};
     return row;

@@ -105,6 +105,10 @@ int RunConvert(const CommandLine& line) {
             return Fail(cannot + written.Text() +
                         (written.readOnly ? " (--replace-read-only replaces it)" : ""));
         }
+        if (!written.leftOut.empty()) {
+            system::PrintLine(stderr, "koltra2: convert " + shown + ": note: " + output +
+                                          " leaves out " + written.leftOut);
+        }
         system::PrintLine(stdout, output + ": " + Summary(motion, motion.encoding));
         return EXIT_OK;
     }
@@ -159,7 +163,12 @@ is written in one canonical form, CR LF lines, its start node first, into a
 new file beside OUT, which is read back through the library's parser and
 renamed over OUT only when the library reads the motion from it unchanged:
 a refusal or a failure leaves OUT as it was. A read-only OUT is refused;
---replace-read-only replaces a motion file even so. What the format or the
+--replace-read-only replaces a motion file even so. Into the file it was
+read from (OUT the same as IN), the motion keeps that file's every line but
+those of the nodes that changed and the links that must: line endings,
+spacing, notes. A file the library reads only in part (text after an empty
+line, more nodes than an image holds) is not written over; written
+elsewhere, the note says what the new file leaves out. What the format or the
 encoding cannot hold is refused with the node and the reason: a control
 step, flags or 62 axes in POSEDEF_WORD_N, a value out of its field's range,
 a name that 8-bit text cannot carry. POSEDEF_WORD_N has no node names,

@@ -68,7 +68,7 @@ const ToolCommand& GraphCommand() {
     static const ToolCommand row = {
         "graph",
         {MotionFileArgument(), OutputOption("DOT", "write the graph to DOT rather than to stdout"),
-         JsonOption()},
+         ProfileOption(), JsonOption()},
         "FILE's node graph in Graphviz DOT",
         R"(Writes FILE's node graph in Graphviz DOT: nodes n0, n1, ... in list
 order, next links solid, loops dashed, conditions dotted, a link that names

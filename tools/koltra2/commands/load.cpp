@@ -5,6 +5,7 @@
 
 #include "KOLTRA2_SDK.h"
 #include "board/board_run.h"
+#include "board/reports.h"
 #include "cli/help.h"
 #include "cli/input_operand.h"
 #include "commands/commands.h"
@@ -38,7 +39,8 @@ bool RunLoad(BoardRun& run, const Command& command) {
     // checked offline gives what an author should hear before anything is
     // sent, the image's length for the progress, and the reason for a
     // refusal.
-    const motion::CheckedMotion checked = motion::CompileAndCheckMotion(name);
+    const motion::CheckedMotion checked =
+        motion::CompileAndCheckMotion(name, OperandProfile(file, run.Options().profile));
     const motion::OfflineMotion& offline = checked.motion;
     // A refusal is told by the load's own result and reason. A file of many
     // lines may bring many warnings: they go out a block at a time, and the
@@ -66,6 +68,24 @@ bool RunLoad(BoardRun& run, const Command& command) {
         return run.Fail(command,
                         "--strict: nothing was sent: " + FindingCount(checked.check) +
                             "; the first: " + FindingText(file.Shown(), checked.check.findings[0]));
+    }
+    // What the library loads, and the axis profile refuses, the board does
+    // not hear of, unless forced.
+    if (!run.Options().force) {
+        std::size_t beyond = 0;
+        const motion::Finding* first = nullptr;
+        for (const motion::Finding& d : checked.check.findings) {
+            if (ProfileError(d)) {
+                first = first == nullptr ? &d : first;
+                beyond += static_cast<std::size_t>(d.Tally());
+            }
+        }
+        if (first != nullptr && offline.verdict.result == KOLTRA2_OK) {
+            return run.Fail(command, "nothing was sent: the axis profile refuses it (" +
+                                         Plural(beyond, "error") +
+                                         "); the first: " + FindingText(file.Shown(), *first) +
+                                         "; --force loads it all the same");
+        }
     }
     if (!StatusReadFirst(run, command, "loaded", "loads")) {
         return false;

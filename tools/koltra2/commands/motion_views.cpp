@@ -13,7 +13,8 @@ namespace koltra2::cli {
 
 using motion::MotionView;
 
-int BuildView(const std::string& command, bool json, InputOperand& file, MotionView& view) {
+int BuildView(const std::string& command, bool json, InputOperand& file, const CommandLine& line,
+              MotionView& view) {
     const auto refuse = [&](const Json& result, const std::string& reason) {
         return FailWithDocument(json,
                                 {{"file", file.Shown()}, {"result", result}, {"reason", reason}},
@@ -23,7 +24,9 @@ int BuildView(const std::string& command, bool json, InputOperand& file, MotionV
     if (!PrepareMotionFile(file, failure)) {
         return refuse(nullptr, failure);
     }
-    view = motion::BuildMotionView(file.LibraryName());
+    view = motion::BuildMotionView(
+        file.LibraryName(),
+        OperandProfile(file, line.Has("--profile") ? line.Text("--profile") : std::string()));
     const motion::Verdict& verdict = view.motion.verdict;
     if (verdict.result == KOLTRA2_ERR_FILE) {
         return refuse(ResultJson(verdict.result), verdict.reason);
@@ -67,7 +70,7 @@ int RunShowing(const std::string& command, const CommandLine& line,
                           command);
     }
     MotionView view;
-    if (const int status = BuildView(command, json, file, view); status >= 0) {
+    if (const int status = BuildView(command, json, file, line, view); status >= 0) {
         return status;
     }
     if (json) {

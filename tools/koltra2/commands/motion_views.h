@@ -18,7 +18,8 @@ namespace koltra2::cli {
 
 // Reads the operand into a model; the failure's exit status when there is
 // nothing to show (the file cannot be opened or read), -1 to go on.
-int BuildView(const std::string& command, bool json, InputOperand& file, motion::MotionView& view);
+int BuildView(const std::string& command, bool json, InputOperand& file, const CommandLine& line,
+              motion::MotionView& view);
 
 // Writes `text` to the named file, or to standard output for "-"; empty, or
 // why it could not.

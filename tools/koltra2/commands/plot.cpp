@@ -19,9 +19,21 @@ Json TimelineJson(const std::string& shown, const MotionView& view) {
     document["path"] = view.timeline.path;
     Json points = Json::array();
     for (const motion::TimelinePoint& point : view.timeline.points) {
-        points.push_back({{"node", point.node}, {"time", point.time}, {"values", point.values}});
+        Json entry = {{"node", point.node}, {"time", point.time}, {"values", point.values}};
+        if (point.seconds) {
+            entry["seconds"] = *point.seconds;
+        }
+        points.push_back(entry);
     }
     document["points"] = points;
+    if (view.motion.profile) {
+        Json names = Json::array();
+        for (int axis = 0; axis < view.motion.enabledAxes; ++axis) {
+            names.push_back(
+                motion::AxisLabel(&*view.motion.profile, static_cast<std::size_t>(axis)));
+        }
+        document["axisNames"] = names;
+    }
     document["loopsBackTo"] =
         view.timeline.loopsBackTo >= 0 ? Json(view.timeline.loopsBackTo) : Json(nullptr);
     return document;
@@ -46,12 +58,16 @@ const ToolCommand& PlotCommand() {
         {MotionFileArgument(),
          {.name = "--csv", .help = "the timeline as CSV (the form plot writes unasked)"},
          OutputOption("CSV", "write the CSV to CSV rather than to stdout"),
+         ProfileOption(),
          JsonOption()},
         "FILE's timeline as CSV",
         R"(Writes FILE's timeline as CSV: a header, then one row per pose met by
 following next links from the start node, with the pose times summed (in
-the file's units) and each enabled axis's value. With --json, the path,
-the poses and where the path loops back, as a document.
+the file's units) and each enabled axis's value. With an axis profile
+(koltra2-axes.json beside FILE, or --profile), the columns carry the axes'
+names, and a column of seconds follows the time where the profile says how
+long a unit of the board's time byte lasts. With --json, the path, the
+poses and where the path loops back, as a document.
 )",
         RunPlot};
     return row;

@@ -39,7 +39,7 @@ int RunShow(const CommandLine& line) {
         return UsageError("show: the page goes to stdout, so --json cannot go there", "show");
     }
     MotionView view;
-    if (const int status = BuildView("show", json, file, view); status >= 0) {
+    if (const int status = BuildView("show", json, file, line, view); status >= 0) {
         return status;
     }
     const std::string failure =
@@ -69,7 +69,7 @@ const ToolCommand& ShowCommand() {
          OutputOption("PAGE",
                       "write the page to PAGE rather than FILE.html beside\n"
                       "FILE; '-o -' writes it to stdout"),
-         JsonOption()},
+         ProfileOption(), JsonOption()},
         "a page with FILE's node graph, timeline and summary",
         WithFacts(R"(Reads the motion file FILE as the library does and writes one HTML page
 that any browser opens from disk (it fetches nothing), then prints its path.

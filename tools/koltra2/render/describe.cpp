@@ -70,6 +70,23 @@ std::string Hex4(std::uint16_t value) {
     return text;
 }
 
+std::string SecondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", seconds);
+    return text;
+}
+
+std::string UnitText(const motion::AxisProfile* profile, std::size_t axis, std::uint16_t value) {
+    if (profile == nullptr || axis >= profile->axes.size() || profile->axes[axis].unit.empty()) {
+        return "";
+    }
+    const motion::AxisLimits& limits = profile->axes[axis];
+    char text[48];
+    std::snprintf(text, sizeof text, "%.4g %s", (value - limits.zero) / limits.perUnit,
+                  limits.unit.c_str());
+    return text;
+}
+
 std::string NodeHeading(const MotionView& view, int position) {
     return std::to_string(position) + " " +
            NodeKindKeyword(view.motion.nodes[static_cast<std::size_t>(position)].kind);

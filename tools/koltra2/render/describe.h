@@ -25,6 +25,11 @@ std::string Shorten(std::string_view text, std::size_t limit);
 
 // "0x0C00".
 std::string Hex4(std::uint16_t value);
+// Seconds as short as they read: "0.4", "12.25".
+std::string SecondsText(double seconds);
+// An axis's value as the profile reads it, "12.5 deg"; empty where the
+// profile gives the axis no unit (or there is no profile).
+std::string UnitText(const motion::AxisProfile* profile, std::size_t axis, std::uint16_t value);
 
 // "3 _POSE": the position and the file's keyword.
 std::string NodeHeading(const MotionView& view, int position);

@@ -54,7 +54,9 @@ double NiceStep(double span, int parts) {
     return 10.0 * power;
 }
 
-std::string PointWords(const Motion::Node& node, const TimelinePoint& point, int axis) {
+std::string PointWords(const MotionView& view, const Motion::Node& node, const TimelinePoint& point,
+                       int axis) {
+    const motion::AxisProfile* profile = view.motion.profile ? &*view.motion.profile : nullptr;
     const std::uint16_t value = point.values[static_cast<std::size_t>(axis)];
     std::string text = "node " + std::to_string(point.node);
     if (!node.name.empty()) {
@@ -65,8 +67,13 @@ std::string PointWords(const Motion::Node& node, const TimelinePoint& point, int
     if (ShownTimeByte(node) != ShownPoseTime(node)) {
         text += ", the board's time byte " + std::to_string(ShownTimeByte(node));
     }
-    return text + "), axis " + std::to_string(axis) + ": " + std::to_string(value) + " (" +
-           render::Hex4(value) + ")";
+    if (point.seconds) {
+        text += "; " + SecondsText(*point.seconds) + " s on the board";
+    }
+    const std::string unit = UnitText(profile, static_cast<std::size_t>(axis), value);
+    return text + "), " + motion::AxisCalled(profile, static_cast<std::size_t>(axis)) + ": " +
+           std::to_string(value) + " (" + render::Hex4(value) + (unit.empty() ? "" : ", " + unit) +
+           ")";
 }
 
 std::string TimelineSvg(const MotionView& view) {
@@ -145,12 +152,13 @@ std::string TimelineSvg(const MotionView& view) {
             const double px = x(static_cast<double>(point.time));
             const double py = y(point.values[static_cast<std::size_t>(axis)]);
             line += Number(px) + "," + Number(py) + " ";
-            dots += "<circle class=\"point\" data-axis=\"" + std::to_string(axis) + "\" cx=\"" +
-                    Number(px) + "\" cy=\"" + Number(py) + "\" r=\"3.5\" fill=\"" + colour +
-                    "\"><title>" +
-                    EscapeHtml(PointWords(view.motion.nodes[static_cast<std::size_t>(point.node)],
-                                          point, axis)) +
-                    "</title></circle>\n";
+            dots +=
+                "<circle class=\"point\" data-axis=\"" + std::to_string(axis) + "\" cx=\"" +
+                Number(px) + "\" cy=\"" + Number(py) + "\" r=\"3.5\" fill=\"" + colour +
+                "\"><title>" +
+                EscapeHtml(PointWords(view, view.motion.nodes[static_cast<std::size_t>(point.node)],
+                                      point, axis)) +
+                "</title></circle>\n";
         }
         line.pop_back();
         svg += line + "\"/>\n" + dots;
@@ -194,12 +202,22 @@ std::string TimelineSection(const MotionView& view) {
         "<p>Each pose is reached at the end of its pose time, summed from the start; time "
         "is in the file's own units. Lines join the poses; how an axis moves between them "
         "is the board's.</p>\n";
+    const motion::AxisProfile* profile = view.motion.profile ? &*view.motion.profile : nullptr;
+    if (!view.timeline.points.empty() && view.timeline.points.back().seconds) {
+        html += "<p id=\"timeline-seconds\">On the board, by the axis profile, the path takes " +
+                SecondsText(*view.timeline.points.back().seconds) + " s.</p>\n";
+    }
     html += "<div id=\"legend\" aria-label=\"axes\">";
     for (int axis = 0; axis < view.motion.enabledAxes; ++axis) {
+        const std::string name =
+            profile != nullptr && static_cast<std::size_t>(axis) < profile->axes.size()
+                ? "axis " + std::to_string(axis) + " " +
+                      profile->axes[static_cast<std::size_t>(axis)].name
+                : "axis " + std::to_string(axis);
         html += "<button type=\"button\" class=\"axis-toggle\" data-axis=\"" +
                 std::to_string(axis) + "\" aria-pressed=\"true\"><span class=\"swatch\" " +
-                "style=\"background:" + AxisColour(axis) + "\"></span>axis " +
-                std::to_string(axis) + "</button>";
+                "style=\"background:" + AxisColour(axis) + "\"></span>" + EscapeHtml(name) +
+                "</button>";
     }
     html +=
         "</div>\n<p id=\"readout\" aria-live=\"polite\">Point at a pose for its node, time "

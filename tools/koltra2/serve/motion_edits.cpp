@@ -311,10 +311,16 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
         case Installed::Done:
             break;
     }
-    Json document =
-        MotionDocument(std::string(name), motion::ReadMotionBytes(made.bytes, std::string(name)));
+    // The file as the writer made it, and the axis profile beside the file
+    // in DIR, not the one beside its copy.
+    Json document = MotionDocument(
+        std::string(name),
+        motion::ReadMotionBytes(made.bytes, std::string(name),
+                                motion::ProfileBeside(now.folder->Path() + u"/" + now.leaf)));
     document["backup"] = exists ? Json(backup) : Json(nullptr);
     document["namesLeft"] = written.namesLeft;
+    document["leftOut"] = written.leftOut.empty() ? Json(nullptr) : Json(written.leftOut);
+    document["kept"] = written.kept;
     return {200, document};
 }
 

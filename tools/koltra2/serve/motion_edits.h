@@ -41,11 +41,14 @@ Answer CheckModel(const Json& body);
 // alone; what it makes is then put in the file's place from the folder found
 // for it, no link followed, once the file is seen unchanged, all under the
 // file's lock. 200 with the motion's new document (motion_document.h), its
-// "backup" named; 400 a body that holds no model or no revision; 403 or 404
-// a name the folder refuses; 409 a file that changed on disk since it was
-// opened, that exists when none should, or that is read-only (unless
-// "replaceReadOnly" is true); 422 a model the writer refuses, with the
-// refusal; 500 a write that failed, the old file as it was.
+// "backup" named, "kept" true when the file's own lines were kept (the model
+// told where its nodes came from), and "leftOut" what the file written
+// leaves out of the file the model was read from (null for nothing); 400 a
+// body that holds no model or no revision; 403 or 404 a name the folder
+// refuses; 409 a file that changed on disk since it was opened, that exists
+// when none should, or that is read-only (unless "replaceReadOnly" is true);
+// 422 a model the writer refuses, with the refusal; 500 a write that failed,
+// the old file as it was.
 Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& body);
 
 // A load's motion in a private temporary file (this user's alone) that

@@ -82,6 +82,9 @@ TEST_F(Saves, WriteThroughTheWriterKeepTheOldVersionAndAnswerWithTheFileAsWritte
     Json again = Opened("poses.txt");
     again["backup"] = saved.body["backup"];
     again["namesLeft"] = 0;
+    // Back into the file it was read from: its lines kept, nothing left out.
+    again["leftOut"] = nullptr;
+    again["kept"] = true;
     EXPECT_EQ(saved.body, again);
 
     // The stamp it was opened with is stale now: nothing is written.

@@ -17,8 +17,12 @@ Answer GetMotion(Center& center, const Request& request) {
     if (read.found.status != 200) {
         return Refuse(read.found.status, read.found.refusal);
     }
+    // The poses are held to the axis profile beside the file, if there is
+    // one.
+    const std::u16string path = read.found.folder->Path() + u"/" + read.found.leaf;
     return {200,
-            MotionDocument(read.found.name, motion::ReadMotionBytes(read.bytes, read.found.name))};
+            MotionDocument(read.found.name, motion::ReadMotionBytes(read.bytes, read.found.name,
+                                                                    motion::ProfileBeside(path)))};
 }
 
 Answer PutMotion(Center& center, const Request& request) {
