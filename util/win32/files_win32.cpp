@@ -61,8 +61,44 @@ bool EntryName(const std::u16string& name) {
            name != u"..";
 }
 
-// What an entry is, asked through a handle that follows no reparse point.
-PathStatus StatusOfHandle(HANDLE probe) {
+// The name the system gives what `file` is: empty when it gives none.
+std::wstring FinalPath(HANDLE file) {
+    std::wstring final(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(
+            file, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+        if (length == 0) {
+            return {};
+        }
+        if (length < final.size()) {
+            final.resize(length);
+            return final;
+        }
+        final.resize(length + 1);
+    }
+}
+
+// Whether `entry`, opened as `name` below `parent`, is that entry itself:
+// a link the system followed however it was asked not to (Wine's view of
+// a POSIX symbolic link, say) ends elsewhere.
+bool EntryOf(HANDLE parent, HANDLE entry, const std::u16string& name) {
+    const std::wstring above = FinalPath(parent);
+    const std::wstring found = FinalPath(entry);
+    if (above.empty() || found.empty()) {
+        return false;
+    }
+    std::wstring wanted = above;
+    if (wanted.back() != L'\\') {
+        wanted += L'\\';
+    }
+    wanted += std::wstring(name.begin(), name.end());
+    return CompareStringOrdinal(wanted.c_str(), static_cast<int>(wanted.size()), found.c_str(),
+                                static_cast<int>(found.size()), TRUE) == CSTR_EQUAL;
+}
+
+// What an entry is, asked through a handle that follows no reparse point;
+// `name` below `parent`, which it must be.
+PathStatus StatusOfHandle(HANDLE probe, HANDLE parent, const std::u16string& name) {
     PathStatus status;
     BY_HANDLE_FILE_INFORMATION information{};
     const DWORD type = GetFileType(probe);
@@ -71,7 +107,8 @@ PathStatus StatusOfHandle(HANDLE probe) {
         status.detail = LastErrorText();
         return status;
     }
-    if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+        !EntryOf(parent, probe, name)) {
         status.kind = PathKind::OtherKind;
         status.link = true;
         status.detail = "it is a link or a junction, which is not followed";
@@ -366,8 +403,9 @@ PathStatus Folder::OpenBelow(const std::u16string& relative, Folder& below) cons
             status.detail = LastErrorText();
             return status;
         }
+        const HANDLE parent = way.empty() ? Handle(handle_) : Handle(way.back());
+        status = StatusOfHandle(folder, parent, part);
         way.push_back(reinterpret_cast<std::intptr_t>(folder));
-        status = StatusOfHandle(folder);
         if (status.kind != PathKind::Directory) {
             let_go();
             if (!status.link) {
@@ -392,14 +430,13 @@ PathStatus Folder::Status(const std::u16string& name) const {
         return status;
     }
     const std::u16string path = path_ + u"\\" + name;
-    const HANDLE probe =
-        OpenEntry(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    const HANDLE probe = OpenEntry(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     if (probe == INVALID_HANDLE_VALUE) {
         status.kind = KindOfError(GetLastError());
         status.detail = LastErrorText();
         return status;
     }
-    status = StatusOfHandle(probe);
+    status = StatusOfHandle(probe, Handle(handle_), name);
     CloseHandle(probe);
     if (status.kind == PathKind::Regular) {
         const HANDLE reader = OpenEntry(path, GENERIC_READ, FILE_SHARE_READ);
@@ -515,7 +552,8 @@ bool InputFile::Open(const Folder& folder, const std::u16string& name) {
         return false;
     }
     LARGE_INTEGER size{};
-    if (StatusOfHandle(file).kind != PathKind::Regular || !GetFileSizeEx(file, &size)) {
+    if (StatusOfHandle(file, Handle(folder.handle_), name).kind != PathKind::Regular ||
+        !GetFileSizeEx(file, &size)) {
         CloseHandle(file);
         return false;
     }
