@@ -396,8 +396,6 @@ Folder::~Folder() {
     Close();
 }
 
-
-
 void Folder::Close() {
     if (handle_ == CLOSED) {
         return;
