@@ -232,7 +232,7 @@ Answer BoardService::Status() {
 }
 
 Answer BoardService::StartLoad(const std::string& name, const std::string& shown,
-                               std::shared_ptr<void> hold) {
+                               std::shared_ptr<void> hold, bool edited) {
     const std::lock_guard<std::mutex> calls(calls_);
     std::unique_lock<std::mutex> state(state_);
     if (load_.running) {
@@ -249,7 +249,7 @@ Answer BoardService::StartLoad(const std::string& name, const std::string& shown
     Load next;
     next.id = load_.id + 1;
     next.file = shown.empty() ? name : shown;
-    next.edited = !shown.empty();
+    next.edited = !shown.empty() && edited;
     next.running = true;
     next.version = load_.version + 1;
     next.hold = std::move(hold);
@@ -324,6 +324,14 @@ void BoardService::EndWaits() {
 bool BoardService::Loading() const {
     const std::lock_guard<std::mutex> state(state_);
     return load_.running;
+}
+
+std::optional<BoardService::LoadLeftState> BoardService::LoadLeft() const {
+    const std::lock_guard<std::mutex> state(state_);
+    if (!load_.running) {
+        return std::nullopt;
+    }
+    return LoadLeftState{load_.file, load_.done, load_.total, cli::MOTION_CHUNK_DELAY_MS};
 }
 
 Answer BoardService::Simulation() {

@@ -66,12 +66,12 @@ class BoardService {
     Answer Status();
 
     // Starts loading the motion file `name`, which the library opens as it
-    // stands (relative to the served folder, the current one). 202 with the
-    // load's state; 409 while another load runs. With `shown`, the load and
-    // its findings name the file so (a motion of the editor's, whose text
-    // is in a temporary file), and `hold` is kept until the load ends.
+    // stands. 202 with the load's state; 409 while another load runs. With
+    // `shown`, the load and its findings name the file so (`name` a private
+    // copy: a motion of the editor's, or unless `edited` is false a file's
+    // bytes as the folder read them), and `hold` is kept until the load ends.
     Answer StartLoad(const std::string& name, const std::string& shown = "",
-                     std::shared_ptr<void> hold = nullptr);
+                     std::shared_ptr<void> hold = nullptr, bool edited = true);
     // The last load's state, once its version is above `after` or `wait`
     // has passed: {"id", "file", "state" ("running" or "finished"), "done",
     // "total", "pauseMs" (the board's pause after each transfer), "version",
@@ -79,6 +79,16 @@ class BoardService {
     Json LoadState(std::uint64_t after, std::chrono::milliseconds wait);
     // True while a load runs.
     bool Loading() const;
+    // The load under way: its file, its transfers done and all of them (0
+    // while its image is made), the board's pause after each; nothing
+    // between loads.
+    struct LoadLeftState {
+        std::string file;
+        int done = 0;
+        int total = 0;
+        int pauseMs = 0;
+    };
+    std::optional<LoadLeftState> LoadLeft() const;
     // Ends every wait of LoadState now, and those to come: the server ends.
     void EndWaits();
 

@@ -107,21 +107,18 @@ Answer SetVariable(Center& center, const Request& request) {
 
 Answer StartLoad(Center& center, const Request& request) {
     Answer refusal;
+    std::optional<ModelLoad> load;
     if (request.body.contains("model")) {
         // The motion as the editor holds it, unsaved.
-        std::optional<ModelLoad> load = PrepareModelLoad(request.body, refusal);
-        return load ? center.board.StartLoad(load->name, load->shown, std::move(load->hold))
-                    : refusal;
+        load = PrepareModelLoad(request.body, refusal);
+    } else if (const std::optional<std::string> file = TextField(request.body, "file", refusal)) {
+        // The bytes read from the file found, in a copy of their own: what
+        // the name leads to later is never loaded.
+        load = PrepareFileLoad(center.folder, *file, refusal);
     }
-    const std::optional<std::string> file = TextField(request.body, "file", refusal);
-    if (!file) {
-        return refusal;
-    }
-    const FoundFile found = center.folder.Find(*file);
-    if (found.status != 200) {
-        return Refuse(found.status, found.refusal);
-    }
-    return center.board.StartLoad(found.name);
+    return load ? center.board.StartLoad(load->name, load->shown, std::move(load->hold),
+                                         load->edited)
+                : refusal;
 }
 
 Answer GetLoad(Center& center, const Request& request) {

@@ -4,7 +4,6 @@
 #include "api/api.h"
 #include "motion_document.h"
 #include "motion_edits.h"
-#include "utf.h"
 
 namespace koltra2::serve::api {
 
@@ -18,14 +17,12 @@ Answer GetMotion(Center& center, const Request& request) {
     if (read.found.status != 200) {
         return Refuse(read.found.status, read.found.refusal);
     }
-    // A file the system would not open: the library tells why from its
-    // status, without reading it. The poses are held to the axis profile
-    // beside the file, if there is one.
-    const std::u16string path = util::Utf8ToUtf16(Utf8FromPath(read.found.path));
-    motion::MotionRead motion = read.opened ? motion::ReadMotionBytes(read.bytes, read.found.name,
-                                                                      motion::ProfileBeside(path))
-                                            : motion::ReadMotion(path, read.found.name);
-    return {200, MotionDocument(read.found.name, std::move(motion))};
+    // The poses are held to the axis profile beside the file, if there is
+    // one.
+    const std::u16string path = read.found.folder->Path() + u"/" + read.found.leaf;
+    return {200,
+            MotionDocument(read.found.name, motion::ReadMotionBytes(read.bytes, read.found.name,
+                                                                    motion::ProfileBeside(path)))};
 }
 
 Answer PutMotion(Center& center, const Request& request) {

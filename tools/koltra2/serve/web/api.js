@@ -1,7 +1,28 @@
 // The control center's requests and what the panels share: every request
-// carries this run's token (the page holds it, the server put it there) in
-// the header that only this page sends, and every answer is JSON.
-const token = document.querySelector('meta[name="koltra2-token"]').content;
+// carries this run's token in the header that only this page sends, and
+// every answer is JSON. The token comes in the address's fragment
+// (#token=...), which the browser sends to no server; the page keeps it in
+// this tab's session storage, which no page of another origin (another port
+// of 127.0.0.1 included) reads, and takes it out of the address. No cookie
+// carries it: a browser hands a cookie to every server of its host.
+const TOKEN_KEY = 'koltra2-token';
+
+function takeToken() {
+  const given = new URLSearchParams(location.hash.slice(1)).get('token');
+  if (given) {
+    sessionStorage.setItem(TOKEN_KEY, given);
+  }
+  if (location.hash) {
+    history.replaceState(null, '', location.pathname + location.search);
+  }
+  return sessionStorage.getItem(TOKEN_KEY) || '';
+}
+
+const token = takeToken();
+
+// What a page opened without the token says instead of asking anything.
+export const NO_TOKEN = token ? '' :
+  'This page holds no token: open the address that koltra2 serve printed, with its #token=...';
 
 export class RequestError extends Error {
   constructor(status, message) {

@@ -1,17 +1,11 @@
 // The control center's page: it asks which board the server drives and
 // which folder it serves, then starts the panels. The Load button loads
 // the motion that the motion panel opened.
-import { get } from './api.js';
+import { NO_TOKEN, get } from './api.js';
 import { chooseMotion, initBoard } from './board.js';
 import { initEditor } from './editor/editor.js';
 import { initMotions, onMotionOpened, setMotionFacts } from './motion.js';
 import { initSimulation } from './sim.js';
-
-// The address keeps no token once the page holds it (its cookie lets the
-// page in again).
-if (new URLSearchParams(location.search).has('token')) {
-  history.replaceState(null, '', '/');
-}
 
 function showBoard(board) {
   const kind = document.getElementById('board-kind');
@@ -26,6 +20,9 @@ function showBoard(board) {
 async function start() {
   let session;
   try {
+    if (NO_TOKEN) {
+      throw new Error(NO_TOKEN);
+    }
     session = await get('/api/session');
   } catch (error) {
     const offline = document.getElementById('offline');

@@ -4,6 +4,7 @@
 // calls of every tab one at a time, and every result shows by its name and
 // its meaning.
 import { element, entryText, get, logResult, post, resultText } from './api.js';
+import { shownName } from './drawing/words.js';
 
 const STATUS_PAUSE_MS = 1000;
 const PROGRESS_WAIT_MS = 5000;
@@ -43,7 +44,8 @@ function showLoad(load) {
     return;
   }
   // A motion of the editor's, loaded as it stands there.
-  const file = load.edited ? load.file + ' as edited' : load.file;
+  // Its name as the terminal shows it, no format character let through.
+  const file = shownName(load.file) + (load.edited ? ' as edited' : '');
   load = { ...load, file };
   const progress = byId('load-progress');
   progress.max = Math.max(load.total, 1);
@@ -105,7 +107,7 @@ async function followLoad(load) {
 function statusOf(answer) {
   if (answer.load && answer.load.state === 'running') {
     followLoad(answer.load);
-    return ['loading', 'Loading ' + answer.load.file + ': ' + answer.load.done + ' of ' + answer.load.total +
+    return ['loading', 'Loading ' + shownName(answer.load.file) + ': ' + answer.load.done + ' of ' + answer.load.total +
       ' transfers; the board takes no other call until it ends'];
   }
   const entry = answer.status;

@@ -16,6 +16,7 @@
 import { element, get, post, request } from './api.js';
 import { drawGraph } from './drawing/graph.js';
 import { drawTimeline } from './drawing/timeline.js';
+import { shownName } from './drawing/words.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -92,7 +93,7 @@ function mayDiscard() {
   if (unsaved.size === 0) {
     return Promise.resolve(true);
   }
-  byId('discard-question').textContent = 'Discard the unsaved changes to ' + current.file + '?';
+  byId('discard-question').textContent = 'Discard the unsaved changes to ' + shownName(current.file) + '?';
   discardDialog.returnValue = '';
   discardDialog.showModal();
   return new Promise((resolve) => {
@@ -179,7 +180,7 @@ export async function openMotion(file) {
   }
   unmounts = [];
   current = motion;
-  byId('motion-name').textContent = ': ' + motion.file;
+  byId('motion-name').textContent = ': ' + shownName(motion.file);
   byId('motion-empty').hidden = true;
   byId('motion-view').hidden = false;
   const verdict = byId('motion-verdict');
@@ -222,10 +223,10 @@ export async function initMotions() {
     list.replaceChildren(...answer.files.map((f) => element('li', {},
       element('button', {
         type: 'button', class: 'motion-file', 'data-file': f.file, 'aria-pressed': 'false',
-        text: f.file,
+        text: shownName(f.file),
         onclick: async () => {
           if (await mayDiscard()) {
-            openMotion(f.file).catch((error) => { note.textContent = f.file + ': ' + error.message; });
+            openMotion(f.file).catch((error) => { note.textContent = shownName(f.file) + ': ' + error.message; });
           }
         },
       }))));

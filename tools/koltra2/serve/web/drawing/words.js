@@ -45,6 +45,22 @@ export function shown(text) {
     '\uFFFD');
 }
 
+// A name as the tool's terminal shows it (system::TerminalText): each
+// control character, noncharacter and format character (the bidirectional
+// overrides and isolates, the zero-width characters, the byte order mark,
+// the tags: whatever shows nothing of its own and could make one name pose
+// as another) written as an escape, \xNN below U+0100, \uNNNN, \UNNNNNNNN.
+const HIDDEN = /[\p{Cc}\p{Cf}\p{Noncharacter_Code_Point}]/gu;
+
+export function shownName(text) {
+  return text.replace(HIDDEN, (character) => {
+    const point = character.codePointAt(0);
+    const hex = point.toString(16).toUpperCase();
+    return point < 0x100 ? '\\x' + hex.padStart(2, '0')
+      : point < 0x10000 ? '\\u' + hex.padStart(4, '0') : '\\U' + hex.padStart(8, '0');
+  });
+}
+
 // At most `limit` characters, an ellipsis ending what was cut.
 export function shorten(text, limit) {
   const characters = [...text];

@@ -8,6 +8,7 @@
 // saved.
 import { element } from '../api.js';
 import { startLoad } from '../board.js';
+import { shownName } from '../drawing/words.js';
 import { addMotionTool, initMotions, motionFacts, openMotion } from '../motion.js';
 import {
   axisControl, button, byId, choice, field, flagText, ids, labelled, parseFlags, parseWhole,
@@ -244,7 +245,7 @@ class EditorView {
           'aria-label': 'Edit node ' + k, 'aria-pressed': k === this.selected ? 'true' : 'false',
           onclick: () => this.choose(k),
         })),
-        element('td', { text: kindOf(node) }), element('td', { text: node.name || '' }),
+        element('td', { text: kindOf(node) }), element('td', { text: shownName(node.name || '') }),
         element('td', { text: kindOf(node) === 'Pose' ? String(node.poseTime) : '' }),
         element('td', { text: next }), element('td', { text: jump }),
         element('td', { id: ids('n' + k + '-marks'), class: 'marks' }));
@@ -327,7 +328,7 @@ class EditorView {
     }
     const k = this.selected;
     const node = this.model.nodes[k];
-    const parts = [element('h4', { id: ids('node-heading'), text: 'Node ' + k + (node.name ? ': ' + node.name : '') })];
+    const parts = [element('h4', { id: ids('node-heading'), text: 'Node ' + k + (node.name ? ': ' + shownName(node.name) : '') })];
     if (!this.wordN) {
       const kind = choice('n' + k + '-kind', this.kindOptions(), kindOf(node));
       kind.addEventListener('change', () => {
