@@ -247,12 +247,16 @@ struct WriteOptions {
     std::u16string backup;
     // Refuse when the file no longer holds what motion.stamp says it held.
     bool unchangedSinceRead = false;
+    // Replace a file that is read-only (no one may write it, or this process
+    // may not), which is refused unless asked.
+    bool replaceReadOnly = false;
 };
 
 struct WriteResult {
     bool written = false;
     Refusal refusal;                  // the motion cannot be written so
     bool changed = false;             // refused: the file changed on disk since the motion was read
+    bool readOnly = false;            // refused: the file is read-only, and replaceReadOnly not set
     std::string failure;              // the file could not be written; the old one is as it was
     int namesLeft = 0;                // names a conversion left behind
     FileStamp stamp;                  // what the file now holds

@@ -359,8 +359,10 @@ ImageReport ListModel(const Motion& model, const OfflineMotion& compiled,
     return Report(compiled.image, compiled.format, compiled.nodeEntryOffsets, nodeAxes, options);
 }
 
-bool FirstLineHoldsFormatKeyword(const std::u16string& fileName) {
-    const motionfile::MotionFile file = motionfile::OpenMotionFile(fileName.c_str(), u"r");
+namespace {
+
+// The first line of an open file holds the keyword; the file is closed.
+bool FormatKeywordFirst(motionfile::MotionFile file) {
     if (file == nullptr) {
         return false;
     }
@@ -370,6 +372,21 @@ bool FirstLineHoldsFormatKeyword(const std::u16string& fileName) {
     compile::FormatLineFault fault = compile::FormatLineFault::None;
     compile::FormatOfFirstLine(line.units, &fault);
     return fault != compile::FormatLineFault::Empty && fault != compile::FormatLineFault::NoKeyword;
+}
+
+}  // namespace
+
+bool FirstLineHoldsFormatKeyword(const std::u16string& fileName) {
+    return FormatKeywordFirst(motionfile::OpenMotionFile(fileName.c_str(), u"r"));
+}
+
+bool FirstLineHoldsFormatKeyword(const std::vector<std::uint8_t>& head) {
+    return FormatKeywordFirst(motionfile::OpenMotionBytes(head.data(), head.size()));
+}
+
+std::size_t FirstLineBytes() {
+    // The mark, then the line's most units and its end, two bytes each.
+    return 2 + 2 * (static_cast<std::size_t>(motionfile::FIRST_LINE_LIMIT) + 2);
 }
 
 ImageReport ListImage(const std::vector<std::uint8_t>& image, ImageFormat format,

@@ -65,6 +65,11 @@ OfflineMotion CompileMotion(const std::u16string& fileName);
 // a file without it is no motion file to the library. False when the file
 // cannot be opened. For regular files: opening a FIFO waits for a writer.
 bool FirstLineHoldsFormatKeyword(const std::u16string& fileName);
+// The same of a file's first bytes, read by the caller: all of them, or at
+// least FirstLineBytes() of a longer file, which hold whatever the library
+// reads of the first line in either encoding.
+bool FirstLineHoldsFormatKeyword(const std::vector<std::uint8_t>& head);
+std::size_t FirstLineBytes();
 
 // A number an instruction carries, by the name of the node field it comes
 // from: "time" (the time byte) and "poseAddress" of a pose entry;

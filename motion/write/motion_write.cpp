@@ -151,6 +151,13 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
         result.refusal = text.refusal;
         return result;
     }
+    // A file that may not be written is not replaced behind its back.
+    const util::PathStatus there = util::StatPath(fileName);
+    if (there.kind == util::PathKind::Regular && !there.writable && !options.replaceReadOnly) {
+        result.readOnly = true;
+        result.failure = "it is read-only, and is replaced only when that is asked for";
+        return result;
+    }
     // The file being replaced is read once: held to what it held when the
     // motion was read from it, and copied into a new file beside the backup,
     // which takes the backup's place only once the new text is read back.
@@ -183,12 +190,12 @@ WriteResult WriteMotion(const Motion& motion, const std::u16string& fileName,
     std::vector<std::uint8_t> bytes = std::move(text.bytes);
     if (regular && replaced.stamp.known) {
         // What the library does not read of the file there would be lost.
-        const Unread there = UnreadOf(replaced.bytes);
-        if (there.fromLine > 0) {
+        const Unread unread = UnreadOf(replaced.bytes);
+        if (unread.fromLine > 0) {
             result.refusal = {-1,
                               "the library reads it only in part, and writing over it would "
                               "lose " +
-                                  UnreadText(there, "it") +
+                                  UnreadText(unread, "it") +
                                   "; write the motion into another file, or remove this "
                                   "one first"};
             return result;

@@ -3,6 +3,7 @@
 // encoding; and what it refuses, leaving the file it would have written.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,28 @@ TEST(Convert, RefusesWhatTheFormatCannotHoldAndLeavesTheFile) {
         << run.err;
     EXPECT_EQ(ReadBytes(file),
               Bytes({'t', 'h', 'e', ' ', 'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e', '\n'}));
+}
+
+TEST(Convert, ReplacesAReadOnlyFileOnlyWhenAsked) {
+    const std::string file = TempDir() + "/read_only.txt";
+    WriteText(file, "the old file\n");
+    const Bytes old = ReadBytes(file);
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    ToolRun run = RunTool({"convert", SourcePath("examples/wave.txt"), "-o", file});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(": cannot write " + file + ": it is read-only"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("--replace-read-only"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes(file), old);
+    run = RunTool({"convert", SourcePath("examples/wave.txt"), "-o", file, "--replace-read-only"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Image(file), Image(SourcePath("examples/wave.txt")));
+    // It keeps its rights: still read-only.
+    const auto rights = std::filesystem::status(file).permissions();
+    EXPECT_EQ(rights & std::filesystem::perms::owner_write, std::filesystem::perms::none);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
 }
 
 TEST(Convert, SaysWhatAFormatLeavesBehindAndWhatTheLibraryRefuses) {

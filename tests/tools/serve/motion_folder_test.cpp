@@ -1,6 +1,6 @@
 // The folder the control center serves: what a request's name may be, what
 // it finds, where a write may go, and what the listing holds, on a folder
-// with links that stay inside it and links that lead out.
+// with links that stay inside it and links that lead out: none is followed.
 #include "motion_folder.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/temp_files.h"
-#include "system/serve_platform.h"
+#include "utf.h"
 
 namespace koltra2::serve {
 namespace {
@@ -58,6 +58,12 @@ class ServedFolder : public ::testing::Test {
     std::optional<MotionFolder> folder_;
 };
 
+// Where a found file lies: its folder's path and its name there.
+fs::path Located(const FoundFile& found) {
+    return PathFromUtf8(util::Utf16ToUtf8(found.folder->Path())) /
+           PathFromUtf8(util::Utf16ToUtf8(found.leaf));
+}
+
 struct NameRow {
     const char* name;
     int status;
@@ -70,7 +76,6 @@ TEST_F(ServedFolder, FindsMotionFilesInsideAndNothingElse) {
         {"wave.txt", 200, "root/wave.txt"},
         {"sub/deep.txt", 200, "root/sub/deep.txt"},
         {"UPPER.TXT", 200, "root/UPPER.TXT"},
-        {"link_in.txt", 200, "root/wave.txt", true},
         {"", 400, nullptr},
         {"/wave.txt", 400, nullptr},
         {"../outside/out.txt", 400, nullptr},
@@ -87,6 +92,8 @@ TEST_F(ServedFolder, FindsMotionFilesInsideAndNothingElse) {
         {".txt", 403, nullptr},
         {"dir.txt", 403, nullptr},
         {"missing.txt", 404, nullptr},
+        // No link is followed, not even one that stays inside.
+        {"link_in.txt", 403, nullptr, true},
         {"link_out.txt", 403, nullptr, true},
         {"link_beside.txt", 403, nullptr, true},
         {"linked_dir/out.txt", 403, nullptr, true},
@@ -100,9 +107,11 @@ TEST_F(ServedFolder, FindsMotionFilesInsideAndNothingElse) {
         EXPECT_EQ(found.status, row.status) << found.refusal;
         EXPECT_EQ(found.refusal.empty(), row.status == 200);
         if (row.found != nullptr) {
-            std::error_code error;
-            EXPECT_EQ(found.path, system::ResolvedPath(temp_.Path(row.found), error));
+            EXPECT_TRUE(fs::equivalent(Located(found), temp_.Path(row.found)));
             EXPECT_EQ(found.name, row.name);
+        }
+        if (row.throughLink) {
+            EXPECT_NE(found.refusal.find("symbolic link"), std::string::npos) << found.refusal;
         }
     }
 }
@@ -133,7 +142,7 @@ TEST_F(ServedFolder, PlacesAWriteInsideAndNeverThroughALink) {
         const FoundFile placed = folder_->Place(row.name);
         EXPECT_EQ(placed.status, row.status) << placed.refusal;
         if (row.status == 200) {
-            EXPECT_EQ(placed.path, folder_->Root() / PathFromUtf8(row.name));
+            EXPECT_EQ(Located(placed), folder_->Root() / PathFromUtf8(row.name));
         }
     }
 }
@@ -148,11 +157,8 @@ TEST_F(ServedFolder, ListsTheMotionFilesInside) {
     EXPECT_TRUE(complete);
     // Not notes.md (no motion file's name), CMakeLists.txt (no format line),
     // second_line.txt (its format line not the first), .hidden/h.txt (a
-    // hidden folder), nor what links lead to outside.
-    std::vector<std::string> expected = {"UPPER.TXT", "sub/deep.txt", "sway.txt", "wave.txt"};
-    if (links_) {
-        expected.insert(expected.begin() + 1, "link_in.txt");
-    }
+    // hidden folder), nor links, wherever they lead.
+    const std::vector<std::string> expected = {"UPPER.TXT", "sub/deep.txt", "sway.txt", "wave.txt"};
     EXPECT_EQ(names, expected);
 }
 
@@ -197,7 +203,6 @@ TEST(ServedFolderListing, StopsAtItsDepthAndItsCount) {
 TEST_F(ServedFolder, ReadsAMotionFileWholeOnceAndNoneBeyondItsLimit) {
     const ReadFile wave = folder_->Read("wave.txt");
     ASSERT_EQ(wave.found.status, 200) << wave.found.refusal;
-    EXPECT_TRUE(wave.opened);
     EXPECT_EQ(wave.bytes, BytesOf(MOTION));
     // Find's refusals are Read's.
     EXPECT_EQ(folder_->Read("../outside/out.txt").found.status, 400);

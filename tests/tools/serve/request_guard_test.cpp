@@ -1,6 +1,7 @@
 // The guard of the control center: a request goes on only with this run's
 // token, naming this server's address as its Host, from this server's own
-// page; a request that changes anything carries the token in its header.
+// page; a request that changes anything carries the token in its header;
+// the page's own files need no token, only the right Host and origin.
 #include "request_guard.h"
 
 #include <gtest/gtest.h>
@@ -64,42 +65,40 @@ std::vector<GuardRow> Rows() {
         r.headerToken.reset();
         r.queryToken = TOKEN;
     });
-    add("the token's cookie", 0, [](RequestHeaders& r) {
-        r.headerToken.reset();
-        r.cookie = "theme=dark; koltra2-token-8042=" + TOKEN;
-    });
-    add("another port's cookie", 401, [](RequestHeaders& r) {
-        r.headerToken.reset();
-        r.cookie = "koltra2-token-8043=" + TOKEN;
-    });
-    add("a cookie whose name ends in the token's", 401, [](RequestHeaders& r) {
-        r.headerToken.reset();
-        r.cookie = "xkoltra2-token-8042=" + TOKEN;
-    });
-    add("a wrong header beside a right cookie", 401, [](RequestHeaders& r) {
-        r.headerToken = OTHER_TOKEN;
-        r.cookie = "koltra2-token-8042=" + TOKEN;
-    });
     add("a POST with the header", 0, [](RequestHeaders& r) { r.method = "POST"; });
-    add("a POST with the cookie alone", 403, [](RequestHeaders& r) {
-        r.method = "POST";
-        r.headerToken.reset();
-        r.cookie = "koltra2-token-8042=" + TOKEN;
-    });
     add("a POST with the address's token alone", 403, [](RequestHeaders& r) {
         r.method = "POST";
         r.headerToken.reset();
         r.queryToken = TOKEN;
     });
-    add("a HEAD with the cookie alone", 0, [](RequestHeaders& r) {
-        r.method = "HEAD";
-        r.headerToken.reset();
-        r.cookie = "koltra2-token-8042=" + TOKEN;
-    });
-    add("a PUT with the cookie alone", 403, [](RequestHeaders& r) {
+    add("a PUT with the address's token alone", 403, [](RequestHeaders& r) {
         r.method = "PUT";
         r.headerToken.reset();
-        r.cookie = "koltra2-token-8042=" + TOKEN;
+        r.queryToken = TOKEN;
+    });
+    add("a HEAD with the address's token", 0, [](RequestHeaders& r) {
+        r.method = "HEAD";
+        r.headerToken.reset();
+        r.queryToken = TOKEN;
+    });
+    add("the page's files without a token", 0, [](RequestHeaders& r) {
+        r.headerToken.reset();
+        r.pagePart = true;
+    });
+    add("the page's files for another site's page", 403, [](RequestHeaders& r) {
+        r.headerToken.reset();
+        r.pagePart = true;
+        r.fetchSite = "cross-site";
+    });
+    add("the page's files under another name", 403, [](RequestHeaders& r) {
+        r.headerToken.reset();
+        r.pagePart = true;
+        r.host = "rebound.example:8042";
+    });
+    add("a POST to a page's file without a token", 401, [](RequestHeaders& r) {
+        r.method = "POST";
+        r.headerToken.reset();
+        r.pagePart = true;
     });
     return rows;
 }
@@ -133,6 +132,14 @@ TEST(RequestGuard, TakesTheAddressItListensOn) {
         {"::", 8042, "robot.local:8042", "http://robot.local:8042", 0},
         {"127.0.0.1", 80, "127.0.0.1", "http://127.0.0.1", 0},
         {"127.0.0.1", 80, "127.0.0.1:80", nullptr, 0},
+        {"127.0.0.1", 80, "localhost", nullptr, 0},
+        // The allowed names whole: a name that begins with one (DNS
+        // rebinding to 127.0.0.1) or a port that begins with the port is
+        // another.
+        {"127.0.0.1", 80, "localhost.attacker.example", nullptr, 403},
+        {"127.0.0.1", 80, "127.0.0.1.attacker.example", nullptr, 403},
+        {"127.0.0.1", 8042, "127.0.0.1:80420", nullptr, 403},
+        {"127.0.0.1", 8042, "localhost:8042.attacker.example", nullptr, 403},
     };
     for (const Row& row : rows) {
         const RequestGuard guard(TOKEN, row.address, row.port);
@@ -144,12 +151,6 @@ TEST(RequestGuard, TakesTheAddressItListensOn) {
         const std::optional<GuardRefusal> refusal = guard.Judge(request);
         EXPECT_EQ(refusal ? refusal->status : 0, row.status) << row.address << " " << row.host;
     }
-}
-
-TEST(RequestGuard, GivesTheTokenInACookieOfItsPortAlone) {
-    const RequestGuard guard(TOKEN, "127.0.0.1", 8042);
-    EXPECT_EQ(guard.TokenCookie(),
-              "koltra2-token-8042=" + TOKEN + "; Path=/; HttpOnly; SameSite=Strict");
 }
 
 TEST(RequestGuard, MakesTokensOfFreshRandomBytes) {

@@ -14,7 +14,7 @@ import threading
 import time
 import urllib.parse
 
-ADDRESS = re.compile(r"^http://(127\.0\.0\.\d+):(\d+)/\?token=([0-9a-f]{48})$")
+ADDRESS = re.compile(r"^http://(127\.0\.0\.\d+):(\d+)/#token=([0-9a-f]{48})$")
 START_SECONDS = float(os.environ.get("KOLTRA2_SERVE_START_SECONDS", "30"))
 
 
@@ -66,7 +66,8 @@ class Server:
 
     def ask(self, method, path, body=None, token="header", headers=None, content_type=None):
         """(status, document) of one request. `token` goes in the header,
-        the address ("query"), the cookie ("cookie"), or not at all (None);
+        the address ("query"), a cookie ("cookie", which the server must not
+        take), or not at all (None);
         `headers` are sent besides, a Host among them in place of the real one."""
         sent = {}
         if token == "header":

@@ -17,6 +17,7 @@ moved and removed with their links, a step's fields edited, and "Save as"
 in the other encoding; unsaved changes asked about before another motion
 opens, and before the page goes."""
 
+import http.server
 import json
 import os
 import re
@@ -24,6 +25,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import pytest
@@ -159,8 +161,90 @@ def test_the_board_is_named_and_unmistakably_simulated(browser):
           "the board's kind")
     assert by_id(browser, "board-kind").text == "Simulated board: nothing here moves a servo"
     assert re.fullmatch(r"board: simulated \(/.+zqlib\.[a-z]+\)", by_id(browser, "board-words").text)
-    # The token left the address; the cookie keeps the page in.
+    # The token left the address; the tab keeps it for the page.
     assert "token" not in browser.current_url
+    assert browser.execute_script("return document.cookie") == ""
+
+
+class HeaderLog(http.server.BaseHTTPRequestHandler):
+    """A plain server of another port of 127.0.0.1 that keeps what every
+    request brings: its line and every header."""
+    seen = []
+
+    def do_GET(self):
+        HeaderLog.seen.append(self.requestline + "\n" + str(self.headers))
+        page = b"<!DOCTYPE html><title>another server</title><p id='other'>another server</p>"
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(page)))
+        self.end_headers()
+        self.wfile.write(page)
+
+    def log_message(self, *arguments):
+        pass
+
+
+def test_another_server_of_the_host_sees_no_token(browser, server):
+    # Visited by the same browser after the control center, as the page of
+    # any local program would be: nothing it is sent, nor anything its page
+    # can read, holds the token.
+    other = http.server.ThreadingHTTPServer(("127.0.0.1", 0), HeaderLog)
+    thread = threading.Thread(target=other.serve_forever, daemon=True)
+    thread.start()
+    first = browser.current_window_handle
+    try:
+        browser.switch_to.new_window("tab")
+        address = "http://127.0.0.1:%d/" % other.server_address[1]
+        browser.get(address)
+        until(browser, lambda: by_id(browser, "other").text == "another server", "the other page")
+        # From a link of the control center's own page too.
+        browser.get(address + "again")
+        read = browser.execute_script(
+            "return [document.cookie, JSON.stringify(sessionStorage), "
+            "JSON.stringify(localStorage), document.referrer].join('|')")
+        assert server.token not in read, read
+        assert HeaderLog.seen and not any(server.token in seen for seen in HeaderLog.seen), \
+            HeaderLog.seen
+        browser.close()
+    finally:
+        browser.switch_to.window(first)
+        other.shutdown()
+        other.server_close()
+
+
+def test_a_name_that_would_pose_as_another_shows_its_format_characters(browser, server):
+    # A right-to-left override would show "evil" then "txt.exe.txt" reversed;
+    # the page shows it as the terminal does.
+    name = "evil\u202etxt.exe.txt"
+    shutil.copy(os.path.join(server.folder, "wave.txt"), os.path.join(server.folder, name))
+    first = browser.current_window_handle
+    browser.switch_to.new_window("tab")
+    try:
+        browser.get(server.url)
+        until(browser, lambda: browser.find_elements(By.CSS_SELECTOR, '[data-file="%s"]' % name),
+              "the name in the list")
+        entry = list_entry(browser, name)
+        assert entry.text == "evil\\u202Etxt.exe.txt"
+        entry.click()
+        until(browser, lambda: by_id(browser, "motion-heading").text ==
+              "Motion: evil\\u202Etxt.exe.txt", "the motion to open")
+        browser.close()
+    finally:
+        browser.switch_to.window(first)
+        os.remove(os.path.join(server.folder, name))
+
+
+def test_a_tab_opened_without_the_token_says_so_and_asks_nothing(browser, server):
+    first = browser.current_window_handle
+    browser.switch_to.new_window("tab")
+    try:
+        browser.get(server.base + "/")
+        until(browser, lambda: "holds no token" in by_id(browser, "offline").text,
+              "the page to say it holds no token")
+        assert "#token=" in by_id(browser, "offline").text
+        browser.close()
+    finally:
+        browser.switch_to.window(first)
 
 
 def test_every_control_has_its_visible_name_and_every_input_a_label(browser):
@@ -390,7 +474,8 @@ def test_two_tabs_never_interleave_a_load_and_a_play(browser, server):
     before = server.trace_next()
     browser.switch_to.new_window("tab")
     second = browser.current_window_handle
-    browser.get(server.base + "/")
+    # A tab of its own is given the token by the printed address.
+    browser.get(server.url)
     until(browser, lambda: by_id(browser, "board-kind").get_attribute("data-kind") == "simulated",
           "the second tab")
     browser.switch_to.window(first)

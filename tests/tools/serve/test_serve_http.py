@@ -49,7 +49,7 @@ REFUSED = [
     ("no token", set_10(7), {"token": None}, 401, "no token"),
     ("another token", set_10(7), {"headers": {"X-Koltra2-Token": "0" * 48}}, 401, "not this run's"),
     ("the token in the address of a POST", set_10(7), {"token": "query"}, 403, "X-Koltra2-Token"),
-    ("the cookie alone on a POST", set_10(7), {"token": "cookie"}, 403, "X-Koltra2-Token"),
+    ("the cookie alone on a POST", set_10(7), {"token": "cookie"}, 401, "no token"),
     ("another site's name as Host", set_10(7), {"headers": {"Host": "evil.example:{port}"}}, 403,
      "Host"),
     ("another port in Host", set_10(7), {"headers": {"Host": "127.0.0.1:1"}}, 403, "Host"),
@@ -63,13 +63,13 @@ REFUSED = [
     ("a load of an absolute path", ("POST", "/api/board/load", {"file": "{outside}/secret.txt"}), {},
      400, "absolute"),
     ("a load through a link out", ("POST", "/api/board/load", {"file": "link_out.txt"}), {}, 403,
-     "leads outside"),
+     "symbolic link"),
     ("a load of what is no motion file", ("POST", "/api/board/load", {"file": "notes.md"}), {}, 403,
      "no motion file"),
     ("a load of nothing there", ("POST", "/api/board/load", {"file": "none.txt"}), {}, 404,
      "no motion file"),
     ("a motion through a link out", ("GET", "/api/motion?file=link_out.txt", None), {}, 403,
-     "leads outside"),
+     "symbolic link"),
     ("a motion out of the folder", ("GET", "/api/motion?file=" + quote("sub/../../outside/secret.txt"),
                                     None), {}, 400, "'..'"),
     ("a body beyond the limit", ("POST", "/api/board/play", "x" * (BODY_LIMIT + 1)), {}, 413,
@@ -145,20 +145,25 @@ def test_what_the_page_asks_goes_through(served):
                                 head + " " * (BODY_LIMIT - len(head) - 1) + "}")
     assert status == 200 and answer["result"]["name"] == "KOLTRA2_OK", answer
     assert served.call("cancel")["result"]["name"] == "KOLTRA2_OK"
-    # GET requests of the page and its parts may carry the token in its cookie.
-    for path in ("/", "/app.js", "/drawing/draw.js", "/page.css", "/api/session"):
-        status, _ = served.ask("GET", path, token="cookie")
-        assert status == 200, path
-    # Without the token, the page and its parts are refused in words a browser shows.
-    for path in ("/", "/app.js"):
+    # The page and its files hold no secret: they are served without the
+    # token, and set no cookie; the token is nowhere in them.
+    for path in ("/", "/app.js", "/api.js", "/drawing/draw.js", "/page.css"):
         status, text = served.ask("GET", path, token=None)
-        assert status == 401 and "carries no token" in text, (path, text)
+        assert status == 200, path
+        assert served.token not in text and "Set-Cookie" not in served.last_headers, path
+    # A cookie of the token grants nothing: the browser would hand it to
+    # every other server of 127.0.0.1 too.
+    for method, path, body in (("GET", "/api/session", None), set_10(7)):
+        status, answer = served.ask(method, path, body, token="cookie")
+        assert status == 401 and "carries no token" in answer["error"], (path, answer)
+    # The page for a page of another site, or under another name, is refused
+    # in words a browser shows.
+    for change in ({"Sec-Fetch-Site": "cross-site"}, {"Host": "rebound.example:%d" % served.port}):
+        status, text = served.ask("GET", "/", token=None, headers=change)
+        assert status == 403 and text.startswith("koltra2 serve: "), (change, text)
         assert served.last_headers["Content-Type"].startswith("text/plain")
-    status, page = served.ask("GET", "/?token=" + served.token, token=None)
+    status, page = served.ask("GET", "/", token=None)
     assert status == 200
-    assert 'content="%s"' % served.token in page
-    assert served.last_headers["Set-Cookie"].startswith("koltra2-token-%d=%s;" % (served.port,
-                                                                                served.token))
     csp = served.last_headers["Content-Security-Policy"]
     assert "script-src 'self';" in csp and "unsafe-inline" not in csp.split("style-src-attr")[0]
     # The page holds no script of its own; they are files of their own.
@@ -353,7 +358,7 @@ SAVE_REFUSED = [
     ("a link to a file outside", "link_out.txt", lambda m, r: save_body(m, r), {}, None, 403,
      "symbolic link"),
     ("a link to a folder outside", "folder_out/secret.txt", lambda m, r: save_body(m, r), {}, None,
-     403, "leads outside"),
+     403, "symbolic link"),
     ("a backup's place that is a link out", "wave.txt", lambda m, r: save_body(m, r), {},
      ("wave.txt.bak", "{outside}/secret.txt"), 403, "wave.txt.bak"),
     ("what is no motion file", "notes.md", lambda m, r: save_body(m, None), {}, None, 403,

@@ -470,7 +470,7 @@ def test_a_second_tab_is_told_when_its_file_changes_on_disk(browser, server, sho
     open_motion(browser, "sub/deep.txt")
     first = browser.current_window_handle
     browser.switch_to.new_window("tab")
-    browser.get(server.base + "/")
+    browser.get(server.url)
     open_motion(browser, "sub/deep.txt")
     choose_node(browser, 1)
     retype(browser, 1, "time", "44")

@@ -98,9 +98,12 @@ int RunConvert(const CommandLine& line) {
         motion.encoding = *encoding;
     }
     if (!IsModel(output)) {
-        const motion::WriteResult written = motion::WriteMotion(motion, outputName);
+        motion::WriteOptions options;
+        options.replaceReadOnly = line.Has("--replace-read-only");
+        const motion::WriteResult written = motion::WriteMotion(motion, outputName, options);
         if (!written.written) {
-            return Fail(cannot + written.Text());
+            return Fail(cannot + written.Text() +
+                        (written.readOnly ? " (--replace-read-only replaces it)" : ""));
         }
         if (!written.leftOut.empty()) {
             system::PrintLine(stderr, "koltra2: convert " + shown + ": note: " + output +
@@ -146,7 +149,10 @@ const ToolCommand& ConvertCommand() {
           .values = {{.kind = ValueKind::Choice,
                       .choices = {"utf16", "ansi"},
                       .named = EncodingWord,
-                      .noun = "encoding"}}}},
+                      .noun = "encoding"}}},
+         {.name = "--replace-read-only",
+          .help = "replace OUT, a motion file, even when it is\n"
+                  "read-only, which is refused otherwise"}},
         "write a motion file or its model in another form",
         WithFacts(R"(Reads IN, a motion file or a model (the JSON of docs/motion-model.md, of
 at most {model MiB} MiB: a name ending in .json, or '-' for standard input,
@@ -156,12 +162,13 @@ motion file or a model likewise ('-' for standard output). With neither
 is written in one canonical form, CR LF lines, its start node first, into a
 new file beside OUT, which is read back through the library's parser and
 renamed over OUT only when the library reads the motion from it unchanged:
-a refusal or a failure leaves OUT as it was. Into the file it was read from
-(OUT the same as IN), the motion keeps that file's every line but those of
-the nodes that changed and the links that must: line endings, spacing,
-notes. A file the library reads only in part (text after an empty line,
-more nodes than an image holds) is not written over; written elsewhere, the
-note says what the new file leaves out. What the format or the
+a refusal or a failure leaves OUT as it was. A read-only OUT is refused;
+--replace-read-only replaces a motion file even so. Into the file it was
+read from (OUT the same as IN), the motion keeps that file's every line but
+those of the nodes that changed and the links that must: line endings,
+spacing, notes. A file the library reads only in part (text after an empty
+line, more nodes than an image holds) is not written over; written
+elsewhere, the note says what the new file leaves out. What the format or the
 encoding cannot hold is refused with the node and the reason: a control
 step, flags or 62 axes in POSEDEF_WORD_N, a value out of its field's range,
 a name that 8-bit text cannot carry. POSEDEF_WORD_N has no node names,

@@ -37,8 +37,10 @@ const ToolCommand& ServeCommand() {
         "the control center in a browser, over the motion files of DIR",
         WithFacts(R"(Starts the control center: a web application over the motion files of DIR
 (the current folder when left out) and the board, which a browser on this
-machine opens. Prints its address with this run's access token as the first
-line on stdout, and serves until interrupted (Ctrl-C).
+machine opens. Prints its address, this run's access token in its fragment
+(#token=...), as the first line on stdout, and serves until interrupted
+(Ctrl-C, SIGTERM, or the terminal closing); a load under way ends first, so
+that the board holds the whole motion.
 
 The page names the board library it drives, as the 'board:' line does; shows
 the status, kept current; switches servo power; plays, stops and cancels;
@@ -55,15 +57,17 @@ links, steps and conditions, nodes added, moved and removed, with undo and
 redo; the checker looks at every change before it is saved. Save writes the
 file through the writer, as 'koltra2 convert' does, in its own format and
 encoding, keeping the version it replaces as NAME{backup} beside it, and refuses
-a file that changed on disk since it was opened. Save as writes a new file
+a file that changed on disk since it was opened, or one that is read-only
+unless asked. Save as writes a new file
 in the format and encoding chosen; Load to board loads the motion as the
 editor holds it.
 
 It listens on 127.0.0.1 alone, unless --address names another address.
-Every request needs the token; a request from another site's page, by its
-Host or its Origin, is refused; it reads and writes motion files inside DIR
-alone, following no symbolic link out of it; a request's body holds at most
-{body MiB} MiB.
+Every request but those of the page's own files needs the token, which no
+cookie carries; a request from another site's page, by its Host or its
+Origin, is refused; it reads and writes motion files inside DIR alone,
+found from DIR without following any symbolic link; a request's body holds
+at most {body MiB} MiB.
 )",
                   {{"{body MiB}", std::to_string(serve::LONGEST_BODY >> 20)},
                    {"{backup}", std::string(serve::BACKUP_SUFFIX)}}),

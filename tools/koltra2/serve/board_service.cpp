@@ -566,6 +566,14 @@ bool BoardService::Loading() const {
     return load_.running;
 }
 
+std::optional<BoardService::LoadLeftState> BoardService::LoadLeft() const {
+    const std::lock_guard<std::mutex> state(state_);
+    if (!load_.running) {
+        return std::nullopt;
+    }
+    return LoadLeftState{load_.plan.shown, load_.done, load_.total, cli::MOTION_CHUNK_DELAY_MS};
+}
+
 Answer BoardService::Simulation() {
     if (!libraries_.simulated) {
         return Refuse(404, "the board library " + libraries_.boardPath +

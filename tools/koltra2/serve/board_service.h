@@ -94,14 +94,17 @@ class BoardService {
     // Starts the load: 202 with the load's state; 409 while another load
     // runs. The simulated board's faults of the next load are set first.
     Answer StartLoad(LoadPlan plan);
-    // A load of the motion file `name`, as it stands; with `shown`, of a
-    // motion of the editor's whose text is in that file, named so.
+    // A load of the motion file `name`, which the library opens as it
+    // stands. With `shown`, the load and its findings name the file so
+    // (`name` a private copy: a motion of the editor's, or unless `edited`
+    // is false a file's bytes as the folder read them), and `hold` is kept
+    // until the load ends.
     Answer StartLoad(const std::string& name, const std::string& shown = "",
-                     std::shared_ptr<void> hold = nullptr) {
+                     std::shared_ptr<void> hold = nullptr, bool edited = true) {
         LoadPlan plan;
         plan.name = name;
         plan.shown = shown;
-        plan.edited = !shown.empty();
+        plan.edited = !shown.empty() && edited;
         plan.hold = std::move(hold);
         return StartLoad(std::move(plan));
     }
@@ -121,6 +124,16 @@ class BoardService {
     Json Held() const;
     // True while a load runs.
     bool Loading() const;
+    // The load under way: its file, its transfers done and all of them (0
+    // while its image is made), the board's pause after each; nothing
+    // between loads.
+    struct LoadLeftState {
+        std::string file;
+        int done = 0;
+        int total = 0;
+        int pauseMs = 0;
+    };
+    std::optional<LoadLeftState> LoadLeft() const;
     // Ends every wait of LoadState now, and those to come: the server ends.
     void EndWaits();
 

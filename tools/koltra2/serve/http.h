@@ -21,8 +21,10 @@
 
 namespace koltra2::serve {
 
-// The most bytes a request's body may hold, counted as they come: a model of
-// 256 nodes of 62 axes each is about 160 KB of JSON as the editor sends it.
+// The most bytes a request's body may hold, counted as they come, after a
+// chunked coding is taken off (no other coding or encoding is taken): a
+// model of 256 nodes of 62 axes each is about 160 KB of JSON as the editor
+// sends it.
 inline constexpr std::size_t LONGEST_BODY = std::size_t{1} << 20;
 
 // The page's content security policy: scripts, styles and requests of its
@@ -39,6 +41,8 @@ class HttpServer {
     // Listens on `address` at `port` (0: any free one): the port, or 0 with
     // the reason. Until Open, every request is turned away (503).
     int Listen(const std::string& address, int port, std::string& failure);
+    // The address listened on, as numbers ("127.0.0.1", "0.0.0.0", "::1").
+    const std::string& ListeningOn() const { return listening_; }
     // Answers the requests from now on: the guard judges each, the center's
     // handlers answer them. Both outlast the server.
     void Open(const RequestGuard& guard, api::Center& center);
@@ -49,6 +53,7 @@ class HttpServer {
   private:
     struct State;
     std::unique_ptr<State> state_;
+    std::string listening_;
 };
 
 }  // namespace koltra2::serve

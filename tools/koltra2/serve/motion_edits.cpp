@@ -1,8 +1,8 @@
 #include "motion_edits.h"
 
-#include <filesystem>
-#include <system_error>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "files.h"
 #include "model/motion_json.h"
@@ -13,8 +13,6 @@
 namespace koltra2::serve {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The name an unnamed motion's findings carry.
 constexpr const char* UNNAMED = "the editor's motion";
@@ -101,9 +99,92 @@ Answer CheckModel(const Json& body) {
     return {200, report};
 }
 
+namespace {
+
+// What stands in the way of a file put in its place: nothing, a file that
+// changed (or came to be) since it was read, or a failure.
+enum class Installed { Done, Changed, Failed };
+
+// Puts `bytes` in the place of the file `place` found, from the folder found
+// for it, and `before` (what the file held, null for a new one) in the
+// place of its backup: each into a new file beside its place, renamed over
+// it only while the file still holds `before`.
+Installed Install(const FoundFile& place, const std::u16string& backup,
+                  const std::vector<std::uint8_t>* before, const std::vector<std::uint8_t>& bytes,
+                  std::string& failure) {
+    const util::Folder& folder = *place.folder;
+    const auto unchanged = [&] {
+        const util::PathStatus now = folder.Status(place.leaf);
+        if (before == nullptr) {
+            return now.kind == util::PathKind::Missing;
+        }
+        const util::WholeFile held = util::ReadWholeFile(folder, place.leaf, before->size());
+        return now.kind == util::PathKind::Regular && held.read && held.bytes == *before;
+    };
+    std::string why;
+    if (before != nullptr) {
+        util::NewFile kept;
+        if (!kept.CreateIn(folder, backup, why, &place.there) ||
+            !kept.Write(before->data(), before->size(), why) || !kept.Finish(why)) {
+            failure = "cannot keep the old file as the backup: " + why;
+            return Installed::Failed;
+        }
+        if (!unchanged()) {
+            return Installed::Changed;
+        }
+        if (!kept.Replace(folder, backup, why)) {
+            failure = "cannot keep the old file as the backup: " + why;
+            return Installed::Failed;
+        }
+    }
+    util::NewFile file;
+    if (!file.CreateIn(folder, place.leaf, why, before != nullptr ? &place.there : nullptr) ||
+        !file.Write(bytes.data(), bytes.size(), why) || !file.Finish(why)) {
+        failure = "cannot write it: " + why;
+        return Installed::Failed;
+    }
+    if (!unchanged()) {
+        return Installed::Changed;
+    }
+    // A new file's place taken meanwhile is not replaced either.
+    if (!file.Replace(folder, place.leaf, why, before == nullptr)) {
+        if (before == nullptr && why == util::NAME_TAKEN) {
+            return Installed::Changed;
+        }
+        failure = "cannot put the new file in its place: " + why;
+        return Installed::Failed;
+    }
+    return Installed::Done;
+}
+
+std::string ChangedSinceOpened(std::string_view name) {
+    return Quoted(name) +
+           " changed on disk since it was opened: nothing was saved; open it again to see it as "
+           "it is now";
+}
+
+// A private file that holds `bytes`, for a load.
+std::optional<ModelLoad> LoadOf(const std::vector<std::uint8_t>& bytes, std::string shown,
+                                bool edited, Answer& refusal) {
+    auto file = std::make_shared<util::NewFile>();
+    std::string failure;
+    if (!file->CreateTemporary(failure) || !file->Write(bytes.data(), bytes.size(), failure) ||
+        !file->Finish(failure)) {
+        refusal = Refuse(500, "nothing was loaded: no temporary file holds the motion: " + failure);
+        return std::nullopt;
+    }
+    ModelLoad load;
+    load.name = util::Utf16ToUtf8(file->Name());
+    load.shown = std::move(shown);
+    load.edited = edited;
+    load.hold = std::move(file);
+    return load;
+}
+
+}  // namespace
+
 Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& body) {
-    const FoundFile place = folder.Place(name);
-    if (place.status != 200) {
+    if (const FoundFile place = folder.Place(name); place.status != 200) {
         return Refuse(place.status, place.refusal);
     }
     const auto revision = body.find("revision");
@@ -130,18 +211,32 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
     if (!WriteOptionsOfBody(body, options, refusal)) {
         return refusal;
     }
+    bool replaceReadOnly = false;
+    if (const auto asked = body.find("replaceReadOnly"); asked != body.end()) {
+        const std::optional<bool> flag = FlagField(body, "replaceReadOnly", refusal);
+        if (!flag) {
+            return refusal;
+        }
+        replaceReadOnly = *flag;
+    }
     if (options.encoding) {
         motion->encoding = *options.encoding;
     }
-    // What stands there is told by its status alone; whether it changed, by
-    // the writer's one reading of it.
-    std::error_code status;
-    const bool exists = fs::exists(fs::symlink_status(place.path, status));
+
+    // From the look at what stands there to the rename, one save of this
+    // file at a time: a second sees the file the first made.
+    const FoundFile place = folder.Place(name);
+    const std::unique_lock<std::mutex> lock = folder.LockFile(place);
+    const FoundFile now = folder.Place(name);
+    if (now.status != 200) {
+        return Refuse(now.status, now.refusal);
+    }
+    const bool exists = now.there.kind == util::PathKind::Regular;
     const std::string backup = std::string(name) + std::string(BACKUP_SUFFIX);
-    const fs::path backupPath = fs::path(place.path) += PathFromUtf8(BACKUP_SUFFIX);
-    const fs::file_status backupStatus = fs::symlink_status(backupPath, status);
-    if (exists && (fs::is_symlink(backupStatus) ||
-                   (fs::exists(backupStatus) && !fs::is_regular_file(backupStatus)))) {
+    const std::u16string backupLeaf = now.leaf + util::Utf8ToUtf16(BACKUP_SUFFIX);
+    const util::PathStatus backupThere = now.folder->Status(backupLeaf);
+    if (exists && (backupThere.link || (backupThere.kind != util::PathKind::Missing &&
+                                        backupThere.kind != util::PathKind::Regular))) {
         return Refuse(403, Quoted(backup) +
                                ", where the old version would be kept, is not a regular file: "
                                "nothing was saved");
@@ -156,28 +251,79 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
                                " is no longer there, as it was when it was opened: nothing was "
                                "saved; open it again to see it as it is now");
     }
+    if (exists && !now.there.writable && !replaceReadOnly) {
+        Answer readOnly = Refuse(409, Quoted(name) +
+                                          " is read-only: nothing was saved; a save that asks "
+                                          "for it (\"replaceReadOnly\": true) replaces it");
+        readOnly.body["readOnly"] = true;
+        return readOnly;
+    }
+    // What stands there, read once from what was found.
+    std::vector<std::uint8_t> before;
+    if (exists) {
+        util::WholeFile held = util::ReadWholeFile(*now.folder, now.leaf, LONGEST_MOTION_FILE);
+        if (!held.read) {
+            // No longer a regular file where one was found: a link, say.
+            return Refuse(
+                !held.opened                      ? 403
+                : held.size > LONGEST_MOTION_FILE ? 413
+                                                  : 500,
+                "nothing was saved: " + Quoted(name) + " cannot be read: " + held.failure);
+        }
+        before = std::move(held.bytes);
+    }
+    // The writer works on a copy of it in a folder of this user's alone,
+    // where no name can be swapped for a link.
+    util::Folder staging;
+    std::string failure;
+    util::PathStatus own;
+    own.mode = 0600;
+    util::NewFile copy;
+    if (!staging.CreateTemporary("save", failure) ||
+        (exists && (!copy.CreateIn(staging, now.leaf, failure, &own) ||
+                    !copy.Write(before.data(), before.size(), failure) || !copy.Finish(failure) ||
+                    !copy.Replace(staging, now.leaf, failure)))) {
+        return Refuse(500,
+                      "nothing was saved, the file is as it was: no private copy of it can "
+                      "be made: " +
+                          failure);
+    }
     motion->stamp = stamp;
     options.unchangedSinceRead = true;
-    if (exists) {
-        options.backup = util::Utf8ToUtf16(Utf8FromPath(backupPath));
-    }
-    const std::u16string target = util::Utf8ToUtf16(Utf8FromPath(place.path));
-    motion::WriteResult written = motion::WriteMotion(*motion, target, options);
+    options.replaceReadOnly = true;  // judged above, of the file itself
+    motion::WriteResult written =
+        motion::WriteMotion(*motion, staging.Path() + u"/" + now.leaf, options);
     if (!written.written) {
         if (written.changed) {
-            return Refuse(409, Quoted(name) +
-                                   " changed on disk since it was opened: nothing was saved; "
-                                   "open it again to see it as it is now");
+            return Refuse(409, ChangedSinceOpened(name));
         }
         if (written.refusal.Refused()) {
             return Refused(422, "nothing was saved: " + written.Text(), written.refusal);
         }
         return Refuse(500, "nothing was saved, the file is as it was: " + written.Text());
     }
-    // The file as the writer read it back, not read once more.
+    // The file the writer made and read back, put in the file's place.
+    const util::WholeFile made = util::ReadWholeFile(staging, now.leaf, LONGEST_MOTION_FILE);
+    if (!made.read) {
+        return Refuse(500, "nothing was saved, the file is as it was: " + made.failure);
+    }
+    switch (Install(now, backupLeaf, exists ? &before : nullptr, made.bytes, failure)) {
+        case Installed::Changed:
+            return Refuse(409, exists ? ChangedSinceOpened(name)
+                                      : Quoted(name) +
+                                            " came to be while it was saved: nothing "
+                                            "was saved; choose another name");
+        case Installed::Failed:
+            return Refuse(500, "nothing was saved, the file is as it was: " + failure);
+        case Installed::Done:
+            break;
+    }
+    // The file as the writer made it, and the axis profile beside the file
+    // in DIR, not the one beside its copy.
     Json document = MotionDocument(
         std::string(name),
-        motion::ReadMotionBytes(written.bytes, std::string(name), motion::ProfileBeside(target)),
+        motion::ReadMotionBytes(made.bytes, std::string(name),
+                                motion::ProfileBeside(now.folder->Path() + u"/" + now.leaf)),
         *zoom);
     document["backup"] = exists ? Json(backup) : Json(nullptr);
     document["namesLeft"] = written.namesLeft;
@@ -200,17 +346,20 @@ std::optional<ModelLoad> PrepareMotionLoad(const motion::Motion& motion, Answer&
                           text.refusal);
         return std::nullopt;
     }
-    auto file = std::make_shared<util::NewFile>();
-    std::string failure;
-    if (!file->CreateTemporary(failure) ||
-        !file->Write(text.bytes.data(), text.bytes.size(), failure) || !file->Finish(failure)) {
-        refusal = Refuse(500, "nothing was loaded: no temporary file holds the motion: " + failure);
+    return LoadOf(text.bytes, motion.file.empty() ? UNNAMED : motion.file, true, refusal);
+}
+
+std::optional<ModelLoad> PrepareFileLoad(const MotionFolder& folder, std::string_view name,
+                                         Answer& refusal) {
+    ReadFile read = folder.Read(name);
+    if (read.found.status != 200) {
+        refusal = Refuse(read.found.status, read.found.refusal);
         return std::nullopt;
     }
-    ModelLoad load;
-    load.name = util::Utf16ToUtf8(file->Name());
-    load.shown = motion.file.empty() ? UNNAMED : motion.file;
-    load.hold = std::move(file);
+    std::optional<ModelLoad> load = LoadOf(read.bytes, read.found.name, false, refusal);
+    if (load) {
+        load->bytes = std::move(read.bytes);
+    }
     return load;
 }
 

@@ -6,10 +6,12 @@
 #ifndef KOLTRA2_TOOLS_KOLTRA2_SERVE_MOTION_EDITS_H
 #define KOLTRA2_TOOLS_KOLTRA2_SERVE_MOTION_EDITS_H
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/exchange.h"
 #include "motion.h"
@@ -32,34 +34,47 @@ std::optional<motion::Motion> ModelOfBody(const Json& body, Answer& refusal);
 // and no verdict.
 Answer CheckModel(const Json& body);
 
-// PUT /api/motion?file=NAME, {"model", "revision", "format"?, "encoding"?}:
-// written through the writer (atomically, its format and encoding kept
-// unless asked for others), the old file kept as its backup; "revision" is
-// the stamp of the file as opened (the model's "fileStamp"), or null for a
-// file that must not exist yet ("Save as"). 200 with the motion's new
-// document (motion_document.h), its "backup" named, "kept" true when the
-// file's own lines were kept (the model told where its nodes came from), and
-// "leftOut" what the file written leaves out of the file the model was read
-// from (null for nothing); 400 a body that holds no model or no revision;
-// 403 or 404 a name the folder refuses; 409 a file that changed on disk
-// since it was opened, or that exists when none should; 422 a model the
-// writer refuses, with the refusal; 500 a write that failed, the old file as
-// it was.
+// PUT /api/motion?file=NAME, {"model", "revision", "format"?, "encoding"?,
+// "replaceReadOnly"?}: written through the writer (atomically, its format
+// and encoding kept unless asked for others), the old file kept as its
+// backup; "revision" is the stamp of the file as opened (the model's
+// "fileStamp"), or null for a file that must not exist yet ("Save as"). The
+// writer works on a private copy of the file, in a folder of this user's
+// alone; what it makes is then put in the file's place from the folder found
+// for it, no link followed, once the file is seen unchanged, all under the
+// file's lock. 200 with the motion's new document (motion_document.h), its
+// "backup" named, "kept" true when the file's own lines were kept (the model
+// told where its nodes came from), and "leftOut" what the file written
+// leaves out of the file the model was read from (null for nothing); 400 a
+// body that holds no model or no revision; 403 or 404 a name the folder
+// refuses; 409 a file that changed on disk since it was opened, that exists
+// when none should, or that is read-only (unless "replaceReadOnly" is true);
+// 422 a model the writer refuses, with the refusal; 500 a write that failed,
+// the old file as it was.
 Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& body);
 
-// A load of the motion as it stands: its text, as the writer would write
-// it, in a private temporary file that lasts as long as `hold`; `name` the
-// file the library opens, `shown` the name its findings carry (the file the
-// model came from). Nothing, with the refusal (400, 422 or 500), when the
-// model cannot be written.
+// A load's motion in a private temporary file (this user's alone) that
+// lasts as long as `hold`: `name` the file the library opens, `shown` the
+// name its findings carry, `edited` for a motion of the editor's rather
+// than a file's.
 struct ModelLoad {
     std::string name;
     std::string shown;
+    bool edited = false;
     std::shared_ptr<void> hold;
+    std::vector<std::uint8_t> bytes;  // of a file's load: what its copy holds
 };
+// The motion as it stands: its text, as the writer would write it. Nothing,
+// with the refusal (400, 422 or 500), when the model cannot be written.
 std::optional<ModelLoad> PrepareModelLoad(const Json& body, Answer& refusal);
 // The same of a motion held here.
 std::optional<ModelLoad> PrepareMotionLoad(const motion::Motion& motion, Answer& refusal);
+// A motion file of the folder: a copy of the bytes read from what was found,
+// which the library then opens in place of the file, so that nothing but
+// those bytes can be loaded. Nothing, with the refusal, when it cannot be
+// read or copied.
+std::optional<ModelLoad> PrepareFileLoad(const MotionFolder& folder, std::string_view name,
+                                         Answer& refusal);
 
 }  // namespace koltra2::serve
 

@@ -1,9 +1,9 @@
 #include "motion_folder.h"
 
 #include <algorithm>
+#include <functional>
 #include <system_error>
 
-#include "files.h"
 #include "offline.h"
 #include "system/serve_platform.h"
 #include "utf.h"
@@ -25,6 +25,61 @@ FoundFile Refused(int status, std::string_view name, std::string refusal) {
     found.name = std::string(name);
     found.refusal = std::move(refusal);
     return found;
+}
+
+std::string NoLink(std::string_view name) {
+    return Quoted(name) +
+           " leads through a symbolic link, which the control center does not follow";
+}
+
+// A folder's entries as the listing and the sweep see them: its folders and
+// its files, each told by its status, no link among them; names that are not
+// UTF-8 left out.
+struct Entry {
+    std::string name;
+    util::PathStatus status;
+};
+std::vector<Entry> EntriesOf(const util::Folder& folder) {
+    std::vector<std::u16string> names;
+    std::vector<Entry> entries;
+    if (!folder.Names(names)) {
+        return entries;
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::u16string& name : names) {
+        std::string text;
+        if (!util::FileNameFromUtf16(name, text) || !IsUtf8(text)) {
+            continue;
+        }
+        const util::PathStatus status = folder.Status(name);
+        if (!status.link) {
+            entries.push_back({text, status});
+        }
+    }
+    return entries;
+}
+
+// Walks the folder and its folders as the listing looks, hidden folders
+// left out: `visit` is given each file's folder, its name there and its
+// name from the top; it returns false to stop the walk.
+using Visit =
+    std::function<bool(const util::Folder& folder, const Entry& entry, const std::string& name)>;
+bool Walk(const util::Folder& folder, const std::string& prefix, int depth, const Visit& visit) {
+    for (const Entry& entry : EntriesOf(folder)) {
+        const std::string name = prefix + entry.name;
+        if (entry.status.kind == util::PathKind::Directory) {
+            util::Folder below;
+            if (entry.name.front() != '.' && depth + 1 < LISTING_DEPTH &&
+                folder.OpenBelow(util::Utf8ToUtf16(entry.name), below).kind ==
+                    util::PathKind::Directory &&
+                !Walk(below, name + "/", depth + 1, visit)) {
+                return false;
+            }
+        } else if (entry.status.kind == util::PathKind::Regular && !visit(folder, entry, name)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The checks of a name that come before the system is asked: a refusal, or
@@ -115,6 +170,11 @@ bool IsMotionFileName(std::string_view name) {
     });
 }
 
+MotionFolder::MotionFolder(fs::path root, util::Folder opened)
+    : root_(std::move(root)),
+      opened_(std::make_shared<const util::Folder>(std::move(opened))),
+      locks_(std::make_shared<Locks>()) {}
+
 std::optional<MotionFolder> MotionFolder::Open(const std::string& folder, std::string& failure) {
     std::error_code error;
     const fs::path root = system::ResolvedPath(PathFromUtf8(folder), error);
@@ -126,7 +186,12 @@ std::optional<MotionFolder> MotionFolder::Open(const std::string& folder, std::s
         failure = folder + ": not a folder";
         return std::nullopt;
     }
-    return MotionFolder(root);
+    util::Folder opened;
+    if (!opened.Open(util::Utf8ToUtf16(Utf8FromPath(root)), failure)) {
+        failure = folder + ": " + failure;
+        return std::nullopt;
+    }
+    return MotionFolder(root, std::move(opened));
 }
 
 std::string MotionFolder::Shown() const {
@@ -134,38 +199,55 @@ std::string MotionFolder::Shown() const {
     return std::string(text.begin(), text.end());
 }
 
-bool MotionFolder::Inside(const fs::path& resolved) const {
-    // Part by part: a folder beside this one whose name begins with this
-    // one's ("motions2" beside "motions") is not inside it.
-    auto part = resolved.begin();
-    for (const fs::path& rootPart : root_) {
-        if (part == resolved.end() || *part != rootPart) {
-            return false;
-        }
-        ++part;
-    }
-    return true;
-}
-
-FoundFile MotionFolder::Find(std::string_view name) const {
+FoundFile MotionFolder::Locate(std::string_view name, bool forWrite) const {
     if (std::optional<FoundFile> refused = JudgeName(name)) {
         return *refused;
     }
-    std::error_code error;
-    const fs::path resolved = system::ResolvedPath(root_ / PathFromUtf8(name), error);
-    if (error) {
-        return Refused(404, name, "there is no motion file " + Quoted(name) + " in the folder");
-    }
-    if (!Inside(resolved)) {
-        return Refused(403, name,
-                       Quoted(name) + " leads outside the folder, through a symbolic link");
-    }
-    if (!fs::is_regular_file(resolved, error)) {
-        return Refused(403, name, Quoted(name) + " is not a regular file");
-    }
     FoundFile found;
     found.name = std::string(name);
-    found.path = resolved;
+    const std::size_t slash = name.rfind('/');
+    found.leaf = util::Utf8ToUtf16(slash == std::string_view::npos ? name : name.substr(slash + 1));
+    if (slash == std::string_view::npos) {
+        found.folder = opened_;
+        return found;
+    }
+    auto below = std::make_shared<util::Folder>();
+    const util::PathStatus way =
+        opened_->OpenBelow(util::Utf8ToUtf16(name.substr(0, slash)), *below);
+    if (way.link) {
+        return Refused(403, name, NoLink(name));
+    }
+    if (way.kind == util::PathKind::NoSearch) {
+        return Refused(403, name,
+                       Quoted(name) + " lies in a folder that may not be searched: " + way.detail);
+    }
+    if (way.kind != util::PathKind::Directory) {
+        return Refused(404, name,
+                       forWrite ? "the folder of " + Quoted(name) + " is not there"
+                                : "there is no motion file " + Quoted(name) + " in the folder");
+    }
+    found.folder = std::move(below);
+    return found;
+}
+
+FoundFile MotionFolder::Find(std::string_view name) const {
+    FoundFile found = Locate(name, false);
+    if (found.status != 200) {
+        return found;
+    }
+    found.there = found.folder->Status(found.leaf);
+    if (found.there.link) {
+        return Refused(403, name,
+                       Quoted(name) +
+                           " is a symbolic link, which the control center does not "
+                           "follow");
+    }
+    if (found.there.kind == util::PathKind::Missing) {
+        return Refused(404, name, "there is no motion file " + Quoted(name) + " in the folder");
+    }
+    if (found.there.kind != util::PathKind::Regular) {
+        return Refused(403, name, Quoted(name) + " is not a regular file");
+    }
     return found;
 }
 
@@ -175,91 +257,102 @@ ReadFile MotionFolder::Read(std::string_view name) const {
     if (read.found.status != 200) {
         return read;
     }
+    // Read from what was found: the name in its folder, no link followed,
+    // its length told before a byte of it is read.
     util::WholeFile file =
-        util::ReadWholeFile(util::Utf8ToUtf16(Utf8FromPath(read.found.path)), LONGEST_MOTION_FILE);
-    read.opened = file.opened;
-    if (file.opened && file.size > LONGEST_MOTION_FILE) {
+        util::ReadWholeFile(*read.found.folder, read.found.leaf, LONGEST_MOTION_FILE);
+    if (!file.opened) {
+        read.found = Refused(403, name,
+                             Quoted(name) + " cannot be read: " +
+                                 (read.found.there.readable ? std::string("it cannot be opened as "
+                                                                          "a regular file")
+                                                            : "permission to read it is denied"));
+    } else if (file.size > LONGEST_MOTION_FILE) {
         read.found =
             Refused(413, name,
                     Quoted(name) + " holds " + std::to_string(file.size) +
                         " bytes, more than the " + std::to_string(LONGEST_MOTION_FILE >> 20) +
                         " MiB the control center reads of a motion file");
-    } else if (file.opened && !file.read) {
+    } else if (!file.read) {
         read.found = Refused(500, name, Quoted(name) + " could not be read: " + file.failure);
+    } else {
+        read.found.there.size = file.size;
+        read.bytes = std::move(file.bytes);
     }
-    read.bytes = std::move(file.bytes);
     return read;
 }
 
 FoundFile MotionFolder::Place(std::string_view name) const {
-    if (std::optional<FoundFile> refused = JudgeName(name)) {
-        return *refused;
+    FoundFile found = Locate(name, true);
+    if (found.status != 200) {
+        return found;
     }
-    const fs::path wanted = root_ / PathFromUtf8(name);
-    std::error_code error;
-    const fs::path folder = system::ResolvedPath(wanted.parent_path(), error);
-    if (error || !fs::is_directory(folder, error)) {
-        return Refused(404, name, "the folder of " + Quoted(name) + " is not there");
-    }
-    if (!Inside(folder)) {
-        return Refused(403, name,
-                       Quoted(name) + " leads outside the folder, through a symbolic link");
-    }
-    const fs::path target = folder / wanted.filename();
-    const fs::file_status status = fs::symlink_status(target, error);
-    if (fs::is_symlink(status)) {
+    found.there = found.folder->Status(found.leaf);
+    if (found.there.link) {
         return Refused(403, name,
                        Quoted(name) + " is a symbolic link, which a write would replace");
     }
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
+    if (found.there.kind != util::PathKind::Missing &&
+        found.there.kind != util::PathKind::Regular) {
         return Refused(403, name, Quoted(name) + " is not a regular file");
     }
-    FoundFile found;
-    found.name = std::string(name);
-    found.path = target;
     return found;
 }
 
 std::vector<ListedFile> MotionFolder::List(bool& complete) const {
     std::vector<ListedFile> files;
-    complete = true;
-    std::error_code error;
-    fs::recursive_directory_iterator entry(root_, fs::directory_options::skip_permission_denied,
-                                           error);
-    for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
-        std::string leaf;
-        std::string name;
-        try {
-            leaf = Utf8FromPath(entry->path().filename());
-            name = Utf8FromPath(entry->path().lexically_relative(root_));
-        } catch (const std::exception&) {
-            continue;  // a name the system cannot give as UTF-8
-        }
-        std::error_code kind;
-        if (entry->is_directory(kind)) {
-            if (leaf.front() == '.' || entry->is_symlink(kind) ||
-                entry.depth() + 1 >= LISTING_DEPTH) {
-                entry.disable_recursion_pending();
-            }
-            continue;
-        }
-        // Judged as a request's name would be, and found as it would be.
-        const FoundFile found = Find(name);
-        if (found.status != 200 ||
-            !motion::FirstLineHoldsFormatKeyword(util::Utf8ToUtf16(Utf8FromPath(found.path)))) {
-            continue;
-        }
-        std::error_code sizeError;
-        const std::uintmax_t bytes = fs::file_size(found.path, sizeError);
-        files.push_back({name, sizeError ? 0 : bytes});
-        if (files.size() >= LISTING_FILES) {
-            complete = false;
-            break;
-        }
-    }
+    complete = Walk(*opened_, "", 0,
+                    [&](const util::Folder& folder, const Entry& entry, const std::string& name) {
+                        // Judged as a request's name would be; its first line
+                        // read from the file found, no link followed.
+                        if (!JudgeName(name) && entry.status.readable) {
+                            util::InputFile input;
+                            std::vector<std::uint8_t> head(motion::FirstLineBytes());
+                            if (input.Open(folder, util::Utf8ToUtf16(entry.name))) {
+                                head.resize(input.ReadAt(0, head.data(), head.size()));
+                                if (motion::FirstLineHoldsFormatKeyword(head)) {
+                                    files.push_back({name, input.Size()});
+                                }
+                            }
+                        }
+                        return files.size() < LISTING_FILES;
+                    });
     std::sort(files.begin(), files.end(),
               [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
     return files;
+}
+
+std::unique_lock<std::mutex> MotionFolder::LockFile(const FoundFile& place) const {
+    // One lock for names that differ only in case, which may be one file.
+    std::string key = place.name;
+    for (char& c : key) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    std::shared_ptr<std::mutex> file;
+    {
+        const std::lock_guard<std::mutex> locks(locks_->mutex);
+        std::shared_ptr<std::mutex>& kept = locks_->files[key];
+        if (!kept) {
+            kept = std::make_shared<std::mutex>();
+        }
+        file = kept;
+    }
+    // The map keeps every file's lock as long as the server runs.
+    return std::unique_lock<std::mutex>(*file);
+}
+
+std::vector<std::string> MotionFolder::RemoveLeftFiles(bool (*running)(std::uint64_t)) const {
+    std::vector<std::string> removed;
+    Walk(*opened_, "", 0,
+         [&](const util::Folder& folder, const Entry& entry, const std::string& name) {
+             const std::u16string leaf = util::Utf8ToUtf16(entry.name);
+             const std::uint64_t process = util::NewFileProcess(leaf);
+             if (process != 0 && !running(process) && folder.Remove(leaf)) {
+                 removed.push_back(name);
+             }
+             return true;
+         });
+    return removed;
 }
 
 }  // namespace koltra2::serve

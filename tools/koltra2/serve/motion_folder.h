@@ -1,30 +1,41 @@
 // The folder the control center serves: the motion files it lists, reads
 // and loads, and where a motion file may be written, all inside it. A name
 // comes from a request as UTF-8, relative to the folder, with '/' between
-// folders; anything else is refused before the system is asked, and what
-// the system finds is refused again when it lies outside the folder, as a
-// symbolic link may lead.
+// folders; anything else is refused before the system is asked. The folder
+// is opened once, and every name is found from that opening, part by part,
+// without following a symbolic link (on Windows a junction): what is read,
+// written or loaded is what was found, never a name looked up again, so that
+// a link swapped in between two steps leads nowhere outside.
 #ifndef KOLTRA2_TOOLS_KOLTRA2_SERVE_MOTION_FOLDER_H
 #define KOLTRA2_TOOLS_KOLTRA2_SERVE_MOTION_FOLDER_H
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "files.h"
+
 namespace koltra2::serve {
 
 // A motion file that a request names, or why it names none. `status` is the
 // answer's HTTP status: 200 when found; 400 for a name that cannot stand
-// for a file inside the folder; 403 for a file that lies outside it or is
-// no motion file; 404 for none there.
+// for a file inside the folder; 403 for one that leads through a symbolic
+// link or is no motion file; 404 for none there.
 struct FoundFile {
     int status = 200;
-    std::string refusal;         // empty when found
-    std::string name;            // as the request gave it: relative to the folder
-    std::filesystem::path path;  // the file itself, every link followed
+    std::string refusal;  // empty when found
+    std::string name;     // as the request gave it: relative to the folder
+    // The folder that holds it, opened from the one served, and its name
+    // there; what stands there now (Place: Missing for a new file).
+    std::shared_ptr<const util::Folder> folder;
+    std::u16string leaf;
+    util::PathStatus there;
 };
 
 struct ListedFile {
@@ -32,14 +43,13 @@ struct ListedFile {
     std::uintmax_t bytes = 0;
 };
 
-// A motion file read whole, once: the bytes the library reads the motion
-// from, or why not (a refusal of Find's, 413 a file beyond
-// LONGEST_MOTION_FILE; `opened` false for a file the system would not open,
-// whose reading the library then tells from its status).
+// A motion file read whole, once, from what was found: the bytes the library
+// reads the motion from, or why not (a refusal of Find's; 403 a file that
+// cannot be opened for reading; 413 a file beyond LONGEST_MOTION_FILE, told
+// before a byte of it is read).
 struct ReadFile {
     FoundFile found;
-    bool opened = false;
-    std::vector<std::uint8_t> bytes;  // all of it, when found and opened
+    std::vector<std::uint8_t> bytes;  // all of it, when found
 };
 
 // The most bytes of a motion file the control center reads: a file of 256
@@ -54,11 +64,11 @@ inline constexpr std::size_t LONGEST_NAME = 1024;
 
 class MotionFolder {
   public:
-    // The folder `folder` (UTF-8); nothing, with the reason, when it is no
-    // folder.
+    // The folder `folder` (UTF-8), opened; nothing, with the reason, when it
+    // is no folder.
     static std::optional<MotionFolder> Open(const std::string& folder, std::string& failure);
 
-    // The folder, every link followed.
+    // The folder as it was opened, every link followed.
     const std::filesystem::path& Root() const { return root_; }
     std::string Shown() const;
 
@@ -67,21 +77,40 @@ class MotionFolder {
     // The same, read whole.
     ReadFile Read(std::string_view name) const;
     // Where a motion file of that name may be written: its folder exists
-    // inside this one, and the name is free or holds a regular file, not a
-    // symbolic link (which a write would replace, not follow). `path` is the
-    // file to write.
+    // inside this one, found without a link, and the name is free or holds
+    // a regular file, not a symbolic link.
     FoundFile Place(std::string_view name) const;
     // The motion files inside the folder and its folders, by name: files
     // named as motion files whose first line holds "_MOTION_FORMAT:"; hidden
-    // folders, links that lead outside and names that are not UTF-8 left
-    // out. `complete` is false when the listing stopped at its limits.
+    // folders, symbolic links and names that are not UTF-8 left out.
+    // `complete` is false when the listing stopped at its limits.
     std::vector<ListedFile> List(bool& complete) const;
 
+    // The lock of the file `name` (as Place found it): held from a save's
+    // look at what stands there to its rename, so that two saves of one
+    // file are one after the other, and the second sees the first's file.
+    std::unique_lock<std::mutex> LockFile(const FoundFile& place) const;
+
+    // Removes, from the folder and its folders as the listing looks, the
+    // files a write of ours left when it was stopped (named as NewFile names
+    // them), of processes that `running` says are no longer running: the
+    // names removed, relative to the folder.
+    std::vector<std::string> RemoveLeftFiles(bool (*running)(std::uint64_t process)) const;
+
   private:
-    explicit MotionFolder(std::filesystem::path root) : root_(std::move(root)) {}
-    bool Inside(const std::filesystem::path& resolved) const;
+    struct Locks {
+        std::mutex mutex;
+        std::map<std::string, std::shared_ptr<std::mutex>, std::less<>> files;
+    };
+
+    MotionFolder(std::filesystem::path root, util::Folder opened);
+    // The folder of `name` below the served one, and its name there; or the
+    // refusal. `forWrite` names a missing folder as a write's.
+    FoundFile Locate(std::string_view name, bool forWrite) const;
 
     std::filesystem::path root_;
+    std::shared_ptr<const util::Folder> opened_;
+    std::shared_ptr<Locks> locks_;
 };
 
 // What is wrong with `name` as a request's name of a motion file in the

@@ -44,18 +44,11 @@ RequestGuard::RequestGuard(std::string token, std::string address, int port)
     }
 }
 
-std::string RequestGuard::CookieName() const {
-    return "koltra2-token-" + std::to_string(port_);
-}
-
-std::string RequestGuard::TokenCookie() const {
-    return CookieName() + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict";
-}
-
 bool RequestGuard::HostAllowed(const std::string& host) const {
     if (anyHost_) {
         return !host.empty();
     }
+    // Whole names only: "localhost" does not let "localhost.attacker.example" in.
     const std::string wanted = Lower(host);
     for (const std::string& allowed : hosts_) {
         if (wanted == allowed) {
@@ -63,25 +56,6 @@ bool RequestGuard::HostAllowed(const std::string& host) const {
         }
     }
     return false;
-}
-
-std::optional<std::string> RequestGuard::CookieToken(const std::string& cookie) const {
-    const std::string name = CookieName() + "=";
-    std::size_t at = 0;
-    while (at < cookie.size()) {
-        while (at < cookie.size() && (cookie[at] == ' ' || cookie[at] == ';')) {
-            ++at;
-        }
-        std::size_t end = cookie.find(';', at);
-        if (end == std::string::npos) {
-            end = cookie.size();
-        }
-        if (cookie.compare(at, name.size(), name) == 0) {
-            return cookie.substr(at + name.size(), end - at - name.size());
-        }
-        at = end;
-    }
-    return std::nullopt;
 }
 
 std::optional<GuardRefusal> RequestGuard::Judge(const RequestHeaders& request) const {
@@ -102,12 +76,12 @@ std::optional<GuardRefusal> RequestGuard::Judge(const RequestHeaders& request) c
                             "a request from another page (Sec-Fetch-Site: " + *request.fetchSite +
                                 ") is refused: only the control center's own page may ask it"};
     }
+    if (request.pagePart && ChangesNothing(request.method)) {
+        return std::nullopt;
+    }
     std::optional<std::string> token = request.headerToken;
     if (!token) {
         token = request.queryToken;
-    }
-    if (!token && request.cookie) {
-        token = CookieToken(*request.cookie);
     }
     if (!token) {
         return GuardRefusal{401,

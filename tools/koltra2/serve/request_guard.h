@@ -6,9 +6,12 @@
 // sends its own name), an Origin or Sec-Fetch-Site header must say the
 // request comes from the server's own pages, and the token must come with
 // it: in the X-Koltra2-Token header, which a page of another origin cannot
-// set without asking first; in the address (?token=), as the printed
-// address gives it; or in the cookie that the page gets when it is opened
-// with the token. A request that changes anything carries it in the header.
+// set without asking first, or in the address (?token=) of a request that
+// changes nothing, as a script may give it. No cookie carries it: a browser
+// hands a cookie of 127.0.0.1 to every server there, whatever its port. The
+// page and its files hold no secret and need no token (the page takes it
+// from its address's fragment, which no server sees); a request that changes
+// anything carries it in the header.
 #ifndef KOLTRA2_TOOLS_KOLTRA2_SERVE_REQUEST_GUARD_H
 #define KOLTRA2_TOOLS_KOLTRA2_SERVE_REQUEST_GUARD_H
 
@@ -26,7 +29,10 @@ struct RequestHeaders {
     std::optional<std::string> fetchSite;  // Sec-Fetch-Site
     std::optional<std::string> headerToken;
     std::optional<std::string> queryToken;
-    std::optional<std::string> cookie;  // the Cookie header, whole
+    // A GET of the page or one of its files, which are the same in every
+    // copy of the tool: Host, Origin and Sec-Fetch-Site are judged, and no
+    // token is needed.
+    bool pagePart = false;
 };
 
 // Why the guard turns a request away: the HTTP status and the words.
@@ -48,15 +54,9 @@ class RequestGuard {
     std::optional<GuardRefusal> Judge(const RequestHeaders& request) const;
 
     const std::string& Token() const { return token_; }
-    // The cookie that carries the token for this server alone: cookies are
-    // kept by host, whatever the port, so its name holds the port.
-    std::string CookieName() const;
-    // The Set-Cookie value that gives the page the token.
-    std::string TokenCookie() const;
 
   private:
     bool HostAllowed(const std::string& host) const;
-    std::optional<std::string> CookieToken(const std::string& cookie) const;
 
     std::string token_;
     int port_;

@@ -1,8 +1,8 @@
 // The page of the control center and its parts, files of their own in web/
 // (and the motion page's style, render/page.css, whose look the motion
 // panel shares) whose bytes the build embeds: the one list of them is the
-// build's (tools/CMakeLists.txt). index.html holds the place of the run's
-// token, TOKEN_PLACE, which the server fills in.
+// build's (tools/CMakeLists.txt). They hold no secret: the page takes the
+// run's token from its address.
 #ifndef KOLTRA2_TOOLS_KOLTRA2_SERVE_WEB_ASSETS_H
 #define KOLTRA2_TOOLS_KOLTRA2_SERVE_WEB_ASSETS_H
 
@@ -10,8 +10,6 @@
 #include <vector>
 
 namespace koltra2::serve::web {
-
-inline constexpr std::string_view TOKEN_PLACE = "@KOLTRA2_TOKEN@";
 
 struct EmbeddedFile {
     std::string_view name;  // "app.js", "editor/view.js"

@@ -25,6 +25,31 @@ bool IsNoncharacter(char32_t point) {
     return (point >= 0xFDD0 && point <= 0xFDEF) || (point & 0xFFFE) == 0xFFFE;
 }
 
+// Unicode's format characters (general category Cf, Unicode 15): they show
+// nothing of their own and change how the text around them shows, as the
+// bidirectional overrides and isolates do, or hide in it, as the zero-width
+// ones, the byte order mark and the tags do. A name that holds one could
+// pose as another.
+bool IsFormat(char32_t point) {
+    static constexpr char32_t FORMATS[][2] = {
+        {0xAD, 0xAD},       {0x600, 0x605},     {0x61C, 0x61C},     {0x6DD, 0x6DD},
+        {0x70F, 0x70F},     {0x890, 0x891},     {0x8E2, 0x8E2},     {0x180E, 0x180E},
+        {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+        {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+        {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+        {0xE0020, 0xE007F},
+    };
+    if (point < 0xAD) {
+        return false;
+    }
+    for (const auto& range : FORMATS) {
+        if (point >= range[0] && point <= range[1]) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void AppendHex(std::string& out, const char* prefix, std::uint32_t value, int digits) {
     static const char DIGITS[] = "0123456789ABCDEF";
     out += prefix;
@@ -92,7 +117,7 @@ void AppendTerminalText(std::string& out, std::string_view text) {
             ++at;
             continue;
         }
-        if (IsControl(point) || IsNoncharacter(point)) {
+        if (IsControl(point) || IsNoncharacter(point) || IsFormat(point)) {
             AppendEscaped(out, point);
         } else {
             out.append(text, at, length);
@@ -121,8 +146,8 @@ std::string TerminalJson(std::string_view document) {
     for (std::size_t at = 0; at < document.size();) {
         char32_t point = 0;
         const std::size_t length = util::Utf8Sequence(document, at, point);
-        if (length == 0 ||
-            !(point == 0x7F || (point >= 0x80 && IsControl(point)) || IsNoncharacter(point))) {
+        if (length == 0 || !(point == 0x7F || (point >= 0x80 && IsControl(point)) ||
+                             IsNoncharacter(point) || IsFormat(point))) {
             out.append(document, at, length == 0 ? 1 : length);
             at += length == 0 ? 1 : length;
             continue;

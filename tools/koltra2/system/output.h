@@ -13,12 +13,15 @@
 namespace koltra2::system {
 
 // `text` (UTF-8, one line) as a terminal may show it: every control
-// character (U+0000 to U+001F, U+007F to U+009F; a line feed too) and
-// every noncharacter (U+FDD0 to U+FDEF, and the last two code points of
-// each plane) written as an escape, \xNN below U+0100, \uNNNN or \UNNNNNNNN
-// above; each byte that is no part of well-formed UTF-8 (a file name of
-// other bytes) as \xNN. Everything else stands as it is; text that needs no
-// escape comes back unchanged.
+// character (U+0000 to U+001F, U+007F to U+009F; a line feed too), every
+// noncharacter (U+FDD0 to U+FDEF, and the last two code points of each
+// plane) and every format character (Unicode's Cf: the bidirectional
+// overrides and isolates, the zero-width characters, the byte order mark,
+// the tags, which could make one name pose as another) written as an
+// escape, \xNN below U+0100, \uNNNN or \UNNNNNNNN above; each byte that is
+// no part of well-formed UTF-8 (a file name of other bytes) as \xNN.
+// Everything else stands as it is; text that needs no escape comes back
+// unchanged.
 std::string TerminalText(std::string_view text);
 // The same, appended to `out`.
 void AppendTerminalText(std::string& out, std::string_view text);
@@ -26,10 +29,10 @@ void AppendTerminalText(std::string& out, std::string_view text);
 // The same for text of several lines: each line escaped, its line feed kept.
 std::string TerminalLines(std::string_view text);
 
-// A JSON document as a terminal may show it: the C1 controls, DEL and the
-// noncharacters, which JSON lets stand raw in a string, written as \u
-// escapes, which read back as the same characters. (JSON escapes the other
-// controls itself.)
+// A JSON document as a terminal may show it: the C1 controls, DEL, the
+// noncharacters and the format characters, which JSON lets stand raw in a
+// string, written as \u escapes, which read back as the same characters.
+// (JSON escapes the other controls itself.)
 std::string TerminalJson(std::string_view document);
 
 // `text` for a document such as a web page, which may hold neither control

@@ -46,6 +46,20 @@ INSTANTIATE_TEST_SUITE_P(
              FFFD + FFFD + FFFD},
         Safe{"\xF0\x9F\xBF\xBE\xF4\x8F\xBF\xBF\xF4\x8F\xBF\xBD",
              "\\U0001FFFE\\U0010FFFF\xF4\x8F\xBF\xBD", FFFD + FFFD + "\xF4\x8F\xBF\xBD"},
+        // Format characters, which show nothing of their own and change how
+        // the text around them shows: the edges of their ranges.
+        Safe{"\xC2\xAC\xC2\xAD\xC2\xAE", "\xC2\xAC\\xAD\xC2\xAE", "\xC2\xAC\xC2\xAD\xC2\xAE"},
+        Safe{"evil\xE2\x80\xAEtxt.exe", "evil\\u202Etxt.exe", "evil\xE2\x80\xAEtxt.exe"},
+        Safe{"\xE2\x80\x8A\xE2\x80\x8B\xE2\x80\x8F\xE2\x80\x90",
+             "\xE2\x80\x8A\\u200B\\u200F\xE2\x80\x90",
+             "\xE2\x80\x8A\xE2\x80\x8B\xE2\x80\x8F\xE2\x80\x90"},
+        Safe{"\xE2\x80\xA9\xE2\x80\xAA\xE2\x81\xA6\xE2\x81\xAF\xE2\x81\xB0",
+             "\xE2\x80\xA9\\u202A\\u2066\\u206F\xE2\x81\xB0",
+             "\xE2\x80\xA9\xE2\x80\xAA\xE2\x81\xA6\xE2\x81\xAF\xE2\x81\xB0"},
+        Safe{"\xEF\xBB\xBF", "\\uFEFF", "\xEF\xBB\xBF"},
+        Safe{"\xF3\xA0\x80\x80\xF3\xA0\x80\x81\xF3\xA0\x81\xBF\xF3\xA0\x82\x80",
+             "\xF3\xA0\x80\x80\\U000E0001\\U000E007F\xF3\xA0\x82\x80",
+             "\xF3\xA0\x80\x80\xF3\xA0\x80\x81\xF3\xA0\x81\xBF\xF3\xA0\x82\x80"},
         // Bytes of no UTF-8: a Latin-1 name, a surrogate's form, an overlong
         // form, a sequence cut short at the end.
         Safe{"lat\xE9.txt", "lat\\xE9.txt", "lat" + FFFD + ".txt"},
@@ -65,6 +79,8 @@ TEST(TerminalLines, KeepTheirLineFeeds) {
 TEST(TerminalJson, EscapesWhatJsonLetsStandRaw) {
     EXPECT_EQ(TerminalJson("{\"a\": \"\x7F\xC2\x85\xC2\xA0\xEF\xBF\xBE\xF4\x8F\xBF\xBF ñ\"}"),
               "{\"a\": \"\\u007F\\u0085\xC2\xA0\\uFFFE\\uDBFF\\uDFFF ñ\"}");
+    EXPECT_EQ(TerminalJson("{\"a\": \"x\xE2\x80\xAEy\xF3\xA0\x80\x81\"}"),
+              "{\"a\": \"x\\u202Ey\\uDB40\\uDC01\"}");
 }
 
 }  // namespace

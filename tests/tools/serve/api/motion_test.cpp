@@ -2,8 +2,11 @@
 // the editor's model saved through the writer, and checked as it stands.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "model/motion_json.h"
 #include "motion_document.h"
@@ -183,6 +186,49 @@ TEST_F(Saves, RefuseWhatCannotBeSavedAndWriteNothing) {
     EXPECT_EQ(ReadBytes(temp_.Path("poses.txt")), poses);
     EXPECT_FALSE(fs::exists(temp_.Path("wave.txt.bak")));
     EXPECT_FALSE(fs::exists(temp_.Path("gone.txt")));
+}
+
+TEST_F(Saves, OfOneFileSentTogetherAreOneAfterTheOtherAndOnlyTheFirstIsTaken) {
+    // Each round, four edits of one opening, sent at once: one is saved, the
+    // others find the file changed since it was opened, and nothing is lost
+    // unsaid.
+    constexpr int SAVES = 4;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const Json model = Opened("poses.txt")["model"];
+        std::vector<Answer> answers(SAVES);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> savers;
+        for (int k = 0; k < SAVES; ++k) {
+            savers.emplace_back([&, k] {
+                Json edited = model;
+                edited["nodes"][4]["poseTime"] = 40 + round * SAVES + k;
+                ready.fetch_add(1);
+                while (ready.load() < SAVES) {
+                }
+                answers[static_cast<std::size_t>(k)] =
+                    Save("poses.txt", {{"model", edited}, {"revision", model["fileStamp"]}});
+            });
+        }
+        for (std::thread& saver : savers) {
+            saver.join();
+        }
+        int saved = -1;
+        for (int k = 0; k < SAVES; ++k) {
+            const Answer& answer = answers[static_cast<std::size_t>(k)];
+            if (answer.status == 200) {
+                EXPECT_EQ(saved, -1) << "two saves of one opening were both taken";
+                saved = k;
+            } else {
+                EXPECT_EQ(answer.status, 409) << answer.body;
+                EXPECT_NE(answer.body["error"].get<std::string>().find("changed on disk"),
+                          std::string::npos)
+                    << answer.body;
+            }
+        }
+        ASSERT_NE(saved, -1);
+        EXPECT_EQ(Opened("poses.txt")["model"]["nodes"][4]["poseTime"], 40 + round * SAVES + saved);
+    }
 }
 
 TEST_F(Motions, ChecksTheEditorsModelAsItStands) {

@@ -67,17 +67,18 @@ std::optional<std::vector<int>> VariableNumbers(const std::string& text, std::st
 // folder's own. Its temporary file lies in no motion's folder.
 void HoldToProfile(const Center& center, const std::string& file, BoardService::LoadPlan& plan) {
     namespace fs = std::filesystem;
-    fs::path folder = center.folder.Root();
+    std::u16string folder = util::Utf8ToUtf16(Utf8FromPath(center.folder.Root()));
     if (!file.empty()) {
-        if (const FoundFile place = center.folder.Place(file); place.status == 200) {
-            folder = place.path.parent_path();
+        if (const FoundFile place = center.folder.Place(file);
+            place.status == 200 && place.folder) {
+            folder = place.folder->Path();
         }
     }
-    const fs::path profile = folder / fs::path(motion::PROFILE_FILE_NAME);
+    const std::u16string profile = folder + u"/" + std::u16string(motion::PROFILE_FILE_NAME);
     std::error_code error;
     plan.profileBeside = false;
-    if (fs::is_regular_file(fs::symlink_status(profile, error))) {
-        plan.profile = Utf8FromPath(profile);
+    if (fs::is_regular_file(fs::symlink_status(fs::path(profile), error))) {
+        plan.profile = util::Utf16ToUtf8(profile);
     }
 }
 
@@ -162,21 +163,24 @@ Answer StartLoad(Center& center, const Request& request) {
         return motion ? StartMotionLoad(center, *motion, {}) : refusal;
     }
     const std::optional<std::string> file = TextField(request.body, "file", refusal);
-    if (!file) {
+    // The bytes read from the file found, in a copy of their own: what the
+    // name leads to later is never loaded.
+    std::optional<ModelLoad> load =
+        file ? PrepareFileLoad(center.folder, *file, refusal) : std::nullopt;
+    if (!load) {
         return refusal;
     }
-    const ReadFile read = center.folder.Read(*file);
-    if (read.found.status != 200) {
-        return Refuse(read.found.status, read.found.refusal);
-    }
     BoardService::LoadPlan plan;
-    plan.name = read.found.name;
-    if (read.opened) {
-        // What the board will hold, as the library compiles the file as it
-        // stands now.
-        plan.imageStamp = motion::StampJson(
-            ImageStamp(motion::ReadMotionBytes(read.bytes, read.found.name).motion));
-    }
+    plan.name = load->name;
+    plan.shown = load->shown;
+    plan.edited = false;
+    plan.hold = std::move(load->hold);
+    // What the board will hold, as the library compiles those bytes.
+    plan.imageStamp =
+        motion::StampJson(ImageStamp(motion::ReadMotionBytes(load->bytes, load->shown).motion));
+    // The copy lies in no motion's folder: the profile is the one beside the
+    // file in DIR.
+    HoldToProfile(center, load->shown, plan);
     return center.board.StartLoad(std::move(plan));
 }
 

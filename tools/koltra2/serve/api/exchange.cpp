@@ -16,6 +16,35 @@ Answer Refuse(int status, const std::string& message) {
     return {status, Json{{"error", message}}};
 }
 
+std::optional<Json> BodyJson(std::string_view text, Answer& refusal) {
+    // Thrown from the parser's callback as a level opens past the limit:
+    // the parse stops there, and what it made goes.
+    struct TooDeep {};
+    Json body;
+    try {
+        body = Json::parse(text, [](int depth, Json::parse_event_t event, Json&) {
+            if ((event == Json::parse_event_t::object_start ||
+                 event == Json::parse_event_t::array_start) &&
+                depth >= MOST_JSON_DEPTH) {
+                throw TooDeep{};
+            }
+            return true;
+        });
+    } catch (const TooDeep&) {
+        refusal = Refuse(400, "the body's JSON nests more than " + std::to_string(MOST_JSON_DEPTH) +
+                                  " levels deep");
+        return std::nullopt;
+    } catch (const Json::parse_error& error) {
+        refusal = Refuse(400, std::string("the body is not JSON: ") + error.what());
+        return std::nullopt;
+    }
+    if (!body.is_object()) {
+        refusal = Refuse(400, "the body is a JSON object, {...}");
+        return std::nullopt;
+    }
+    return body;
+}
+
 std::optional<std::string> TextField(const Json& body, const char* name, Answer& refusal) {
     const auto field = body.find(name);
     if (field == body.end() || !field->is_string()) {

@@ -40,6 +40,15 @@ struct Answer {
 // nothing.
 Answer Refuse(int status, const std::string& message);
 
+// The most levels of arrays and objects a body's JSON may nest: a model is
+// four deep, and nothing of a deeper document is made, copied or printed.
+inline constexpr int MOST_JSON_DEPTH = 32;
+
+// A request's body as the JSON object it must be, its nesting held to
+// MOST_JSON_DEPTH as it is read: nothing, with the refusal (400), when it is
+// not JSON, nests deeper, or is no object.
+std::optional<Json> BodyJson(std::string_view text, Answer& refusal);
+
 // A request's values, each read into its type and checked against its
 // range before it is used: the value, or nothing, with the refusal (400) in
 // `refusal`, when it is missing or anything else.

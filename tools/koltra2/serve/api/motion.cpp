@@ -32,14 +32,13 @@ Answer GetMotion(Center& center, const Request& request) {
     if (read.found.status != 200) {
         return Refuse(read.found.status, read.found.refusal);
     }
-    // A file the system would not open: the library tells why from its
-    // status, without reading it. The poses are held to the axis profile
-    // beside the file, if there is one.
-    const std::u16string path = util::Utf8ToUtf16(Utf8FromPath(read.found.path));
-    motion::MotionRead motion = read.opened ? motion::ReadMotionBytes(read.bytes, read.found.name,
-                                                                      motion::ProfileBeside(path))
-                                            : motion::ReadMotion(path, read.found.name);
-    return {200, MotionDocument(read.found.name, std::move(motion), *zoom)};
+    // The poses are held to the axis profile beside the file, if there is
+    // one.
+    const std::u16string path = read.found.folder->Path() + u"/" + read.found.leaf;
+    return {200, MotionDocument(read.found.name,
+                                motion::ReadMotionBytes(read.bytes, read.found.name,
+                                                        motion::ProfileBeside(path)),
+                                *zoom)};
 }
 
 Answer GetMotionStamp(Center& center, const Request& request) {
@@ -54,8 +53,7 @@ Answer GetMotionStamp(Center& center, const Request& request) {
     }
     return {200,
             {{"file", read.found.name},
-             {"fileStamp",
-              read.opened ? motion::StampJson(motion::StampBytes(read.bytes)) : Json(nullptr)}}};
+             {"fileStamp", motion::StampJson(motion::StampBytes(read.bytes))}}};
 }
 
 Answer PutMotion(Center& center, const Request& request) {

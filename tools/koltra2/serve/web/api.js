@@ -1,7 +1,28 @@
 // The control center's requests and what the panels share: every request
-// carries this run's token (the page holds it, the server put it there) in
-// the header that only this page sends, and every answer is JSON.
-const token = document.querySelector('meta[name="koltra2-token"]').content;
+// carries this run's token in the header that only this page sends, and
+// every answer is JSON. The token comes in the address's fragment
+// (#token=...), which the browser sends to no server; the page keeps it in
+// this tab's session storage, which no page of another origin (another port
+// of 127.0.0.1 included) reads, and takes it out of the address. No cookie
+// carries it: a browser hands a cookie to every server of its host.
+const TOKEN_KEY = 'koltra2-token';
+
+function takeToken() {
+  const given = new URLSearchParams(location.hash.slice(1)).get('token');
+  if (given) {
+    sessionStorage.setItem(TOKEN_KEY, given);
+  }
+  if (location.hash) {
+    history.replaceState(null, '', location.pathname + location.search);
+  }
+  return sessionStorage.getItem(TOKEN_KEY) || '';
+}
+
+const token = takeToken();
+
+// What a page opened without the token says instead of asking anything.
+export const NO_TOKEN = token ? '' :
+  'This page holds no token: open the address that koltra2 serve printed, with its #token=...';
 
 export class RequestError extends Error {
   constructor(status, message) {
@@ -65,6 +86,22 @@ export function entryText(entry) {
     text += ' (' + entry.note + ')';
   }
   return text;
+}
+
+// A name as the tool's terminal shows it (system::TerminalText): each
+// control character, noncharacter and format character (the bidirectional
+// overrides and isolates, the zero-width characters, the byte order mark,
+// the tags: whatever shows nothing of its own and could make one name pose
+// as another) written as an escape, \xNN below U+0100, \uNNNN, \UNNNNNNNN.
+const HIDDEN = /[\p{Cc}\p{Cf}\p{Noncharacter_Code_Point}]/gu;
+
+export function shownName(text) {
+  return text.replace(HIDDEN, (character) => {
+    const point = character.codePointAt(0);
+    const hex = point.toString(16).toUpperCase();
+    return point < 0x100 ? '\\x' + hex.padStart(2, '0')
+      : point < 0x10000 ? '\\u' + hex.padStart(4, '0') : '\\U' + hex.padStart(8, '0');
+  });
 }
 
 // An element with its attributes and children (text or elements).

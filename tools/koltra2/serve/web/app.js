@@ -2,17 +2,11 @@
 // which folder it serves, then starts the panels and the bar that keeps
 // the board in view. The Load button loads the motion that the motion
 // panel opened.
-import { get } from './api.js';
+import { NO_TOKEN, get } from './api.js';
 import { chooseMotion, initBoard } from './board.js';
 import { initEditor } from './editor/editor.js';
 import { initMotions, onMotionOpened, setMotionFacts } from './motion.js';
 import { initSimulation } from './sim.js';
-
-// The address keeps no token once the page holds it (its cookie lets the
-// page in again).
-if (new URLSearchParams(location.search).has('token')) {
-  history.replaceState(null, '', '/');
-}
 
 function showBoard(board) {
   const kind = document.getElementById('board-kind');
@@ -27,6 +21,9 @@ function showBoard(board) {
 async function start() {
   let session;
   try {
+    if (NO_TOKEN) {
+      throw new Error(NO_TOKEN);
+    }
     session = await get('/api/session');
   } catch (error) {
     const offline = document.getElementById('offline');

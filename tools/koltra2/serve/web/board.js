@@ -6,7 +6,7 @@
 // the calls of every tab one at a time; every result shows by its name and
 // meaning, and nothing is shown as the board's that the board did not say.
 import { ask, asking } from './ask.js';
-import { element, entryText, get, logResult, post, resultText } from './api.js';
+import { element, entryText, get, logResult, post, resultText, shownName } from './api.js';
 import { openedMotion } from './motion.js';
 
 const STATUS_PAUSE_MS = 1000;
@@ -52,8 +52,9 @@ function secondsLeft(load) {
   return ((load.total - load.done) * load.pauseMs / 1000).toFixed(1);
 }
 
-// "wave.txt", "wave.txt as edited", "node 3 of wave.txt alone".
-const loadName = (load) => (load.pose ? load.pose : load.edited ? load.file + ' as edited' : load.file);
+// "wave.txt", "wave.txt as edited", "node 3 of wave.txt alone"; the name as
+// the terminal shows it, no format character let through.
+const loadName = (load) => shownName(load.pose ? load.pose : load.edited ? load.file + ' as edited' : load.file);
 
 // When a call that waits for the load will act, in words.
 function whenItActs(load) {
@@ -96,7 +97,7 @@ function showHeld() {
     line.textContent = 'The board holds: nothing loaded since the control center started';
     return;
   }
-  const name = held.pose ? held.pose : held.edited ? held.file + ' as edited' : held.file;
+  const name = loadName(held);
   let text;
   if (held.state === 'whole') {
     text = 'The board holds ' + name + ' (the whole image, ' + held.total + ' transfer' + (held.total === 1 ? '' : 's') + ')';
@@ -486,7 +487,7 @@ async function readAll() {
 // The motion the Load button loads: the one open in the motion panel.
 export function chooseMotion(file) {
   motionFile = file;
-  byId('load-file').textContent = file || 'none open';
+  byId('load-file').textContent = file ? shownName(file) : 'none open';
   byId('load').disabled = !file;
   showHeld();
 }

@@ -16,7 +16,7 @@
 // While a tool holds changes to the open motion that are not saved, the
 // heading says so, opening a motion from the list asks first whether to
 // discard them, and the browser asks before the page is reloaded or closed.
-import { element, get, post, request } from './api.js';
+import { element, get, post, request, shownName } from './api.js';
 import { draw } from './drawing/draw.js';
 
 const byId = (id) => document.getElementById(id);
@@ -107,7 +107,7 @@ export function mayDiscard() {
   if (unsaved.size === 0) {
     return Promise.resolve(true);
   }
-  byId('discard-question').textContent = 'Discard the unsaved changes to ' + (current.file || 'the new motion') + '?';
+  byId('discard-question').textContent = 'Discard the unsaved changes to ' + (current.file ? shownName(current.file) : 'the new motion') + '?';
   discardDialog.returnValue = '';
   discardDialog.showModal();
   return new Promise((resolve) => {
@@ -242,7 +242,7 @@ function markSelected() {
 // stands, drawn by the control center.
 export function showMotion(motion) {
   current = { ...motion, kinds: facts.kindsByName };
-  byId('motion-name').textContent = ': ' + (motion.file || 'new motion');
+  byId('motion-name').textContent = ': ' + (motion.file ? shownName(motion.file) : 'new motion');
   byId('motion-empty').hidden = true;
   byId('motion-view').hidden = false;
   const verdict = byId('motion-verdict');
@@ -339,10 +339,10 @@ export async function listMotions() {
       list.replaceChildren(...answer.files.map((f) => element('li', {},
         element('button', {
           type: 'button', class: 'motion-file', 'data-file': f.file, 'aria-pressed': 'false',
-          text: f.file,
+          text: shownName(f.file),
           onclick: async () => {
             if (await mayDiscard()) {
-              openMotion(f.file).catch((error) => { note.textContent = f.file + ': ' + error.message; });
+              openMotion(f.file).catch((error) => { note.textContent = shownName(f.file) + ': ' + error.message; });
             }
           },
         }))));

@@ -6,9 +6,12 @@
 // bcrypt.h needs the types of windows.h first.
 #include <bcrypt.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -61,8 +64,17 @@ bool ResolveListeningAddress(const std::string& address, int port, ListeningAddr
     const auto* bytes = reinterpret_cast<const unsigned char*>(found->ai_addr);
     out.bytes.assign(bytes, bytes + found->ai_addrlen);
     out.ipv6 = found->ai_family == AF_INET6;
+    char numeric[NI_MAXHOST] = {};
+    out.numeric = getnameinfo(found->ai_addr, static_cast<socklen_t>(found->ai_addrlen), numeric,
+                              sizeof numeric, nullptr, 0, NI_NUMERICHOST) == 0
+                      ? numeric
+                      : address;
     freeaddrinfo(found);
     return true;
+}
+
+void ShutDownSocket(std::intptr_t socket) {
+    shutdown(static_cast<SOCKET>(socket), SD_BOTH);
 }
 
 bool RandomBytes(unsigned char* out, std::size_t count) {
@@ -71,12 +83,16 @@ bool RandomBytes(unsigned char* out, std::size_t count) {
 }
 
 void HoldInterruptions() {
-    interrupted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // Each interruption wakes one wait: a second one is told too.
+    interrupted = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     SetConsoleCtrlHandler(TakeInterruption, TRUE);
 }
 
-std::string WaitForInterrupt() {
-    WaitForSingleObject(interrupted, INFINITE);
+std::optional<std::string> WaitForInterrupt(std::chrono::milliseconds most) {
+    const auto wait = static_cast<DWORD>(std::min<long long>(most.count(), INFINITE - 1));
+    if (WaitForSingleObject(interrupted, wait) != WAIT_OBJECT_0) {
+        return std::nullopt;
+    }
     switch (interruption.load()) {
         case CTRL_BREAK_EVENT:
             return "Ctrl-Break";
@@ -126,6 +142,21 @@ std::filesystem::path ResolvedPath(const std::filesystem::path& path, std::error
         final = final.substr(4);
     }
     return std::filesystem::path(final);
+}
+
+bool OtherProcessRuns(std::uint64_t process) {
+    if (process == 0 || process > 0xFFFFFFFFu || process == GetCurrentProcessId()) {
+        return false;
+    }
+    const HANDLE running = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                       static_cast<DWORD>(process));
+    if (running == nullptr) {
+        // Refused: it runs, as someone who keeps it from this one.
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    }
+    const bool ended = WaitForSingleObject(running, 0) == WAIT_OBJECT_0;
+    CloseHandle(running);
+    return !ended;
 }
 
 void InterruptSelf() {

@@ -11,7 +11,7 @@
 // controls are controls.js's; the fields' ranges, the kinds of node and
 // the backup's name are the session's facts. The motion on disk changes
 // only when it is saved.
-import { element } from '../api.js';
+import { element, shownName } from '../api.js';
 import { ask, asking } from '../ask.js';
 import { onUnsavedEdits, servoPowerText, startLoad, tryPose } from '../board.js';
 import {
@@ -155,14 +155,14 @@ class EditorView {
         button('undo', 'Undo', () => this.step(() => this.state.stepBack()), 'Undo (Ctrl+Z)'),
         button('redo', 'Redo', () => this.step(() => this.state.stepForward()), 'Redo (Ctrl+Y)'),
         button('save', 'Save', () => this.save()),
-        button('load', 'Load to board', () => startLoad({ model: outgoing(this.model) }, this.shownName() + ' as edited')),
+        button('load', 'Load to board', () => startLoad({ model: outgoing(this.model) }, this.shownFile() + ' as edited')),
         button('download', 'Download the edits', () => this.download())),
       this.stateLine, this.result, this.onDisk, this.checkLine, this.findingList, this.saveAsForm(), this.table,
       this.detail);
   }
 
-  shownName() {
-    return this.file || 'the new motion';
+  shownFile() {
+    return this.file ? shownName(this.file) : 'the new motion';
   }
 
   saveAsForm() {
@@ -240,7 +240,7 @@ class EditorView {
 
   showState() {
     const changed = this.state.unsaved();
-    this.stateLine.textContent = changed ? 'Unsaved changes to ' + this.shownName()
+    this.stateLine.textContent = changed ? 'Unsaved changes to ' + this.shownFile()
       : this.file ? 'No changes since ' + this.file + ' was opened or saved' : 'The new motion is in no file yet';
     this.stateLine.dataset.state = changed || !this.file ? 'changed' : 'saved';
     this.context.setUnsaved(changed || !this.file);
@@ -397,7 +397,7 @@ class EditorView {
           'aria-label': 'Edit node ' + k, 'aria-pressed': k === this.selected ? 'true' : 'false',
           onclick: () => this.choose(k),
         })),
-        element('td', { text: kindOf(node) }), element('td', { text: node.name || '' }),
+        element('td', { text: kindOf(node) }), element('td', { text: shownName(node.name || '') }),
         element('td', { text: kindOf(node) === 'Pose' ? String(node.poseTime) : '' }),
         element('td', { text: next }), element('td', { text: jump }),
         element('td', { id: ids('n' + k + '-marks'), class: 'marks' }));
@@ -589,7 +589,7 @@ class EditorView {
     }
     this.trying = true;
     const started = performance.now();
-    const load = await tryPose(outgoing(this.model), k, 'node ' + k + ' of ' + this.shownName() + ' alone');
+    const load = await tryPose(outgoing(this.model), k, 'node ' + k + ' of ' + this.shownFile() + ' alone');
     const shown = byId('try-result');
     const busy = load && load.entry && load.entry.result && load.entry.result.code === BUSY;
     if (busy && this.live && !this.gone) {
@@ -624,7 +624,7 @@ class EditorView {
     }
     const k = this.selected;
     const node = this.model.nodes[k];
-    const parts = [element('h4', { id: ids('node-heading'), tabindex: '-1', text: 'Node ' + k + (node.name ? ': ' + node.name : '') })];
+    const parts = [element('h4', { id: ids('node-heading'), tabindex: '-1', text: 'Node ' + k + (node.name ? ': ' + shownName(node.name) : '') })];
     if (!this.wordN) {
       // The kind changes by its button: an arrow key on the list only chooses.
       const kind = choice('n' + k + '-kind', this.kindOptions(), kindOf(node));
