@@ -77,7 +77,7 @@ def serve_open_kb(tool, folder, name):
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                               env=environment)
     try:
-        found = re.match(r"http://(127\.0\.0\.1):(\d+)/\?token=([0-9a-f]+)",
+        found = re.match(r"http://(127\.0\.0\.1):(\d+)/#token=([0-9a-f]+)",
                          server.stdout.readline())
         if not found:
             raise RuntimeError("koltra2 serve printed no address")

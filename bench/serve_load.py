@@ -57,7 +57,7 @@ def main():
         server = subprocess.Popen([tool, "serve", work, "--port", "0"], stdout=subprocess.PIPE,
                                   stderr=subprocess.DEVNULL, text=True)
         try:
-            address = re.match(r"http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+)",
+            address = re.match(r"http://127\.0\.0\.1:(\d+)/#token=([0-9a-f]+)",
                                server.stdout.readline())
             port, token = int(address.group(1)), address.group(2)
             connection = None
