@@ -7,6 +7,11 @@ beside the same load by a `koltra2 load` process; and the status round
 trip, a GET /api/board/status on a kept-alive connection, beside a
 `koltra2 status` process. Both on the simulated board, real pauses. Loads
 alternate, so that both see the machine alike; the figures are medians.
+Then the page's own work on that file: its opening (GET /api/motion), the
+check and drawing after each edit (POST /api/motion/edit) and its save (PUT
+/api/motion), each asked as a browser asks, compression welcome, beside a
+`koltra2 check` process of the same file; none may take 0.2 s, and no
+answer comes compressed (on loopback it costs more than it saves).
 
 usage: bench/serve_load.py [--quick] [--rounds N] [BUILD_DIR]
   --quick: a 16-node file and few rounds, for a smoke run (CI's bench stage).
@@ -67,13 +72,50 @@ def main():
                 connection = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
 
             def ask(method, path, body=None):
-                headers = {"X-Koltra2-Token": token}
+                # As a browser asks: any compression it is given is welcome.
+                headers = {"X-Koltra2-Token": token, "Accept-Encoding": "gzip, deflate, br"}
                 if body is not None:
                     headers["Content-Type"] = "application/json"
                     body = json.dumps(body)
                 connection.request(method, path, body=body, headers=headers)
                 response = connection.getresponse()
-                return json.loads(response.read())
+                data = response.read()
+                if response.getheader("Content-Encoding"):
+                    sys.exit("error: %s %s came compressed (%s)"
+                             % (method, path, response.getheader("Content-Encoding")))
+                if response.status >= 300:
+                    sys.exit("error: %s %s: %d %s" % (method, path, response.status, data[:200]))
+                return json.loads(data)
+
+            def timed(method, path, body=None):
+                start = time.perf_counter()
+                answer = ask(method, path, body)
+                return time.perf_counter() - start, answer
+
+            def outgoing(model):
+                # The model as the page sends it back: what a reading adds left out.
+                sent = json.loads(json.dumps(model))
+                for name in ("findings", "verdict", "fileStamp", "enabledAxes"):
+                    sent.pop(name, None)
+                for node in sent["nodes"]:
+                    for name in ("axisText", "nextIndex", "jumpIndex"):
+                        node.pop(name, None)
+                return sent
+
+            def page_work():
+                connect()
+                opened, document = timed("GET", "/api/motion?file=" + motion)
+                model = outgoing(document["model"])
+                model["nodes"][1]["poseTime"] = 31 if model["nodes"][1]["poseTime"] != 31 else 32
+                edited, _ = timed("POST", "/api/motion/edit", {"model": model, "zoom": 1})
+                saved, answer = timed("PUT", "/api/motion?file=" + motion,
+                                      {"model": model, "revision": document["model"]["fileStamp"]})
+                if "model" not in answer:
+                    sys.exit("error: the save failed: %r" % answer)
+                start = time.perf_counter()
+                subprocess.run([tool, "check", os.path.join(work, motion)], capture_output=True)
+                checked = time.perf_counter() - start
+                return opened, edited, saved, checked
 
             def serve_load():
                 connect()
@@ -100,6 +142,7 @@ def main():
                 seconds, transfers = serve_load()
                 served.append(seconds)
                 loaded.append(tool_load())
+            work_rounds = [page_work() for _ in range(max(rounds, 3))]
             connect()
             # The board's pauses at the least, as the motion panel tells them.
             floor = ask("GET", "/api/motion?file=" + motion)["pauseFloorMs"] / 1000
@@ -131,6 +174,15 @@ def main():
           "%.1f ms a koltra2 status process (%d): %.1f times as fast"
           % (served_status * 1000, status_calls, tool_status * 1000, status_processes,
              tool_status / served_status))
+    opened, edited, saved, checked = (statistics.median(column) for column in zip(*work_rounds))
+    print("page's work:    open %.1f ms, check after an edit %.1f ms, save %.1f ms; "
+          "koltra2 check %.1f ms (open %.2f times it); none compressed"
+          % (opened * 1000, edited * 1000, saved * 1000, checked * 1000, opened / checked))
+    slow = [what for what, seconds in (("open", opened), ("check", edited), ("save", saved))
+            if seconds >= 0.2]
+    # A smoke run (--quick) looks at no figure, so that a slow machine cannot fail it.
+    if slow and not args.quick:
+        sys.exit("error: the page's %s of a %d-node file takes 0.2 s or more" % (", ".join(slow), nodes))
 
 
 if __name__ == "__main__":

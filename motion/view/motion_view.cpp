@@ -37,11 +37,18 @@ void AddLink(MotionView& view, LinkKind kind, int from, compile::LinkEnd end, in
 // Where a V1R4 link leads, as compile::V1R4NextEnd and V1R4JumpEnd tell it
 // of the records: to its node, or, with none, to an end mark where the file
 // wrote no position and unresolved where it wrote one.
-compile::LinkEnd V1R4End(const std::optional<std::int64_t>& link, std::int64_t index) {
+// A link held in memory (an editor's, before any check) may name a node the
+// motion does not have: it leads to none, as a position that names none.
+compile::LinkEnd V1R4End(const std::optional<std::int64_t>& link, std::int64_t index, int count) {
     if (link) {
-        return compile::LinkEnd::Node;
+        return *link >= 0 && *link < count ? compile::LinkEnd::Node : compile::LinkEnd::Unresolved;
     }
     return index == motionfile::NO_NODE ? compile::LinkEnd::EndMark : compile::LinkEnd::Unresolved;
+}
+
+// The position a V1R4 link names: the node it holds, else the file's.
+std::int32_t Named(const std::optional<std::int64_t>& link, std::int32_t index) {
+    return link ? static_cast<std::int32_t>(*link) : index;
 }
 
 void AddLinks(MotionView& view) {
@@ -53,19 +60,20 @@ void AddLinks(MotionView& view) {
         const auto jumpIndex = static_cast<std::int32_t>(node.jumpIndex);
         if (motion.format == ImageFormat::V1R4) {
             const compile::LinkEnd next = motionfile::KindHasNext(node.kind)
-                                              ? V1R4End(node.next, node.nextIndex)
+                                              ? V1R4End(node.next, node.nextIndex, count)
                                               : compile::LinkEnd::EndMark;
             // The next of the start node the library adds is no position of
             // the file's.
             if (next == compile::LinkEnd::Node || node.origin != NodeOrigin::AddedStart) {
                 AddLink(view, LinkKind::Next, position, next,
-                        static_cast<int>(node.next.value_or(-1)), nextIndex);
+                        static_cast<int>(node.next.value_or(-1)), Named(node.next, nextIndex));
             }
             const compile::LinkEnd jump = motionfile::KindJumps(node.kind)
-                                              ? V1R4End(node.jump, node.jumpIndex)
+                                              ? V1R4End(node.jump, node.jumpIndex, count)
                                               : compile::LinkEnd::None;
             AddLink(view, node.kind == NodeKind::Mif ? LinkKind::Condition : LinkKind::Loop,
-                    position, jump, static_cast<int>(node.jump.value_or(-1)), jumpIndex);
+                    position, jump, static_cast<int>(node.jump.value_or(-1)),
+                    Named(node.jump, jumpIndex));
         } else {
             const auto next16 = static_cast<std::int16_t>(nextIndex);
             const auto jump16 = static_cast<std::int16_t>(jumpIndex);

@@ -6,6 +6,8 @@
 //
 // Tests tell it apart from the simulated board by its log: when the variable
 // KOLTRA2_VENDOR_ZQLIB_LOG names a file, every call appends one line to it.
+// With KOLTRA2_VENDOR_ZQLIB_NO_LINK set, no link opens, as with a board that
+// is not plugged in.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -98,7 +100,9 @@ extern "C" {
 
 ZQLIB_FUNCTION int zqOpen(int a, int b, int c, int d) {
     Log("zqOpen %d %d %d %d", a, b, c, d);
-    return 1;
+    // A board unplugged: the link never opens, and the library is told no more.
+    const char* unplugged = std::getenv("KOLTRA2_VENDOR_ZQLIB_NO_LINK");
+    return unplugged != nullptr && *unplugged != '\0' ? 0 : 1;
 }
 
 ZQLIB_FUNCTION int zqClose(void) {

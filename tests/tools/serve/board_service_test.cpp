@@ -226,10 +226,35 @@ TEST_F(DrivenBoard, TakesTheSimulatedBoardsSettingsWholeOrNotAtAll) {
     // A status that cannot be read says so.
     EXPECT_EQ(failed["result"]["name"], "KOLTRA2_ERR_COMM");
     EXPECT_EQ(failed["reason"], "KOLTRA2_ERR_COMM: the link did not open");
-    ASSERT_EQ(board_.Simulate({{"failAllOpens", false}, {"failOpen", 2}}).status, 200);
+    // The K-th open of the next load: the page's own questions meanwhile
+    // leave it for the load, which opens the link for the status first.
+    ASSERT_EQ(board_.Simulate({{"failAllOpens", false}, {"failOpen", 1}}).status, 200);
+    EXPECT_EQ(board_.Simulation().body["settings"]["failOpen"], 1);
+    for (int poll = 0; poll < 3; ++poll) {
+        EXPECT_EQ(board_.Status().body["status"]["result"]["name"], "KOLTRA2_OK") << poll;
+    }
+    const std::string file =
+        temp_.Write("poses.txt", koltra2::testing::BytesOf(WordNMotion(2))).string();
+    Json load = board_.StartLoad(file).body;
+    EXPECT_EQ(board_.Simulation().body["settings"]["failOpen"], 0) << "the load's own now";
+    while (load["state"] == "running") {
+        load = board_.LoadState(load["version"], milliseconds(10000));
+    }
+    EXPECT_EQ(load["entry"]["reason"],
+              "the board's status could not be read; nothing was loaded (KOLTRA2_GetStatus: "
+              "KOLTRA2_ERR_COMM: the link did not open)")
+        << load;
+    // Used by that load, or left unused, it is gone after it.
     EXPECT_EQ(board_.Status().body["status"]["result"]["name"], "KOLTRA2_OK");
-    EXPECT_EQ(board_.Status().body["status"]["result"]["name"], "KOLTRA2_ERR_COMM");
-    EXPECT_EQ(board_.Status().body["status"]["result"]["name"], "KOLTRA2_OK");
+    ASSERT_EQ(board_.Simulate({{"failWrite", 100}}).status, 200);
+    load = board_.StartLoad(file).body;
+    while (load["state"] == "running") {
+        load = board_.LoadState(load["version"], milliseconds(10000));
+    }
+    EXPECT_EQ(load["entry"]["result"]["name"], "KOLTRA2_OK") << load;
+    for (int poll = 0; poll < 100; ++poll) {
+        ASSERT_EQ(board_.Status().body["status"]["result"]["name"], "KOLTRA2_OK") << poll;
+    }
     EXPECT_EQ(board_.Simulation().body["settings"]["strict"], true);
 }
 
@@ -237,17 +262,27 @@ TEST_F(DrivenBoard, SetsEachOfTheSimulatedBoardsFaultsByItsOwnCall) {
     struct Row {
         const char* name;
         int value;
-        const char* told;  // in the next status's reason or note
+        bool load;         // a fault of the next load's, else of the next call
+        const char* told;  // in that load's or that status's reason or note
     };
     const Row rows[] = {
-        {"failOpen", 1, "the link did not open"},
-        {"failWrite", 1, "the write transfer of the read request failed"},
-        {"replyAfter", -1, "the board did not answer in time"},
+        {"failOpen", 1, true, "the link did not open"},
+        {"failWrite", 1, true, "the write transfer of the read request failed"},
+        {"replyAfter", -1, false, "the board did not answer in time"},
     };
+    const std::string file =
+        temp_.Write("poses.txt", koltra2::testing::BytesOf(WordNMotion(2))).string();
     for (const Row& row : rows) {
         ASSERT_EQ(board_.Simulate({{row.name, row.value}}).status, 200) << row.name;
-        const Json status = board_.Status().body["status"];
-        EXPECT_NE(status.dump().find(row.told), std::string::npos) << row.name << ": " << status;
+        Json told = board_.Status().body["status"];
+        if (row.load) {
+            EXPECT_EQ(told["result"]["name"], "KOLTRA2_OK") << row.name;
+            told = board_.StartLoad(file).body;
+            while (told["state"] == "running") {
+                told = board_.LoadState(told["version"], milliseconds(10000));
+            }
+        }
+        EXPECT_NE(told.dump().find(row.told), std::string::npos) << row.name << ": " << told;
         ASSERT_EQ(board_.Simulate({{row.name, 0}}).status, 200) << row.name;
         EXPECT_EQ(board_.Status().body["status"]["result"]["name"], "KOLTRA2_OK") << row.name;
     }

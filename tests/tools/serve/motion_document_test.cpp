@@ -105,6 +105,38 @@ TEST(MotionDocument, TellsTheViewOfAMotionTheLibraryRefuses) {
     EXPECT_TRUE(onNode) << document["model"]["findings"];
 }
 
+// A link of the editor's motion that names a node the motion does not have,
+// before any check: drawn to none, never followed. Catches a view that
+// takes the node's number as a position, reading past the nodes (the
+// sanitizer's build sees it; others may crash).
+struct LinkBeyond {
+    const char* field;
+    int node;
+    std::int64_t names;
+    const char* kind;
+};
+
+TEST(MotionDocument, DrawsALinkToANodeTheMotionHasNotToNone) {
+    for (const LinkBeyond& row :
+         {LinkBeyond{"next", 3, 99, "next"}, LinkBeyond{"next", 3, 11, "next"},
+          LinkBeyond{"next", 9, -2, "next"}, LinkBeyond{"jump", 5, 11, "loop"},
+          LinkBeyond{"jump", 7, 1000, "condition"}}) {
+        const std::string file = std::string(KOLTRA2_SOURCE_DIR) + "/examples/wave.txt";
+        motion::Motion motion =
+            motion::ReadMotionBytes(koltra2::testing::ReadBytes(file), "wave.txt").motion;
+        motion::Motion::Node& node = motion.nodes[static_cast<std::size_t>(row.node)];
+        (std::string(row.field) == "next" ? node.next : node.jump) = row.names;
+        const Json document = ModelDocument(motion);
+        bool toNone = false;
+        for (const Json& link : document["view"]["links"]) {
+            EXPECT_LT(link["to"].get<int>(), 11) << link;
+            toNone = toNone || (link["from"] == row.node && link["kind"] == row.kind &&
+                                link["to"] == -1 && link["index"] == row.names);
+        }
+        EXPECT_TRUE(toNone) << row.field << " " << row.names << ": " << document["view"]["links"];
+    }
+}
+
 TEST(MotionDocument, TellsTheBoardsTimeByteAndWhereThePathLoopsBack) {
     // Pose times of 300: the board's time byte is another number.
     const Json wide = DocumentOf("tests/data/show/default_start.txt");
@@ -150,7 +182,7 @@ TEST(MotionDocument, IsNotEditableWhereASaveWouldChangeWhatItDidNotShow) {
     EXPECT_EQ(missing["model"]["verdict"]["result"], "KOLTRA2_ERR_FILE");
 }
 
-TEST(MotionDocument, OfA256NodeFileOf62AxesHoldsUnder300Kilobytes) {
+TEST(MotionDocument, OfA256NodeFileOf62AxesHoldsUnder300KilobytesBesideItsDrawing) {
     // As the benchmarks make it: the largest motion a V1R4 image holds.
     std::string text = "_MOTION_FORMAT:[POSEDEF_V1R4]\r\n_ENABLE_AXIS:[62]\r\n";
     std::string values;
@@ -166,7 +198,11 @@ TEST(MotionDocument, OfA256NodeFileOf62AxesHoldsUnder300Kilobytes) {
         "big.txt", motion::ReadMotionBytes(koltra2::testing::BytesOf(text), "big.txt"));
     ASSERT_EQ(document["model"]["nodes"].size(), 256u);
     EXPECT_EQ(document["model"]["verdict"]["result"], "KOLTRA2_OK");
-    EXPECT_LT(document.dump().size(), 300u * 1000u);
+    // The drawing beside it is as large as the page `koltra2 show` makes of
+    // it, a title for each of its 15,810 points; the rest stays lean.
+    Json lean = document;
+    lean.erase("drawing");
+    EXPECT_LT(lean.dump().size(), 300u * 1000u);
 }
 
 }  // namespace

@@ -299,9 +299,19 @@ DRAWING = """
     };
     const page = arguments[0] === null ? document
         : new DOMParser().parseFromString(arguments[0], 'text/html');
+    // The mark of the node chosen in the editor is the page's own.
+    const unmarked = (node) => {
+        for (const part of [node, ...node.querySelectorAll('.selected')]) {
+            part.classList.remove('selected');
+            if (part.getAttribute('class') === '') {
+                part.removeAttribute('class');
+            }
+        }
+        return node;
+    };
     const part = (selector) => {
         const found = page.querySelector(selector);
-        return found ? strip(found.cloneNode(true)).outerHTML : null;
+        return found ? strip(unmarked(found.cloneNode(true))).outerHTML : null;
     };
     return [part('#graph-svg'), part('#timeline')];
 """

@@ -9,6 +9,7 @@ import http.client
 import json
 import os
 import re
+import shutil
 import socket
 import subprocess
 import threading
@@ -147,7 +148,7 @@ def test_what_the_page_asks_goes_through(served):
     assert served.call("cancel")["result"]["name"] == "KOLTRA2_OK"
     # The page and its files hold no secret: they are served without the
     # token, and set no cookie; the token is nowhere in them.
-    for path in ("/", "/app.js", "/api.js", "/drawing/graph.js", "/page.css"):
+    for path in ("/", "/app.js", "/api.js", "/drawing/draw.js", "/page.css"):
         status, text = served.ask("GET", path, token=None)
         assert status == 200, path
         assert served.token not in text and "Set-Cookie" not in served.last_headers, path
@@ -385,6 +386,8 @@ SAVE_REFUSED = [
      lambda m, r: save_body(m, r, format="POSEDEF_WORD_N"), {}, None, 422, "node "),
     ("an unknown encoding", "wave.txt", lambda m, r: save_body(m, r, encoding="utf8"), {}, None,
      400, "ansi or utf16"),
+    ("a zoom the timeline has not", "wave.txt", lambda m, r: save_body(m, r, zoom=3), {}, None,
+     400, '"zoom" is 1, 2, 4 or 8'),
     ("a stale revision", "wave.txt",
      lambda m, r: save_body(m, {"bytes": r["bytes"], "digest": "0" * 16}), {}, None, 409,
      "changed on disk since it was opened"),
@@ -508,3 +511,19 @@ def test_a_motion_held_in_the_page_is_checked_as_it_stands(served):
     assert report["verdict"]["result"] == "KOLTRA2_ERR_FORMAT"
     assert [(f["node"], f["code"], f["file"]) for f in report["findings"]
             if f["severity"] == "error"] == [(0, "link-no-node", "broken.txt")]
+
+
+def test_a_load_of_a_file_is_held_to_the_axis_profile_beside_it(tmp_path):
+    # The library opens a private copy of the file's bytes, which lies beside
+    # no profile: catches the profile looked for beside the copy.
+    arm = os.path.join(environment("KOLTRA2_SOURCE_DIR"), "tests", "data", "profile", "arm")
+    os.makedirs(str(tmp_path / "arm"))
+    for name in ("koltra2-axes.json", "beyond.txt", "within.txt"):
+        shutil.copy(os.path.join(arm, name), str(tmp_path / "arm"))
+    with serve(str(tmp_path), "--strict-board") as server:
+        load, told = server.load("arm/beyond.txt")
+        assert load["entry"]["result"] is None and load["done"] == 0, load
+        assert {f["code"] for f in load["entry"]["findings"] if f["severity"] == "error"} == \
+            {"beyond-axis-limit"}
+        load, told = server.load("arm/within.txt")
+        assert load["entry"]["result"]["name"] == "KOLTRA2_OK", load

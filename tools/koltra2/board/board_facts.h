@@ -24,6 +24,11 @@ using link::SERVO_POWER_VARIABLE;
 using link::VARIABLE_COUNT;
 using link::VARIABLE_TABLE;
 
+// What a variable holds: 16 bits, which -32768 to 32767 and 0 to 65535 both
+// fit (40000 reads back as -25536). A value outside both would lose bits.
+inline constexpr long long VARIABLE_LOWEST = -32768;
+inline constexpr long long VARIABLE_HIGHEST = 65535;
+
 // What a write transfer whose first range starts at `address` carried, in a
 // person's words: "the read request", "the motion number (0x200090)",
 // "variable 4", "image chunk 3"; the address in hexadecimal for anything

@@ -36,6 +36,12 @@ struct BoardOptions {
     // a pose lies beyond the axis profile's limits.
     bool force = false;
     std::string profile;  // --profile: the axis profile a load holds to; empty for the one beside
+    // False: none is looked for beside the file (a temporary file of the
+    // control center's, whose folder is no motion's), only `profile` holds.
+    bool profileBeside = true;
+    // A refusal that --force would override says so; the control center,
+    // which offers no --force, leaves that out.
+    bool offerForce = true;
     // The options given that need the back door, each once, in their order.
     std::vector<std::string> backDoorOptions;
 };

@@ -167,10 +167,13 @@ bool StatusReadFirst(BoardRun& run, const Command& command, const char* what, co
     if (status != KOLTRA2_ERR_COMM) {
         return true;
     }
-    return run.Fail(command, std::string("the board's status could not be read; nothing was ") +
-                                 what + " (KOLTRA2_GetStatus: " + ResultName(status) + ": " +
-                                 FailureReason(status, run.Events().Record()) + "; --force " +
-                                 verb + " all the same)");
+    return run.Fail(
+        command, std::string("the board's status could not be read; nothing was ") + what +
+                     " (KOLTRA2_GetStatus: " + ResultName(status) + ": " +
+                     FailureReason(status, run.Events().Record()) +
+                     (run.Options().offerForce ? std::string("; --force ") + verb + " all the same"
+                                               : std::string()) +
+                     ")");
 }
 
 Json BoardRun::DumpBoard(const DumpRange& range) const {

@@ -73,11 +73,12 @@ int FailWithDocument(bool json, Json document, const std::string& what) {
     return Fail(what);
 }
 
-motion::ProfileRead OperandProfile(const InputOperand& file, const std::string& named) {
+motion::ProfileRead OperandProfile(const InputOperand& file, const std::string& named,
+                                   bool beside) {
     if (!named.empty()) {
         return motion::ReadProfile(util::FileNameToUtf16(named), named);
     }
-    if (file.IsStandardInput()) {
+    if (file.IsStandardInput() || !beside) {
         return {};
     }
     return motion::ProfileBeside(file.LibraryName());

@@ -44,8 +44,10 @@ class InputOperand;
 
 // The axis profile a motion file operand's poses are held to: the file
 // `named` names (--profile) when it is not empty, else koltra2-axes.json
-// beside the file the operand names (none for standard input).
-motion::ProfileRead OperandProfile(const InputOperand& file, const std::string& named);
+// beside the file the operand names (none for standard input, or when not
+// `beside`).
+motion::ProfileRead OperandProfile(const InputOperand& file, const std::string& named,
+                                   bool beside = true);
 
 // True when a finding is an error of the axis profile's (a value beyond an
 // axis's limits, a profile that cannot be read), which the library's verdict

@@ -39,8 +39,8 @@ bool RunLoad(BoardRun& run, const Command& command) {
     // checked offline gives what an author should hear before anything is
     // sent, the image's length for the progress, and the reason for a
     // refusal.
-    const motion::CheckedMotion checked =
-        motion::CompileAndCheckMotion(name, OperandProfile(file, run.Options().profile));
+    const motion::CheckedMotion checked = motion::CompileAndCheckMotion(
+        name, OperandProfile(file, run.Options().profile, run.Options().profileBeside));
     const motion::OfflineMotion& offline = checked.motion;
     // A refusal is told by the load's own result and reason. A file of many
     // lines may bring many warnings: they go out a block at a time, and the
@@ -81,10 +81,11 @@ bool RunLoad(BoardRun& run, const Command& command) {
             }
         }
         if (first != nullptr && offline.verdict.result == KOLTRA2_OK) {
-            return run.Fail(command, "nothing was sent: the axis profile refuses it (" +
-                                         Plural(beyond, "error") +
-                                         "); the first: " + FindingText(file.Shown(), *first) +
-                                         "; --force loads it all the same");
+            return run.Fail(
+                command, "nothing was sent: the axis profile refuses it (" +
+                             Plural(beyond, "error") +
+                             "); the first: " + FindingText(file.Shown(), *first) +
+                             (run.Options().offerForce ? "; --force loads it all the same" : ""));
         }
     }
     if (!StatusReadFirst(run, command, "loaded", "loads")) {

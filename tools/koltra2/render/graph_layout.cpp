@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "describe.h"
-#include "page_parts.h"
+#include "drawing.h"
 
 namespace koltra2::render {
 
@@ -113,9 +113,9 @@ std::string NodeClasses(const MotionView& view, int position) {
     return classes;
 }
 
-class GraphDrawing {
+class Graph {
   public:
-    explicit GraphDrawing(const MotionView& view) : view_(view) {
+    explicit Graph(const MotionView& view) : view_(view) {
         std::vector<Lane> right;
         std::vector<Lane> left;
         for (std::size_t i = 0; i < view.links.size(); ++i) {
@@ -145,56 +145,69 @@ class GraphDrawing {
         height_ = TOP * 2 + (rows == 0 ? 0 : (rows - 1) * ROW + BOX_HEIGHT);
     }
 
-    std::string Svg() const {
-        std::string svg = "<svg id=\"graph-svg\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                          std::to_string(width_) + "\" height=\"" + std::to_string(height_) +
-                          "\" viewBox=\"0 0 " + std::to_string(width_) + " " +
-                          std::to_string(height_) + "\" role=\"img\" aria-label=\"node graph\">\n";
-        svg += Markers();
+    Drawn Svg() const {
+        const std::string width = std::to_string(width_);
+        const std::string height = std::to_string(height_);
+        Drawn svg = Element("svg", {{"id", "graph-svg"},
+                                    {"xmlns", "http://www.w3.org/2000/svg"},
+                                    {"width", width},
+                                    {"height", height},
+                                    {"viewBox", "0 0 " + width + " " + height},
+                                    {"role", "img"},
+                                    {"aria-label", "node graph"}});
+        svg.Add(Markers());
         const int count = static_cast<int>(view_.motion.nodes.size());
         for (int position = 0; position < count; ++position) {
-            svg += Node(position);
+            svg.Add(Node(position));
         }
         for (std::size_t i = 0; i < view_.links.size(); ++i) {
-            svg += Link(i);
+            svg.Add(Link(i));
         }
-        svg += "</svg>\n";
         return svg;
     }
 
   private:
     static int RowTop(int position) { return TOP + position * ROW; }
 
-    static std::string Markers() {
-        std::string defs = "<defs>\n";
+    static Drawn Title(const std::string& words) { return Element("title").AddText(words); }
+
+    static Drawn Markers() {
+        Drawn defs = Element("defs");
         for (const char* kind : {"next", "loop", "condition", "dangling"}) {
-            defs += std::string("<marker id=\"arrow-") + kind +
-                    "\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" markerWidth=\"7\" "
-                    "markerHeight=\"7\" orient=\"auto-start-reverse\"><path class=\"arrow-" +
-                    kind + "\" d=\"M0,0 L10,5 L0,10 z\"/></marker>\n";
+            defs.Add(Element("marker", {{"id", std::string("arrow-") + kind},
+                                        {"viewBox", "0 0 10 10"},
+                                        {"refX", "10"},
+                                        {"refY", "5"},
+                                        {"markerWidth", "7"},
+                                        {"markerHeight", "7"},
+                                        {"orient", "auto-start-reverse"}})
+                         .Add(Element("path", {{"class", std::string("arrow-") + kind},
+                                               {"d", "M0,0 L10,5 L0,10 z"}})));
         }
-        return defs + "</defs>\n";
+        return defs;
     }
 
-    std::string Node(int position) const {
+    Drawn Node(int position) const {
         const Motion::Node& node = view_.motion.nodes[static_cast<std::size_t>(position)];
         const std::vector<std::size_t>& findings =
             view_.nodeFindings[static_cast<std::size_t>(position)];
-        const int top = RowTop(position);
-        std::string heading = render::NodeHeading(view_, position);
-        std::string g = "<g class=\"" + NodeClasses(view_, position) + "\" id=\"node-" +
-                        std::to_string(position) + "\" data-position=\"" +
-                        std::to_string(position) + "\" transform=\"translate(" +
-                        std::to_string(boxLeft_) + "," + std::to_string(top) + ")\">";
-        g += "<title>" + EscapeHtml(render::NodeDescription(view_, position)) + "</title>";
-        g += "<rect width=\"" + std::to_string(BOX_WIDTH) + "\" height=\"" +
-             std::to_string(BOX_HEIGHT) + "\" rx=\"6\"/>";
-        g += "<text class=\"heading\" x=\"10\" y=\"19\">" + EscapeHtml(heading);
+        const std::string number = std::to_string(position);
+        Drawn g = Element("g", {{"class", NodeClasses(view_, position)},
+                                {"id", "node-" + number},
+                                {"data-position", number},
+                                {"transform", "translate(" + std::to_string(boxLeft_) + "," +
+                                                  std::to_string(RowTop(position)) + ")"}});
+        g.Add(Title(render::NodeDescription(view_, position)));
+        g.Add(Element("rect", {{"width", std::to_string(BOX_WIDTH)},
+                               {"height", std::to_string(BOX_HEIGHT)},
+                               {"rx", "6"}}));
+        Drawn heading = Element("text", {{"class", "heading"}, {"x", "10"}, {"y", "19"}});
+        heading.AddText(render::NodeHeading(view_, position) + (node.name.empty() ? "" : " "));
         if (!node.name.empty()) {
-            g += " <tspan class=\"name\">" +
-                 EscapeHtml(render::Shorten(node.name, NAME_CHARACTERS)) + "</tspan>";
+            heading.Add(Element("tspan", {{"class", "name"}})
+                            .AddText(render::Shorten(node.name, NAME_CHARACTERS)));
         }
-        g += "</text>";
+        g.Add(std::move(heading));
         std::string detail = render::NodeDetail(node);
         if (position == 0) {
             detail =
@@ -208,36 +221,45 @@ class GraphDrawing {
         if (!view_.reachable[static_cast<std::size_t>(position)]) {
             detail += (detail.empty() ? "" : "; ") + std::string("unreachable");
         }
-        g += "<text class=\"detail\" x=\"10\" y=\"37\">" + EscapeHtml(detail) + "</text>";
+        g.Add(Element("text", {{"class", "detail"}, {"x", "10"}, {"y", "37"}}).AddText(detail));
         if (!findings.empty()) {
-            g += "<text class=\"badge\" x=\"" + std::to_string(BOX_WIDTH - 8) +
-                 "\" y=\"19\" text-anchor=\"end\">\u26A0 " + std::to_string(findings.size()) +
-                 "</text>";
+            g.Add(Element("text", {{"class", "badge"},
+                                   {"x", std::to_string(BOX_WIDTH - 8)},
+                                   {"y", "19"},
+                                   {"text-anchor", "end"}})
+                      .AddText("\u26A0 " + std::to_string(findings.size())));
         }
-        return g + "</g>\n";
+        return g;
     }
 
-    std::string Link(std::size_t i) const {
+    Drawn Link(std::size_t i) const {
         const ModelLink& link = view_.links[i];
         const std::string word = render::LinkWord(link.kind);
-        const std::string title =
-            "<title>" + EscapeHtml(render::LinkDescription(link, view_)) + "</title>";
-        const std::string ends = "\" data-from=\"" + std::to_string(link.from) + "\" data-to=\"" +
-                                 std::to_string(link.to) + "\"";
+        const std::string from = std::to_string(link.from);
+        const std::string to = std::to_string(link.to);
         const int fromTop = RowTop(link.from);
         if (link.to < 0) {
             // A stub that ends in the words "no node".
             const int y = fromTop + (link.kind == LinkKind::Next ? OUT_Y : IN_Y);
             const int x = boxLeft_ + BOX_WIDTH;
             const std::string field = link.kind == LinkKind::Next ? "nextIndex " : "jumpIndex ";
-            return "<g class=\"link-dangling " + word + ends + ">" + title + "<path d=\"M" +
-                   std::to_string(x) + "," + std::to_string(y) + " h" + std::to_string(STUB) +
-                   "\" marker-end=\"url(#arrow-dangling)\"/><text x=\"" +
-                   std::to_string(x + STUB + 4) + "\" y=\"" + std::to_string(y + 4) + "\">" +
-                   EscapeHtml(field + std::to_string(link.index) + ": no node") + "</text></g>\n";
+            // Appended a part at a time: the release build's GCC takes a chain
+            // of concatenations here for overlapping copies (-Werror=restrict).
+            std::string stub = "M";
+            stub += std::to_string(x);
+            stub += ',';
+            stub += std::to_string(y);
+            stub += " h";
+            stub += std::to_string(STUB);
+            return Element(
+                       "g",
+                       {{"class", "link-dangling " + word}, {"data-from", from}, {"data-to", to}})
+                .Add(Title(render::LinkDescription(link, view_)))
+                .Add(Element("path", {{"d", stub}, {"marker-end", "url(#arrow-dangling)"}}))
+                .Add(Element("text",
+                             {{"x", std::to_string(x + STUB + 4)}, {"y", std::to_string(y + 4)}})
+                         .AddText(field + std::to_string(link.index) + ": no node"));
         }
-        const std::string classes = link.kind == LinkKind::Next ? "link next" : "link jump " + word;
-        const std::string marker = "\" marker-end=\"url(#arrow-" + word + ")\"";
         std::string d;
         if (Straight(link)) {
             const int x = boxLeft_ + BOX_WIDTH / 2;
@@ -256,7 +278,13 @@ class GraphDrawing {
                 " H" + std::to_string(lane) + " V" + std::to_string(RowTop(link.to) + IN_Y) + " H" +
                 std::to_string(x);
         }
-        return "<path class=\"" + classes + ends + " d=\"" + d + marker + ">" + title + "</path>\n";
+        return Element("path",
+                       {{"class", link.kind == LinkKind::Next ? "link next" : "link jump " + word},
+                        {"data-from", from},
+                        {"data-to", to},
+                        {"d", d},
+                        {"marker-end", "url(#arrow-" + word + ")"}})
+            .Add(Title(render::LinkDescription(link, view_)));
     }
 
     const MotionView& view_;
@@ -271,8 +299,8 @@ class GraphDrawing {
 
 }  // namespace
 
-std::string GraphSvg(const MotionView& view) {
-    return GraphDrawing(view).Svg();
+Drawn GraphDrawing(const MotionView& view) {
+    return Graph(view).Svg();
 }
 
 }  // namespace koltra2::render

@@ -1,6 +1,6 @@
 // The motion's page: one HTML file with its CSS and script built in (from
 // page.css, page_errors.js and page.js, embedded at build time), a summary,
-// the node graph (graph_layout.cpp), the timeline (timeline.cpp) and the
+// the node graph and the timeline (drawing.h), printed as markup, and the
 // checker's findings. Its content security policy lets it fetch nothing, so
 // it opens from disk anywhere.
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "KOLTRA2_SDK.h"
 #include "cli/plural.h"
 #include "describe.h"
+#include "drawing.h"
 #include "link/register_map.h"
 #include "page_parts.h"
 #include "render/render.h"
@@ -121,7 +122,7 @@ std::string GraphSection(const MotionView& view) {
                "<p id=\"graph-empty\">The library reads no nodes from this file.</p>\n"
                "</section>\n";
     }
-    return html + render::GraphSvg(view) + "</section>\n";
+    return html + Markup(GraphDrawing(view)) + "\n</section>\n";
 }
 
 }  // namespace
@@ -153,7 +154,7 @@ std::string MotionPage(const MotionView& view, const PageHeading& heading) {
         EscapeHtml(heading.verdict) + "</p>\n";
     html += SummarySection(view);
     html += GraphSection(view);
-    html += render::TimelineSection(view);
+    html += Markup(TimelineDrawing(view)) + "\n";
     html += FindingsSection(view);
     html += "<pre id=\"page-check\" hidden></pre>\n<script>" + std::string(render::PageScript()) +
             "</script>\n</body>\n</html>\n";

@@ -1,6 +1,6 @@
-// The timeline: the poses met by following next links from the start node,
-// each enabled axis's value over the summed pose times, as inline SVG with
-// its legend and readout.
+// The timeline's drawing: the poses met by following next links from the
+// start node, each enabled axis's value over the summed pose times (or the
+// board's seconds, by the axis profile), with its legend and readout.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "describe.h"
-#include "page_parts.h"
+#include "drawing.h"
 
 namespace koltra2::render {
 
@@ -76,9 +76,22 @@ std::string PointWords(const MotionView& view, const Motion::Node& node, const T
            ")";
 }
 
-std::string TimelineSvg(const MotionView& view) {
+// Where the plot puts a pose in time: the board's seconds by the axis
+// profile, when it tells them; else the file's pose times summed.
+double When(const TimelinePoint& point) {
+    return point.seconds ? *point.seconds : static_cast<double>(point.time);
+}
+
+Drawn Line(const std::string& classes, const std::string& x1, const std::string& x2,
+           const std::string& y1, const std::string& y2) {
+    return Element("line", {{"class", classes}, {"x1", x1}, {"x2", x2}, {"y1", y1}, {"y2", y2}});
+}
+
+Drawn TimelineSvg(const MotionView& view, int zoom) {
+    zoom = std::max(zoom, 1);
     const std::vector<TimelinePoint>& points = view.timeline.points;
     const int axes = static_cast<int>(view.motion.enabledAxes);
+    const bool seconds = points.back().seconds.has_value();
     double lowest = 65535;
     double highest = 0;
     for (const TimelinePoint& point : points) {
@@ -94,76 +107,100 @@ std::string TimelineSvg(const MotionView& view) {
     const double span = highest - lowest;
     lowest -= span * 0.05;
     highest += span * 0.05;
-    const double last = static_cast<double>(points.back().time);
+    const double last = When(points.back());
     const double end = last > 0 ? last : 1;
-    const double plotWidth = PLOT_WIDTH - PLOT_LEFT - PLOT_RIGHT;
+    const double plotWidth = (PLOT_WIDTH - PLOT_LEFT - PLOT_RIGHT) * zoom;
     const double plotHeight = PLOT_HEIGHT - PLOT_TOP - PLOT_BOTTOM;
+    const int width = PLOT_LEFT + static_cast<int>(plotWidth) + PLOT_RIGHT;
     const auto x = [&](double time) { return PLOT_LEFT + time / end * plotWidth; };
     const auto y = [&](double value) {
         return PLOT_TOP + (highest - value) / (highest - lowest) * plotHeight;
     };
+    const std::string top = std::to_string(PLOT_TOP);
+    const std::string bottom = Number(PLOT_TOP + plotHeight);
 
-    std::string svg = "<svg id=\"timeline-svg\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      std::to_string(PLOT_WIDTH) + "\" height=\"" + std::to_string(PLOT_HEIGHT) +
-                      "\" viewBox=\"0 0 " + std::to_string(PLOT_WIDTH) + " " +
-                      std::to_string(PLOT_HEIGHT) +
-                      "\" role=\"img\" aria-label=\"axis positions over time\">\n";
+    Drawn svg = Element(
+        "svg", {{"id", "timeline-svg"},
+                {"xmlns", "http://www.w3.org/2000/svg"},
+                {"width", std::to_string(width)},
+                {"height", std::to_string(PLOT_HEIGHT)},
+                {"viewBox", "0 0 " + std::to_string(width) + " " + std::to_string(PLOT_HEIGHT)},
+                {"role", "img"},
+                {"aria-label", "axis positions over time"}});
     // Grid and scales.
-    const double timeStep = NiceStep(end, 8);
+    const double timeStep = NiceStep(end, 8 * zoom);
     for (double t = 0; t <= end + timeStep * 1e-9; t += timeStep) {
-        svg += "<line class=\"grid\" x1=\"" + Number(x(t)) + "\" x2=\"" + Number(x(t)) +
-               "\" y1=\"" + std::to_string(PLOT_TOP) + "\" y2=\"" + Number(PLOT_TOP + plotHeight) +
-               "\"/><text class=\"tick\" x=\"" + Number(x(t)) + "\" y=\"" +
-               Number(PLOT_TOP + plotHeight + 16) + "\" text-anchor=\"middle\">" + TickText(t) +
-               "</text>\n";
+        const std::string at = Number(x(t));
+        svg.Add(Line("grid", at, at, top, bottom));
+        svg.Add(Element("text", {{"class", "tick"},
+                                 {"x", at},
+                                 {"y", Number(PLOT_TOP + plotHeight + 16)},
+                                 {"text-anchor", "middle"}})
+                    .AddText(TickText(t)));
     }
     const double valueStep = NiceStep(highest - lowest, 5);
     for (double v = std::ceil(lowest / valueStep) * valueStep; v <= highest; v += valueStep) {
-        svg += "<line class=\"grid\" x1=\"" + std::to_string(PLOT_LEFT) + "\" x2=\"" +
-               Number(PLOT_LEFT + plotWidth) + "\" y1=\"" + Number(y(v)) + "\" y2=\"" +
-               Number(y(v)) + "\"/><text class=\"tick\" x=\"" + std::to_string(PLOT_LEFT - 6) +
-               "\" y=\"" + Number(y(v) + 4) + "\" text-anchor=\"end\">" +
-               std::to_string(static_cast<long>(std::lround(v))) + "</text>\n";
+        const std::string at = Number(y(v));
+        svg.Add(Line("grid", std::to_string(PLOT_LEFT), Number(PLOT_LEFT + plotWidth), at, at));
+        svg.Add(Element("text", {{"class", "tick"},
+                                 {"x", std::to_string(PLOT_LEFT - 6)},
+                                 {"y", Number(y(v) + 4)},
+                                 {"text-anchor", "end"}})
+                    .AddText(std::to_string(static_cast<long>(std::lround(v)))));
     }
-    svg += "<text class=\"axis-label\" x=\"" + Number(PLOT_LEFT + plotWidth / 2) + "\" y=\"" +
-           std::to_string(PLOT_HEIGHT - 8) +
-           "\" text-anchor=\"middle\">time (the file's units)</text>\n";
-    svg += "<text class=\"axis-label\" transform=\"translate(14," +
-           Number(PLOT_TOP + plotHeight / 2) +
-           ") rotate(-90)\" text-anchor=\"middle\">axis value</text>\n";
+    svg.Add(Element("text", {{"class", "axis-label"},
+                             {"x", Number(PLOT_LEFT + plotWidth / 2)},
+                             {"y", std::to_string(PLOT_HEIGHT - 8)},
+                             {"text-anchor", "middle"}})
+                .AddText(seconds ? "time on the board (seconds, by the axis profile)"
+                                 : "time (the file's units)"));
+    svg.Add(Element("text", {{"class", "axis-label"},
+                             {"transform", "translate(14," + Number(PLOT_TOP + plotHeight / 2) +
+                                               ") rotate(-90)"},
+                             {"text-anchor", "middle"}})
+                .AddText("axis value"));
     // A mark at each pose's time, naming its node.
     for (const TimelinePoint& point : points) {
         const Motion::Node& node = view.motion.nodes[static_cast<std::size_t>(point.node)];
-        svg += "<line class=\"pose-mark\" x1=\"" + Number(x(static_cast<double>(point.time))) +
-               "\" x2=\"" + Number(x(static_cast<double>(point.time))) + "\" y1=\"" +
-               std::to_string(PLOT_TOP) + "\" y2=\"" + Number(PLOT_TOP + plotHeight) +
-               "\"><title>" +
-               EscapeHtml("node " + std::to_string(point.node) +
-                          (node.name.empty() ? "" : " \u201C" + node.name + "\u201D") +
-                          " reached at time " + std::to_string(point.time)) +
-               "</title></line>\n";
+        const std::string at = Number(x(When(point)));
+        Drawn mark = Line("pose-mark", at, at, top, bottom);
+        mark.Set("data-node", std::to_string(point.node));
+        svg.Add(std::move(mark).Add(Element("title").AddText(
+            "node " + std::to_string(point.node) +
+            (node.name.empty() ? "" : " \u201C" + node.name + "\u201D") + " reached at time " +
+            std::to_string(point.time) +
+            (point.seconds ? ", " + SecondsText(*point.seconds) + " s on the board" : ""))));
     }
     for (int axis = 0; axis < axes; ++axis) {
         const std::string colour = AxisColour(axis);
-        std::string line = "<polyline class=\"axis-line\" data-axis=\"" + std::to_string(axis) +
-                           "\" stroke=\"" + colour + "\" points=\"";
-        std::string dots;
+        const std::string axisNumber = std::to_string(axis);
+        std::string line;
+        std::vector<Drawn> dots;
+        dots.reserve(points.size());
         for (const TimelinePoint& point : points) {
-            const double px = x(static_cast<double>(point.time));
-            const double py = y(point.values[static_cast<std::size_t>(axis)]);
-            line += Number(px) + "," + Number(py) + " ";
-            dots +=
-                "<circle class=\"point\" data-axis=\"" + std::to_string(axis) + "\" cx=\"" +
-                Number(px) + "\" cy=\"" + Number(py) + "\" r=\"3.5\" fill=\"" + colour +
-                "\"><title>" +
-                EscapeHtml(PointWords(view, view.motion.nodes[static_cast<std::size_t>(point.node)],
-                                      point, axis)) +
-                "</title></circle>\n";
+            const std::string px = Number(x(When(point)));
+            const std::string py = Number(y(point.values[static_cast<std::size_t>(axis)]));
+            line += (line.empty() ? "" : " ") + px + "," + py;
+            dots.push_back(Element("circle", {{"class", "point"},
+                                              {"data-axis", axisNumber},
+                                              {"data-node", std::to_string(point.node)},
+                                              {"cx", px},
+                                              {"cy", py},
+                                              {"r", "3.5"},
+                                              {"fill", colour}})
+                               .Add(Element("title").AddText(PointWords(
+                                   view, view.motion.nodes[static_cast<std::size_t>(point.node)],
+                                   point, axis))));
         }
-        line.pop_back();
-        svg += line + "\"/>\n" + dots;
+        svg.Add(Element("polyline", {{"class", "axis-line"},
+                                     {"data-axis", axisNumber},
+                                     {"stroke", colour},
+                                     {"points", line}}));
+        for (Drawn& dot : dots) {
+            svg.Add(std::move(dot));
+        }
     }
-    return svg + "</svg>\n";
+    return svg;
 }
 
 std::string PathWords(const MotionView& view) {
@@ -186,43 +223,50 @@ std::string PathWords(const MotionView& view) {
 
 }  // namespace
 
-std::string TimelineSection(const MotionView& view) {
-    std::string html = "<section id=\"timeline\">\n<h2>Timeline</h2>\n<p id=\"timeline-path\">" +
-                       EscapeHtml(PathWords(view)) + "</p>\n";
+Drawn TimelineDrawing(const MotionView& view, int zoom) {
+    Drawn section = Element("section", {{"id", "timeline"}});
+    section.Add(Element("h2").AddText("Timeline"));
+    section.Add(Element("p", {{"id", "timeline-path"}}).AddText(PathWords(view)));
     if (view.timeline.loopsBackTo >= 0) {
-        html += "<p id=\"timeline-loop\" class=\"loop-note\">loops back to node " +
-                std::to_string(view.timeline.loopsBackTo) + "</p>\n";
+        section.Add(
+            Element("p", {{"id", "timeline-loop"}, {"class", "loop-note"}})
+                .AddText("loops back to node " + std::to_string(view.timeline.loopsBackTo)));
     }
     if (view.timeline.points.empty() || view.motion.enabledAxes == 0) {
-        return html +
-               "<p id=\"timeline-empty\">No pose lies on that path, so there is nothing "
-               "to plot.</p>\n</section>\n";
+        return section.Add(Element("p", {{"id", "timeline-empty"}})
+                               .AddText("No pose lies on that path, so there is nothing to plot."));
     }
-    html +=
-        "<p>Each pose is reached at the end of its pose time, summed from the start; time "
-        "is in the file's own units. Lines join the poses; how an axis moves between them "
-        "is the board's.</p>\n";
+    const bool seconds = view.timeline.points.back().seconds.has_value();
+    section.Add(Element("p").AddText(
+        std::string("Each pose is reached at the end of its pose time, summed from the start; ") +
+        (seconds ? "time is the board's, in seconds, by the axis profile."
+                 : "time is in the file's own units.") +
+        " Lines join the poses; how an axis moves between them is the board's."));
     const motion::AxisProfile* profile = view.motion.profile ? &*view.motion.profile : nullptr;
-    if (!view.timeline.points.empty() && view.timeline.points.back().seconds) {
-        html += "<p id=\"timeline-seconds\">On the board, by the axis profile, the path takes " +
-                SecondsText(*view.timeline.points.back().seconds) + " s.</p>\n";
+    if (seconds) {
+        section.Add(Element("p", {{"id", "timeline-seconds"}})
+                        .AddText("On the board, by the axis profile, the path takes " +
+                                 SecondsText(*view.timeline.points.back().seconds) + " s."));
     }
-    html += "<div id=\"legend\" aria-label=\"axes\">";
+    Drawn legend = Element("div", {{"id", "legend"}, {"aria-label", "axes"}});
     for (int axis = 0; axis < view.motion.enabledAxes; ++axis) {
         const std::string name =
             profile != nullptr && static_cast<std::size_t>(axis) < profile->axes.size()
                 ? "axis " + std::to_string(axis) + " " +
                       profile->axes[static_cast<std::size_t>(axis)].name
                 : "axis " + std::to_string(axis);
-        html += "<button type=\"button\" class=\"axis-toggle\" data-axis=\"" +
-                std::to_string(axis) + "\" aria-pressed=\"true\"><span class=\"swatch\" " +
-                "style=\"background:" + AxisColour(axis) + "\"></span>" + EscapeHtml(name) +
-                "</button>";
+        legend.Add(Element("button", {{"type", "button"},
+                                      {"class", "axis-toggle"},
+                                      {"data-axis", std::to_string(axis)},
+                                      {"aria-pressed", "true"}})
+                       .Add(Element("span", {{"class", "swatch"},
+                                             {"style", "background:" + AxisColour(axis)}}))
+                       .AddText(name));
     }
-    html +=
-        "</div>\n<p id=\"readout\" aria-live=\"polite\">Point at a pose for its node, time "
-        "and value.</p>\n";
-    return html + TimelineSvg(view) + "</section>\n";
+    section.Add(std::move(legend));
+    section.Add(Element("p", {{"id", "readout"}, {"aria-live", "polite"}})
+                    .AddText("Point at a pose for its node, time and value."));
+    return section.Add(TimelineSvg(view, zoom));
 }
 
 }  // namespace koltra2::render

@@ -1,9 +1,11 @@
 #include "motion_document.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "KOLTRA2_SDK.h"
 #include "describe.h"
+#include "drawing.h"
 #include "model/motion_json.h"
 #include "utf.h"
 #include "view/motion_view.h"
@@ -56,23 +58,76 @@ Json ViewJson(const motion::MotionView& view) {
               {"loopsBackTo", back >= 0 ? Json(back) : Json(nullptr)}}}};
 }
 
+Json DrawingJson(const motion::MotionView& view, int zoom) {
+    return {{"zoom", zoom},
+            {"graph", view.motion.nodes.empty() ? Json(nullptr)
+                                                : render::DrawnJson(render::GraphDrawing(view))},
+            {"timeline", render::DrawnJson(render::TimelineDrawing(view, zoom))}};
+}
+
+// A pose's spelling of its values, where it is the writer's own, says
+// nothing the values do not.
+void LeaveOutWritersSpelling(Json& model) {
+    for (Json& node : model["nodes"]) {
+        const auto text = node.find("axisText");
+        if (text == node.end()) {
+            continue;
+        }
+        const Json& values = node["axisValues"];
+        bool own = text->size() == values.size();
+        for (std::size_t axis = 0; own && axis < values.size(); ++axis) {
+            char spelled[16];
+            std::snprintf(spelled, sizeof spelled, "0x%04X",
+                          static_cast<unsigned>(values[axis].get<std::int64_t>() & 0xFFFF));
+            own = (*text)[axis] == spelled;
+        }
+        if (own) {
+            node.erase("axisText");
+        }
+    }
+}
+
+// The parts of both documents after "file", in their order.
+void AddShown(Json& document, motion::Motion motion, bool editable, int zoom) {
+    const motion::FileStamp image = ImageStamp(motion);
+    const motion::MotionView view = motion::ViewOfMotion(std::move(motion));
+    Json model = motion::MotionJson(view.motion);
+    LeaveOutWritersSpelling(model);
+    const int result = view.motion.verdict.result;
+    document["model"] = std::move(model);
+    document["editable"] = editable;
+    document["meaning"] = KOLTRA2_ResultMeaning(result);
+    document["pauseFloorMs"] = motion::PauseFloorMs(view.motion);
+    document["imageStamp"] = motion::StampJson(image);
+    document["view"] = ViewJson(view);
+    document["drawing"] = DrawingJson(view, zoom);
+}
+
 }  // namespace
 
-Json MotionDocument(const std::string& shown, motion::MotionRead read) {
+motion::FileStamp ImageStamp(const motion::Motion& motion) {
+    if (motion.nodes.empty()) {
+        return {};
+    }
+    const motion::CompiledModel compiled = motion::CompileModel(motion);
+    if (compiled.refusal.Refused() || compiled.motion.verdict.result != KOLTRA2_OK) {
+        return {};
+    }
+    return motion::StampBytes(compiled.motion.image);
+}
+
+Json MotionDocument(const std::string& shown, motion::MotionRead read, int zoom) {
     const bool editable = Editable(read);
     read.motion.file = shown;
-    const motion::MotionView view = motion::ViewOfMotion(std::move(read.motion));
-    Json model = motion::MotionJson(view.motion);
-    for (Json& node : model["nodes"]) {
-        node.erase("axisText");
-    }
-    const int result = view.motion.verdict.result;
-    return {{"file", shown},
-            {"model", std::move(model)},
-            {"editable", editable},
-            {"meaning", KOLTRA2_ResultMeaning(result)},
-            {"pauseFloorMs", motion::PauseFloorMs(view.motion)},
-            {"view", ViewJson(view)}};
+    Json document = {{"file", shown}};
+    AddShown(document, std::move(read.motion), editable, zoom);
+    return document;
+}
+
+Json ModelDocument(motion::Motion motion, int zoom) {
+    Json document = {{"file", motion.file.empty() ? Json(nullptr) : Json(motion.file)}};
+    AddShown(document, std::move(motion), true, zoom);
+    return document;
 }
 
 }  // namespace koltra2::serve

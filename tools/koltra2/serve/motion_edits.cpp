@@ -7,6 +7,7 @@
 #include "files.h"
 #include "model/motion_json.h"
 #include "motion_document.h"
+#include "motion_editing.h"
 #include "utf.h"
 
 namespace koltra2::serve {
@@ -200,6 +201,12 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
     if (!motion) {
         return refusal;
     }
+    // The saved file comes back drawn at the page's zoom, so that the page
+    // shows it without asking for it again.
+    const std::optional<int> zoom = ZoomOfBody(body, refusal);
+    if (!zoom) {
+        return refusal;
+    }
     motion::WriteOptions options;
     if (!WriteOptionsOfBody(body, options, refusal)) {
         return refusal;
@@ -316,7 +323,8 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
     Json document = MotionDocument(
         std::string(name),
         motion::ReadMotionBytes(made.bytes, std::string(name),
-                                motion::ProfileBeside(now.folder->Path() + u"/" + now.leaf)));
+                                motion::ProfileBeside(now.folder->Path() + u"/" + now.leaf)),
+        *zoom);
     document["backup"] = exists ? Json(backup) : Json(nullptr);
     document["namesLeft"] = written.namesLeft;
     document["leftOut"] = written.leftOut.empty() ? Json(nullptr) : Json(written.leftOut);
@@ -325,11 +333,12 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
 }
 
 std::optional<ModelLoad> PrepareModelLoad(const Json& body, Answer& refusal) {
-    std::optional<motion::Motion> motion = ModelOfBody(body, refusal);
-    if (!motion) {
-        return std::nullopt;
-    }
-    const motion::MotionText text = motion::RenderMotionText(*motion, motion->encoding);
+    const std::optional<motion::Motion> motion = ModelOfBody(body, refusal);
+    return motion ? PrepareMotionLoad(*motion, refusal) : std::nullopt;
+}
+
+std::optional<ModelLoad> PrepareMotionLoad(const motion::Motion& motion, Answer& refusal) {
+    const motion::MotionText text = motion::RenderMotionText(motion, motion.encoding);
     if (text.refusal.Refused()) {
         refusal = Refused(422,
                           "nothing was loaded: the motion cannot be written as a motion file: " +
@@ -337,7 +346,7 @@ std::optional<ModelLoad> PrepareModelLoad(const Json& body, Answer& refusal) {
                           text.refusal);
         return std::nullopt;
     }
-    return LoadOf(text.bytes, motion->file.empty() ? UNNAMED : motion->file, true, refusal);
+    return LoadOf(text.bytes, motion.file.empty() ? UNNAMED : motion.file, true, refusal);
 }
 
 std::optional<ModelLoad> PrepareFileLoad(const MotionFolder& folder, std::string_view name,
@@ -347,7 +356,11 @@ std::optional<ModelLoad> PrepareFileLoad(const MotionFolder& folder, std::string
         refusal = Refuse(read.found.status, read.found.refusal);
         return std::nullopt;
     }
-    return LoadOf(read.bytes, read.found.name, false, refusal);
+    std::optional<ModelLoad> load = LoadOf(read.bytes, read.found.name, false, refusal);
+    if (load) {
+        load->bytes = std::move(read.bytes);
+    }
+    return load;
 }
 
 }  // namespace koltra2::serve

@@ -6,10 +6,12 @@
 #ifndef KOLTRA2_TOOLS_KOLTRA2_SERVE_MOTION_EDITS_H
 #define KOLTRA2_TOOLS_KOLTRA2_SERVE_MOTION_EDITS_H
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/exchange.h"
 #include "motion.h"
@@ -60,10 +62,13 @@ struct ModelLoad {
     std::string shown;
     bool edited = false;
     std::shared_ptr<void> hold;
+    std::vector<std::uint8_t> bytes;  // of a file's load: what its copy holds
 };
 // The motion as it stands: its text, as the writer would write it. Nothing,
 // with the refusal (400, 422 or 500), when the model cannot be written.
 std::optional<ModelLoad> PrepareModelLoad(const Json& body, Answer& refusal);
+// The same of a motion held here.
+std::optional<ModelLoad> PrepareMotionLoad(const motion::Motion& motion, Answer& refusal);
 // A motion file of the folder: a copy of the bytes read from what was found,
 // which the library then opens in place of the file, so that nothing but
 // those bytes can be loaded. Nothing, with the refusal, when it cannot be

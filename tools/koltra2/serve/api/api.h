@@ -9,6 +9,11 @@
 //   PUT  /api/motion?file=F           {"model", "revision", "format"?, "encoding"?}:
 //                                     the editor's motion saved (motion_edits.h)
 //   POST /api/motion/check            {"model"}: the checker's findings on it
+//   POST /api/motion/edit             {"model", "edits"?, "zoom"?}: the editor's
+//                                     motion edited by the library's rules,
+//                                     checked and drawn (motion_editing.h)
+//   POST /api/motion/new              {"format", "encoding"?, "axes"}: a new motion
+//   GET  /api/motion/stamp?file=F     what the file holds now: its stamp
 //   GET  /api/board/status            the status, or the load under way (board.cpp)
 //   GET  /api/board/info              the board's information
 //   POST /api/board/play              {"number": N}
@@ -19,6 +24,8 @@
 //   POST /api/board/load              {"file"}, or {"model"} for the editor's
 //                                     motion as it stands: starts a load
 //   GET  /api/board/load?after=V&wait=MS          the load's progress and end
+//   POST /api/board/try               {"model", "node", "number"?}: the pose
+//                                     alone loaded (one transfer) and played
 //   GET  /api/sim, POST /api/sim      the simulated board's settings (sim.cpp)
 //   GET  /api/sim/trace?after=N       its trace
 #ifndef KOLTRA2_TOOLS_KOLTRA2_SERVE_API_API_H
@@ -66,6 +73,9 @@ Answer ListMotions(Center& center, const Request& request);
 Answer GetMotion(Center& center, const Request& request);
 Answer PutMotion(Center& center, const Request& request);
 Answer CheckMotion(Center& center, const Request& request);
+Answer EditMotion(Center& center, const Request& request);
+Answer NewMotion(Center& center, const Request& request);
+Answer GetMotionStamp(Center& center, const Request& request);
 
 Answer GetStatus(Center& center, const Request& request);
 Answer GetInfo(Center& center, const Request& request);
@@ -77,6 +87,7 @@ Answer GetVariables(Center& center, const Request& request);
 Answer SetVariable(Center& center, const Request& request);
 Answer StartLoad(Center& center, const Request& request);
 Answer GetLoad(Center& center, const Request& request);
+Answer TryPose(Center& center, const Request& request);
 
 Answer GetSimulation(Center& center, const Request& request);
 Answer SetSimulation(Center& center, const Request& request);

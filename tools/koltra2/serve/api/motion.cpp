@@ -1,16 +1,31 @@
 // /api/motion: a motion file of the folder, read once and shown; saved from
-// the editor's model; and the editor's model checked as it stands.
+// the editor's model; the editor's model edited by the library's rules,
+// checked and drawn as it stands; a new motion; and what a file holds now.
 #include "motion.h"
 #include "api/api.h"
+#include "model/motion_json.h"
 #include "motion_document.h"
+#include "motion_editing.h"
 #include "motion_edits.h"
+#include "utf.h"
 
 namespace koltra2::serve::api {
+
+namespace {
+
+// The timeline's zoom the address asks for, as a body asks for it.
+std::optional<int> ZoomParameter(const Request& request, Answer& refusal) {
+    const std::optional<long long> zoom = WholeParameter(request, "zoom", 1, 1, 8, refusal);
+    return zoom ? ZoomOfBody(Json{{"zoom", *zoom}}, refusal) : std::nullopt;
+}
+
+}  // namespace
 
 Answer GetMotion(Center& center, const Request& request) {
     Answer refusal;
     const std::optional<std::string> file = FileParameter(request, refusal);
-    if (!file) {
+    const std::optional<int> zoom = file ? ZoomParameter(request, refusal) : std::nullopt;
+    if (!zoom) {
         return refusal;
     }
     ReadFile read = center.folder.Read(*file);
@@ -20,9 +35,25 @@ Answer GetMotion(Center& center, const Request& request) {
     // The poses are held to the axis profile beside the file, if there is
     // one.
     const std::u16string path = read.found.folder->Path() + u"/" + read.found.leaf;
+    return {200, MotionDocument(read.found.name,
+                                motion::ReadMotionBytes(read.bytes, read.found.name,
+                                                        motion::ProfileBeside(path)),
+                                *zoom)};
+}
+
+Answer GetMotionStamp(Center& center, const Request& request) {
+    Answer refusal;
+    const std::optional<std::string> file = FileParameter(request, refusal);
+    if (!file) {
+        return refusal;
+    }
+    const ReadFile read = center.folder.Read(*file);
+    if (read.found.status != 200) {
+        return Refuse(read.found.status, read.found.refusal);
+    }
     return {200,
-            MotionDocument(read.found.name, motion::ReadMotionBytes(read.bytes, read.found.name,
-                                                                    motion::ProfileBeside(path)))};
+            {{"file", read.found.name},
+             {"fileStamp", motion::StampJson(motion::StampBytes(read.bytes))}}};
 }
 
 Answer PutMotion(Center& center, const Request& request) {
@@ -36,6 +67,18 @@ Answer PutMotion(Center& center, const Request& request) {
 
 Answer CheckMotion(Center&, const Request& request) {
     return CheckModel(request.body);
+}
+
+Answer EditMotion(Center&, const Request& request) {
+    return EditModel(request.body);
+}
+
+Answer NewMotion(Center& center, const Request& request) {
+    // The folder's own axis profile: a new motion lies in the folder until
+    // it is saved elsewhere in it.
+    const std::u16string beside =
+        util::Utf8ToUtf16(Utf8FromPath(center.folder.Root() / PathFromUtf8("new.txt")));
+    return NewModel(request.body, motion::ProfileBeside(beside));
 }
 
 }  // namespace koltra2::serve::api

@@ -55,27 +55,33 @@ Json MotionFacts() {
                          {"jumps", motionfile::KindJumps(kind)},
                          {"fields", fields}});
     }
-    return {{"formats", formats},
-            {"encodings", encodings},
-            {"kinds", kinds},
-            {"backupSuffix", BACKUP_SUFFIX}};
+    return {
+        {"formats", formats},
+        {"encodings", encodings},
+        {"kinds", kinds},
+        {"poseAxes", motion::POSE_AXES},
+        {"newNode", {{"poseTime", motion::NEW_POSE_TIME}, {"axisValue", motion::NEW_AXIS_VALUE}}},
+        {"backupSuffix", BACKUP_SUFFIX}};
 }
 
 }  // namespace
 
 Answer GetSession(Center& center, const Request&) {
-    return {
-        200,
-        {{"tool", KOLTRA2_VERSION},
-         {"board", center.board.Description()},
-         {"folder", center.folder.Shown()},
-         {"limits",
-          {{"body", LONGEST_BODY},
-           {"name", LONGEST_NAME},
-           {"motionFile", LONGEST_MOTION_FILE},
-           {"progressWaitMs", LONGEST_PROGRESS_WAIT_MS}}},
-         {"variables", {{"count", cli::VARIABLE_COUNT}, {"servoPower", cli::SERVO_POWER_VARIABLE}}},
-         {"motion", MotionFacts()}}};
+    return {200,
+            {{"tool", KOLTRA2_VERSION},
+             {"board", center.board.Description()},
+             {"folder", center.folder.Shown()},
+             {"limits",
+              {{"body", LONGEST_BODY},
+               {"name", LONGEST_NAME},
+               {"motionFile", LONGEST_MOTION_FILE},
+               {"progressWaitMs", LONGEST_PROGRESS_WAIT_MS}}},
+             {"variables",
+              {{"count", cli::VARIABLE_COUNT},
+               {"servoPower", cli::SERVO_POWER_VARIABLE},
+               {"lowest", cli::VARIABLE_LOWEST},
+               {"highest", cli::VARIABLE_HIGHEST}}},
+             {"motion", MotionFacts()}}};
 }
 
 }  // namespace koltra2::serve::api

@@ -71,16 +71,37 @@ export function resultText(result) {
   return result.meaning ? result.name + ': ' + result.meaning : result.name;
 }
 
-// What an entry of a board command says: its result, and its reason or note.
+// What an entry of a board command says, each thing once: its result by
+// its name, then its reason (which often begins with that name), or else
+// the result's meaning; and its note.
 export function entryText(entry) {
-  let text = resultText(entry.result);
+  const name = entry.result ? entry.result.name : '';
+  let text;
   if (entry.reason) {
-    text += ' \u2014 ' + entry.reason;
+    text = !name || entry.reason.startsWith(name + ': ') ? entry.reason : name + ': ' + entry.reason;
+  } else {
+    text = resultText(entry.result);
   }
   if (entry.note) {
     text += ' (' + entry.note + ')';
   }
   return text;
+}
+
+// A name as the tool's terminal shows it (system::TerminalText): each
+// control character, noncharacter and format character (the bidirectional
+// overrides and isolates, the zero-width characters, the byte order mark,
+// the tags: whatever shows nothing of its own and could make one name pose
+// as another) written as an escape, \xNN below U+0100, \uNNNN, \UNNNNNNNN.
+const HIDDEN = /[\p{Cc}\p{Cf}\p{Noncharacter_Code_Point}]/gu;
+
+export function shownName(text) {
+  return text.replace(HIDDEN, (character) => {
+    const point = character.codePointAt(0);
+    const hex = point.toString(16).toUpperCase();
+    return point < 0x100 ? '\\x' + hex.padStart(2, '0')
+      : point < 0x10000 ? '\\u' + hex.padStart(4, '0') : '\\U' + hex.padStart(8, '0');
+  });
 }
 
 // An element with its attributes and children (text or elements).

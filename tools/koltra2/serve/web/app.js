@@ -1,6 +1,7 @@
 // The control center's page: it asks which board the server drives and
-// which folder it serves, then starts the panels. The Load button loads
-// the motion that the motion panel opened.
+// which folder it serves, then starts the panels and the bar that keeps
+// the board in view. The Load button loads the motion that the motion
+// panel opened.
 import { NO_TOKEN, get } from './api.js';
 import { chooseMotion, initBoard } from './board.js';
 import { initEditor } from './editor/editor.js';

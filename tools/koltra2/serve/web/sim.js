@@ -18,8 +18,9 @@ function showViolations(answer) {
 function showSettings(answer) {
   const s = answer.settings;
   byId('sim-fail-all-opens').checked = s.failAllOpens;
-  byId('sim-fail-open').value = 0;
-  byId('sim-fail-write').value = 0;
+  // Armed for the next load until it starts.
+  byId('sim-fail-open').value = s.failOpen;
+  byId('sim-fail-write').value = s.failWrite;
   byId('sim-never-reply').checked = s.replyAfter === -1;
   byId('sim-reply-after').value = Math.max(s.replyAfter, 0);
   byId('sim-motion-ms').value = s.motionMs;
@@ -28,7 +29,9 @@ function showSettings(answer) {
 }
 
 function settingsOfForm() {
-  const number = (id) => Number(byId(id).value);
+  // A whole number as typed; the text itself otherwise, which the control
+  // center refuses in its own words.
+  const number = (id) => (/^\d+$/.test(byId(id).value.trim()) ? Number(byId(id).value.trim()) : byId(id).value);
   return {
     failAllOpens: byId('sim-fail-all-opens').checked,
     failOpen: number('sim-fail-open'),
@@ -46,10 +49,10 @@ async function apply(settings, what) {
     showSettings(answer);
     const armed = [];
     if (settings.failOpen > 0) {
-      armed.push('link open ' + settings.failOpen + ' from now fails');
+      armed.push('link open ' + settings.failOpen + ' of the next load fails');
     }
     if (settings.failWrite > 0) {
-      armed.push('write transfer ' + settings.failWrite + ' from now fails');
+      armed.push('write transfer ' + settings.failWrite + ' of the next load fails');
     }
     result.textContent = what + (armed.length ? ': ' + armed.join('; ') : '');
     result.className = 'ok';
