@@ -3,7 +3,8 @@
 # section with each command's own `koltra2 COMMAND --help`, so that the page
 # says what the tool says and nothing is written twice.
 #
-#   cmake -DTOOL=koltra2 -DHELP2MAN=help2man -DOUTPUT=koltra2.1 -P koltra2_man_page.cmake
+#   cmake -DTOOL=koltra2 -DHELP2MAN=help2man -DOUTPUT=koltra2.1 -DCHANGELOG=changelog \
+#         -P koltra2_man_page.cmake
 #
 # help2man runs a program for its --help and --version. It is given a stand-in
 # named koltra2 that prints the tool's own texts, with the usage lines in the
@@ -59,6 +60,22 @@ file(WRITE ${work}/koltra2 "#!/bin/sh\ncase \"$1\" in\n  --version) exec cat '${
 file(CHMOD ${work}/koltra2 PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                        GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# The page's date is the release's, from the newest changelog entry, not
+# the day of the build: two builds of one version make the same page. A
+# SOURCE_DATE_EPOCH given by the builder stands.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    file(STRINGS ${CHANGELOG} signatures REGEX "^ -- ")
+    list(GET signatures 0 newest)
+    if(NOT newest MATCHES "([A-Z][a-z][a-z], [0-9]+ [A-Z][a-z][a-z] [0-9]+ [0-9:]+ [-+][0-9]+)$")
+        message(FATAL_ERROR "${CHANGELOG}: no date in its newest entry's line '${newest}'")
+    endif()
+    execute_process(COMMAND date -u -d "${CMAKE_MATCH_1}" +%s OUTPUT_VARIABLE epoch
+                    OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${CHANGELOG}: date cannot read '${CMAKE_MATCH_1}'")
+    endif()
+    set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+endif()
 execute_process(COMMAND ${HELP2MAN} --no-info --section=1
                         "--name=drive the KOLTRA2 board through its SDK, and check motion files"
                         --include=${include} --output=${OUTPUT} ${work}/koltra2

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -192,6 +194,30 @@ TEST(ManualPage, TellsEveryCommandAndOption) {
         EXPECT_NE(page.find(option), std::string::npos) << option;
     }
     EXPECT_NE(page.find(".TH KOLTRA2 \"1\""), std::string::npos) << page.substr(0, 400);
+}
+
+// The page carries the release's month from the newest changelog entry, not
+// the build's: two builds of one version, a month apart, make one page.
+TEST(ManualPage, IsDatedByTheReleaseNotByTheBuild) {
+    if (std::getenv("SOURCE_DATE_EPOCH") != nullptr) {
+        GTEST_SKIP() << "the builder's SOURCE_DATE_EPOCH dates the page";
+    }
+    const std::vector<std::uint8_t> log = ReadBytes(KOLTRA2_CHANGELOG);
+    std::smatch signed_;
+    const std::string text(log.begin(), log.end());
+    ASSERT_TRUE(
+        std::regex_search(text, signed_, std::regex(R"(\n -- .*  \w{3}, \d+ (\w{3}) (\d{4}) )")));
+    static const std::map<std::string, std::string> MONTHS = {
+        {"Jan", "January"},   {"Feb", "February"}, {"Mar", "March"},    {"Apr", "April"},
+        {"May", "May"},       {"Jun", "June"},     {"Jul", "July"},     {"Aug", "August"},
+        {"Sep", "September"}, {"Oct", "October"},  {"Nov", "November"}, {"Dec", "December"}};
+    const std::vector<std::uint8_t> bytes = ReadBytes(KOLTRA2_MAN_PAGE);
+    const std::string page(bytes.begin(), bytes.end());
+    const std::size_t title = page.find("\n.TH ");
+    ASSERT_NE(title, std::string::npos);
+    const std::string line = page.substr(title + 1, page.find('\n', title + 1) - title - 1);
+    const std::string dated = "\"" + MONTHS.at(signed_[1].str()) + " " + signed_[2].str() + "\"";
+    EXPECT_NE(line.find(dated), std::string::npos) << line << " is not dated " << dated;
 }
 
 }  // namespace
