@@ -6,14 +6,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
+#include "drawing.h"
 #include "link/register_map.h"
 #include "model/motion_json.h"
 #include "support/temp_files.h"
+#include "view/motion_view.h"
 
 namespace koltra2::serve {
 namespace {
+
+// How many elements of the drawing, a tree of [name, attributes, child...],
+// are named `name`.
+std::size_t Count(const Json& drawn, const std::string& name) {
+    if (!drawn.is_array() || drawn.empty() || !drawn[0].is_string()) {
+        return 0;
+    }
+    std::size_t count = drawn[0] == name ? 1 : 0;
+    for (std::size_t child = 1; child < drawn.size(); ++child) {
+        count += Count(drawn[child], name);
+    }
+    return count;
+}
 
 Json DocumentOf(const std::string& relative) {
     const std::string file = std::string(KOLTRA2_SOURCE_DIR) + "/" + relative;
@@ -198,11 +214,34 @@ TEST(MotionDocument, OfA256NodeFileOf62AxesHoldsUnder300KilobytesBesideItsDrawin
         "big.txt", motion::ReadMotionBytes(koltra2::testing::BytesOf(text), "big.txt"));
     ASSERT_EQ(document["model"]["nodes"].size(), 256u);
     EXPECT_EQ(document["model"]["verdict"]["result"], "KOLTRA2_OK");
-    // The drawing beside it is as large as the page `koltra2 show` makes of
-    // it, a title for each of its 15,810 points; the rest stays lean.
+    // The drawing beside it is the page `koltra2 show` makes of it, but
+    // for a marker at each of its 15,810 points; the rest stays lean.
+    EXPECT_EQ(Count(document["drawing"]["timeline"], "circle"), 0u);
+    EXPECT_EQ(Count(document["drawing"]["timeline"], "polyline"), 62u);
+    EXPECT_LT(document["drawing"].dump().size(), 600u * 1000u);
     Json lean = document;
     lean.erase("drawing");
     EXPECT_LT(lean.dump().size(), 300u * 1000u);
+}
+
+// A marker at each point, with the words that name it, up to the count
+// asked for; past it the lines alone, each pose's mark naming it.
+TEST(MotionDocument, MarksEachPointOfTheTimelineUpToTheCountAsked) {
+    const std::string file = std::string(KOLTRA2_SOURCE_DIR) + "/examples/wave.txt";
+    const motion::MotionView view = motion::ViewOfMotion(
+        motion::ReadMotionBytes(koltra2::testing::ReadBytes(file), "wave.txt").motion);
+    const std::size_t points =
+        view.timeline.points.size() * static_cast<std::size_t>(view.motion.enabledAxes);
+    ASSERT_GT(points, 1u);
+    EXPECT_EQ(Count(render::DrawnJson(render::TimelineDrawing(view)), "circle"), points);
+    EXPECT_EQ(Count(render::DrawnJson(render::TimelineDrawing(view, 1, points)), "circle"), points);
+    const Json lines = render::DrawnJson(render::TimelineDrawing(view, 1, points - 1));
+    EXPECT_EQ(Count(lines, "circle"), 0u);
+    EXPECT_EQ(Count(lines, "line"),
+              Count(render::DrawnJson(render::TimelineDrawing(view)), "line"));
+    EXPECT_NE(lines.dump().find("the lines alone"), std::string::npos);
+    // The page's own drawing of a short motion keeps them all.
+    EXPECT_EQ(Count(DocumentOf("examples/wave.txt")["drawing"]["timeline"], "circle"), points);
 }
 
 }  // namespace

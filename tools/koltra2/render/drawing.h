@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,8 +67,11 @@ inline constexpr int TIMELINE_ZOOMS[] = {1, 2, 4, 8};
 // its poses (#timeline-svg) with the legend and the readout, or why there is
 // nothing to plot. Its time scale is `zoom` times as wide as at 1 (one of
 // TIMELINE_ZOOMS). With an axis profile that tells how long a unit of the
-// board's time byte lasts, its time is the board's, in seconds.
-Drawn TimelineDrawing(const MotionView& view, int zoom = 1);
+// board's time byte lasts, its time is the board's, in seconds. Each point
+// (a pose on an axis) has a marker naming it, unless there are more than
+// `mostMarkedPoints`: then the lines alone, and each pose's mark names it.
+Drawn TimelineDrawing(const MotionView& view, int zoom = 1,
+                      std::size_t mostMarkedPoints = std::numeric_limits<std::size_t>::max());
 
 }  // namespace koltra2::render
 

@@ -87,7 +87,7 @@ Drawn Line(const std::string& classes, const std::string& x1, const std::string&
     return Element("line", {{"class", classes}, {"x1", x1}, {"x2", x2}, {"y1", y1}, {"y2", y2}});
 }
 
-Drawn TimelineSvg(const MotionView& view, int zoom) {
+Drawn TimelineSvg(const MotionView& view, int zoom, bool marked) {
     zoom = std::max(zoom, 1);
     const std::vector<TimelinePoint>& points = view.timeline.points;
     const int axes = static_cast<int>(view.motion.enabledAxes);
@@ -176,11 +176,14 @@ Drawn TimelineSvg(const MotionView& view, int zoom) {
         const std::string axisNumber = std::to_string(axis);
         std::string line;
         std::vector<Drawn> dots;
-        dots.reserve(points.size());
+        dots.reserve(marked ? points.size() : 0);
         for (const TimelinePoint& point : points) {
             const std::string px = Number(x(When(point)));
             const std::string py = Number(y(point.values[static_cast<std::size_t>(axis)]));
             line += (line.empty() ? "" : " ") + px + "," + py;
+            if (!marked) {
+                continue;
+            }
             dots.push_back(Element("circle", {{"class", "point"},
                                               {"data-axis", axisNumber},
                                               {"data-node", std::to_string(point.node)},
@@ -223,7 +226,7 @@ std::string PathWords(const MotionView& view) {
 
 }  // namespace
 
-Drawn TimelineDrawing(const MotionView& view, int zoom) {
+Drawn TimelineDrawing(const MotionView& view, int zoom, std::size_t mostMarkedPoints) {
     Drawn section = Element("section", {{"id", "timeline"}});
     section.Add(Element("h2").AddText("Timeline"));
     section.Add(Element("p", {{"id", "timeline-path"}}).AddText(PathWords(view)));
@@ -264,9 +267,18 @@ Drawn TimelineDrawing(const MotionView& view, int zoom) {
                        .AddText(name));
     }
     section.Add(std::move(legend));
+    // A marker at every point of a long motion on many axes would weigh the
+    // drawing down for nothing one can tell apart: the lines alone then, and
+    // each pose's mark names it.
+    const std::size_t points =
+        view.timeline.points.size() * static_cast<std::size_t>(view.motion.enabledAxes);
+    const bool marked = points <= mostMarkedPoints;
     section.Add(Element("p", {{"id", "readout"}, {"aria-live", "polite"}})
-                    .AddText("Point at a pose for its node, time and value."));
-    return section.Add(TimelineSvg(view, zoom));
+                    .AddText(marked ? "Point at a pose for its node, time and value."
+                                    : "Point at a pose's mark for its node and time; choose the "
+                                      "node for its values. (No marker at each of its " +
+                                          std::to_string(points) + " points: the lines alone.)"));
+    return section.Add(TimelineSvg(view, zoom, marked));
 }
 
 }  // namespace koltra2::render

@@ -1,5 +1,6 @@
 #include "motion_document.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <utility>
 
@@ -58,11 +59,17 @@ Json ViewJson(const motion::MotionView& view) {
               {"loopsBackTo", back >= 0 ? Json(back) : Json(nullptr)}}}};
 }
 
+// The page's timeline marks each point, with the words that name it, up to
+// this many: past it, the markers alone made most of a long motion's answer
+// (256 poses on 62 axes: 3.6 MB of 4.2) and slowed every edit's redrawing.
+constexpr std::size_t PAGE_MARKED_POINTS = 2048;
+
 Json DrawingJson(const motion::MotionView& view, int zoom) {
-    return {{"zoom", zoom},
-            {"graph", view.motion.nodes.empty() ? Json(nullptr)
-                                                : render::DrawnJson(render::GraphDrawing(view))},
-            {"timeline", render::DrawnJson(render::TimelineDrawing(view, zoom))}};
+    return {
+        {"zoom", zoom},
+        {"graph",
+         view.motion.nodes.empty() ? Json(nullptr) : render::DrawnJson(render::GraphDrawing(view))},
+        {"timeline", render::DrawnJson(render::TimelineDrawing(view, zoom, PAGE_MARKED_POINTS))}};
 }
 
 // A pose's spelling of its values, where it is the writer's own, says

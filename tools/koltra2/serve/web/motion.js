@@ -193,7 +193,9 @@ function wireDrawings() {
   }
   showAxes(timeline);
   const readout = timeline.querySelector('#readout');
-  for (const point of timeline.querySelectorAll('.point')) {
+  // A pose's mark names its node and time; a point's marker, where the
+  // timeline has them, its value too.
+  for (const point of timeline.querySelectorAll('.point, .pose-mark')) {
     point.addEventListener('mouseenter', () => {
       readout.textContent = point.querySelector('title').textContent;
     });
