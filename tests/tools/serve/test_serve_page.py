@@ -465,6 +465,31 @@ def test_move_in_play_order_changes_the_timeline(browser, server, shots):
     shoot(browser, shots, "moved-in-play-order")
 
 
+def test_a_long_motions_timeline_draws_its_lines_and_names_each_pose_by_its_mark(browser, server,
+                                                                                shots):
+    # 40 poses on 62 axes: 2,480 points, past the 2,048 the page marks.
+    values = ",".join("0x%04X" % (0x0800 + 16 * axis) for axis in range(62))
+    text = "_MOTION_FORMAT:[POSEDEF_V1R4]\r\n_ENABLE_AXIS:[62]\r\n"
+    text += "_MOTION_INFO:[[start]][0][0][0][0][1][-1]\r\n_STARTMOT:\r\n"
+    for node in range(1, 41):
+        text += "_MOTION_INFO:[[p%d]][0][0][0][0][%d][-1]\r\n_POSE:[30][%s][[p]][0]\r\n" % (
+            node, node + 1 if node < 40 else -1, values)
+    with open(os.path.join(server.folder, "long.txt"), "w", newline="") as f:
+        f.write(text)
+    listed(browser, "long.txt")
+    open_motion(browser, "long.txt")
+    until(browser, lambda: len(browser.find_elements(
+        By.CSS_SELECTOR, "#motion-timeline polyline")) == 62, "the long motion's 62 lines")
+    assert browser.find_elements(By.CSS_SELECTOR, "#motion-timeline circle") == []
+    readout = browser.find_element(By.CSS_SELECTOR, "#motion-timeline #readout")
+    assert "2480 points: the lines alone" in readout.text
+    mark = browser.find_elements(By.CSS_SELECTOR, '#motion-timeline .pose-mark[data-node="7"]')[0]
+    browser.execute_script("arguments[0].dispatchEvent(new MouseEvent('mouseenter'))", mark)
+    until(browser, lambda: readout.text.startswith("node 7 \u201cp7\u201d reached at time"),
+          "the readout to name the pose")
+    shoot(browser, shots, "long-timeline")
+
+
 def test_a_second_tab_is_told_when_its_file_changes_on_disk(browser, server, shots):
     path = os.path.join(server.folder, "sub", "deep.txt")
     open_motion(browser, "sub/deep.txt")
