@@ -217,12 +217,17 @@ ProfileRead ReadProfile(const std::u16string& fileName, const std::string& shown
     }
     std::string text(static_cast<std::size_t>(input.Size()), '\0');
     text.resize(input.ReadAt(0, text.data(), text.size()));
+    return ProfileOfText(text, name);
+}
+
+ProfileRead ProfileOfText(std::string_view text, const std::string& shown) {
+    ProfileRead read;
     std::string error;
     if (!ProfileFromJson(text, read.profile, error)) {
-        read.error = name + ": not an axis profile: " + error;
+        read.error = shown + ": not an axis profile: " + error;
         return read;
     }
-    read.profile.file = name;
+    read.profile.file = shown;
     read.found = true;
     return read;
 }

@@ -65,6 +65,9 @@ struct ProfileRead {
 // The named file, `shown` naming it in the profile and in the reasons (the
 // name itself when empty).
 ProfileRead ReadProfile(const std::u16string& fileName, const std::string& shown = "");
+// The profile a file named `shown` holds, read by the caller: found, or the
+// reason it is no profile.
+ProfileRead ProfileOfText(std::string_view text, const std::string& shown);
 // PROFILE_FILE_NAME in the folder of the named motion file: not found, and
 // no reason, when there is none.
 ProfileRead ProfileBeside(const std::u16string& motionFile);

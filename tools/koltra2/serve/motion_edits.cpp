@@ -322,8 +322,7 @@ Answer SaveModel(const MotionFolder& folder, std::string_view name, const Json& 
     // in DIR, not the one beside its copy.
     Json document = MotionDocument(
         std::string(name),
-        motion::ReadMotionBytes(made.bytes, std::string(name),
-                                motion::ProfileBeside(now.folder->Path() + u"/" + now.leaf)),
+        motion::ReadMotionBytes(made.bytes, std::string(name), folder.ProfileIn(now.folder.get())),
         *zoom);
     document["backup"] = exists ? Json(backup) : Json(nullptr);
     document["namesLeft"] = written.namesLeft;

@@ -199,6 +199,35 @@ std::string MotionFolder::Shown() const {
     return std::string(text.begin(), text.end());
 }
 
+motion::ProfileRead MotionFolder::ProfileIn(const util::Folder* folder) const {
+    const util::Folder& in = folder != nullptr ? *folder : *opened_;
+    const std::u16string name(motion::PROFILE_FILE_NAME);
+    const std::string shown = util::Utf16ToWtf8(in.Path() + u"/" + name);
+    const util::PathStatus there = in.Status(name);
+    if (there.kind == util::PathKind::Missing) {
+        return {};
+    }
+    motion::ProfileRead read;
+    if (there.link) {
+        read.error = shown + ": it is a symbolic link, which the control center does not follow";
+        return read;
+    }
+    const util::WholeFile file = util::ReadWholeFile(in, name, motion::MOST_PROFILE_BYTES);
+    if (!file.opened) {
+        read.error = shown + ": it cannot be read as a regular file";
+    } else if (file.size > motion::MOST_PROFILE_BYTES) {
+        read.error = shown + ": it has " + std::to_string(file.size) +
+                     " bytes, more than a profile is read to";
+    } else if (!file.read) {
+        read.error = shown + ": it could not be read: " + file.failure;
+    } else {
+        return motion::ProfileOfText(
+            std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
+            shown);
+    }
+    return read;
+}
+
 FoundFile MotionFolder::Locate(std::string_view name, bool forWrite) const {
     if (std::optional<FoundFile> refused = JudgeName(name)) {
         return *refused;

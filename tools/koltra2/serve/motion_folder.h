@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "files.h"
+#include "profile/axis_profile.h"
 
 namespace koltra2::serve {
 
@@ -85,6 +86,12 @@ class MotionFolder {
     // folders, symbolic links and names that are not UTF-8 left out.
     // `complete` is false when the listing stopped at its limits.
     std::vector<ListedFile> List(bool& complete) const;
+
+    // The axis profile that lies in `folder` (one that Find or Place found
+    // a file in), or in the served folder itself when it is null: read from
+    // the folder with no link followed, so that a profile is never read from
+    // outside it. Not found, and no reason, when there is none.
+    motion::ProfileRead ProfileIn(const util::Folder* folder) const;
 
     // The lock of the file `name` (as Place found it): held from a save's
     // look at what stands there to its rename, so that two saves of one

@@ -2,6 +2,7 @@
 // the editor's model saved through the writer, and checked as it stands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -55,6 +56,38 @@ TEST_F(Motions, RefusesANameTheFolderRefuses) {
         EXPECT_NE(answer.body["error"].get<std::string>().find(row.words), std::string::npos)
             << answer.body;
     }
+}
+
+// The codes of the findings of a shown motion.
+std::vector<std::string> Codes(const Json& document) {
+    std::vector<std::string> codes;
+    for (const Json& finding : document["model"]["findings"]) {
+        codes.push_back(finding["code"]);
+    }
+    return codes;
+}
+
+// The axis profile beside a file is read from the folder, no link followed:
+// a link to a profile outside it holds nothing to limits, and says why.
+TEST_F(Motions, HoldAFileToTheProfileBesideItButFollowNoLinkToOne) {
+    const fs::path arm = fs::path(KOLTRA2_SOURCE_DIR) / "tests" / "data" / "profile" / "arm";
+    fs::copy_file(arm / "beyond.txt", "beyond.txt");
+    const koltra2::testing::TempDir outside;
+    fs::copy_file(arm / "koltra2-axes.json", outside.Path("koltra2-axes.json"));
+
+    fs::create_symlink(outside.Path("koltra2-axes.json"), "koltra2-axes.json");
+    const Json linked = Ask("GET", "/api/motion", {{"file", "beyond.txt"}}).body;
+    const std::vector<std::string> refused = Codes(linked);
+    EXPECT_EQ(std::count(refused.begin(), refused.end(), "beyond-axis-limit"), 0) << linked;
+    EXPECT_NE(linked.dump().find("a symbolic link, which the control center does not follow"),
+              std::string::npos)
+        << linked;
+
+    fs::remove("koltra2-axes.json");
+    fs::copy_file(arm / "koltra2-axes.json", "koltra2-axes.json");
+    const std::vector<std::string> held =
+        Codes(Ask("GET", "/api/motion", {{"file", "beyond.txt"}}).body);
+    EXPECT_GT(std::count(held.begin(), held.end(), "beyond-axis-limit"), 0);
 }
 
 class Saves : public testing::Center {

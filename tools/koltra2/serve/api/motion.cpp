@@ -34,11 +34,11 @@ Answer GetMotion(Center& center, const Request& request) {
     }
     // The poses are held to the axis profile beside the file, if there is
     // one.
-    const std::u16string path = read.found.folder->Path() + u"/" + read.found.leaf;
-    return {200, MotionDocument(read.found.name,
-                                motion::ReadMotionBytes(read.bytes, read.found.name,
-                                                        motion::ProfileBeside(path)),
-                                *zoom)};
+    return {200, MotionDocument(
+                     read.found.name,
+                     motion::ReadMotionBytes(read.bytes, read.found.name,
+                                             center.folder.ProfileIn(read.found.folder.get())),
+                     *zoom)};
 }
 
 Answer GetMotionStamp(Center& center, const Request& request) {
@@ -76,9 +76,7 @@ Answer EditMotion(Center&, const Request& request) {
 Answer NewMotion(Center& center, const Request& request) {
     // The folder's own axis profile: a new motion lies in the folder until
     // it is saved elsewhere in it.
-    const std::u16string beside =
-        util::Utf8ToUtf16(Utf8FromPath(center.folder.Root() / PathFromUtf8("new.txt")));
-    return NewModel(request.body, motion::ProfileBeside(beside));
+    return NewModel(request.body, center.folder.ProfileIn(nullptr));
 }
 
 }  // namespace koltra2::serve::api
