@@ -409,9 +409,15 @@ def test_servo_off_pressed_during_a_load_runs_right_after_it(browser, server, sh
     until(browser, lambda: "queued" in by_id(browser, "stop").text, "Stop queued")
     assert "s)" in by_id(browser, "servo-off").text and "load\u2019s end" in by_id(browser, "stop").text
     assert "Queued: servo off" in by_id(browser, "bar-queue").text
+    # What the board held before is being written over: not said to be held.
+    until(browser, lambda: by_id(browser, "held").get_attribute("data-state") == "loading",
+          "the held line to tell the load under way")
+    assert by_id(browser, "held").text.startswith("The board is taking long.txt: ")
     shoot(browser, shots, "servo-off-queued")
     until(browser, lambda: by_id(browser, "load-state").get_attribute("data-state") == "loaded",
           "the load to end", seconds=30)
+    until(browser, lambda: by_id(browser, "held").text.startswith(
+        "The board holds long.txt (the whole image"), "the held line to tell the load's end")
     until(browser, lambda: "Ran when the load" in by_id(browser, "bar-queue").text, "the queue run")
     lines = server.trace(before)
     last_push = max(k for k, line in enumerate(lines) if ", 250)" in line)
@@ -474,10 +480,10 @@ def test_a_long_motions_timeline_draws_its_lines_and_names_each_pose_by_its_mark
     for node in range(1, 41):
         text += "_MOTION_INFO:[[p%d]][0][0][0][0][%d][-1]\r\n_POSE:[30][%s][[p]][0]\r\n" % (
             node, node + 1 if node < 40 else -1, values)
-    with open(os.path.join(server.folder, "long.txt"), "w", newline="") as f:
+    with open(os.path.join(server.folder, "many_axes.txt"), "w", newline="") as f:
         f.write(text)
-    listed(browser, "long.txt")
-    open_motion(browser, "long.txt")
+    listed(browser, "many_axes.txt")
+    open_motion(browser, "many_axes.txt")
     until(browser, lambda: len(browser.find_elements(
         By.CSS_SELECTOR, "#motion-timeline polyline")) == 62, "the long motion's 62 lines")
     assert browser.find_elements(By.CSS_SELECTOR, "#motion-timeline circle") == []

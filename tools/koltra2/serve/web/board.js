@@ -92,6 +92,13 @@ function sameStamp(a, b) {
 // What the board holds, and whether the motion open here has changed since.
 function showHeld() {
   const line = byId('held');
+  // A load under way writes over what the board held, a transfer at a time.
+  if (lastLoad && lastLoad.state === 'running' && lastLoad.done > 0) {
+    line.dataset.state = 'loading';
+    line.textContent = 'The board is taking ' + loadName(lastLoad) + ': ' + lastLoad.done + ' of ' +
+      lastLoad.total + ' transfers so far, written over what it held before';
+    return;
+  }
   line.dataset.state = held.state;
   if (held.state === 'none') {
     line.textContent = 'The board holds: nothing loaded since the control center started';
@@ -122,6 +129,7 @@ function showLoad(load) {
     return;
   }
   lastLoad = load;
+  showHeld();
   const name = loadName(load);
   const progress = byId('load-progress');
   progress.max = Math.max(load.total, 1);
