@@ -262,6 +262,9 @@ def test_try_pose_sends_one_transfer_and_a_play_and_nothing_when_refused(browser
     button(browser, "Try pose").click()
     words = answer_dialog(browser, "none", (shots, "try-pose-asked"))
     assert "Servo power" in words and "one transfer" in words
+    # Whether the servos move is what servo power, as the board told it, says.
+    assert "Servo power: off" in words and "with servo power off, no servo is driven" in words
+    assert "the servos move to its values" not in words
     time.sleep(0.5)
     # The page's own status questions go on; nothing of a load or a play.
     refused = server.trace(before)

@@ -261,6 +261,11 @@ export function servoPowerText() {
   return byId('servo-state').textContent;
 }
 
+// The same as a word: "on", "off", "other" or "unknown".
+export function servoPowerState() {
+  return byId('servo-state').dataset.state || 'unknown';
+}
+
 // The watched variables' rows, kept across refreshes so that the keyboard's
 // place on an Unwatch button stays.
 const watchedRows = new Map();

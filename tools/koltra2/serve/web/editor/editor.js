@@ -13,7 +13,7 @@
 // only when it is saved.
 import { element, shownName } from '../api.js';
 import { ask, asking } from '../ask.js';
-import { onUnsavedEdits, servoPowerText, startLoad, tryPose } from '../board.js';
+import { onUnsavedEdits, servoPowerState, servoPowerText, startLoad, tryPose } from '../board.js';
 import {
   addMotionTool, listMotions, mayDiscard, motionFacts, openMotion, openSaved, setSelected, showMotion,
 } from '../motion.js';
@@ -575,9 +575,14 @@ class EditorView {
   }
 
   async askToTry(k, live) {
+    // Whether the servos move is servo power's to say, as the board last told it.
+    const power = servoPowerState();
+    const moves = power === 'off' ? 'with servo power off, no servo is driven to them'
+      : power === 'on' ? 'the servos move to its values'
+        : 'the servos move to its values if servo power is on';
     const choice = await ask((live ? 'Try node ' + k + ' live on the board?' : 'Try node ' + k + ' on the board?'),
       'It loads a motion of this pose alone (one transfer) in place of the board\u2019s motion, then plays it: ' +
-      'the servos move to its values' + (live ? ', again after each change you make to them' : '') + '. ' +
+      moves + (live ? ', again after each change you make to them' : '') + '. ' +
       servoPowerText() + '.', [['try', live ? 'Try it live' : 'Try it'], ['none', 'Do not try']]);
     return choice === 'try';
   }
