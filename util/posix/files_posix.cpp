@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include "files.h"
@@ -559,6 +560,23 @@ InputFile::~InputFile() {
     }
 }
 
+namespace {
+
+// The length of the file opened without blocking as `descriptor`, which is
+// then made to block; nothing, the descriptor closed, when it is no regular
+// file.
+std::optional<std::uint64_t> RegularSize(int descriptor) {
+    struct stat facts;
+    if (fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+        close(descriptor);
+        return std::nullopt;
+    }
+    ClearNonBlocking(descriptor);
+    return static_cast<std::uint64_t>(facts.st_size);
+}
+
+}  // namespace
+
 bool InputFile::Open(const std::u16string& name) {
     std::string path;
     if (IsOpen() || !FileNameFromUtf16(name, path)) {
@@ -568,14 +586,12 @@ bool InputFile::Open(const std::u16string& name) {
     if (descriptor < 0) {
         return false;
     }
-    struct stat facts;
-    if (fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode)) {
-        close(descriptor);
+    const std::optional<std::uint64_t> size = RegularSize(descriptor);
+    if (!size) {
         return false;
     }
-    ClearNonBlocking(descriptor);
     handle_ = descriptor;
-    size_ = static_cast<std::uint64_t>(facts.st_size);
+    size_ = *size;
     return true;
 }
 
@@ -592,14 +608,12 @@ bool InputFile::Open(const Folder& folder, const std::u16string& name) {
     if (descriptor < 0) {
         return false;
     }
-    struct stat facts;
-    if (fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode)) {
-        close(descriptor);
+    const std::optional<std::uint64_t> size = RegularSize(descriptor);
+    if (!size) {
         return false;
     }
-    ClearNonBlocking(descriptor);
     handle_ = descriptor;
-    size_ = static_cast<std::uint64_t>(facts.st_size);
+    size_ = *size;
     return true;
 }
 

@@ -71,12 +71,12 @@ def server(tmp_path_factory):
     assert running.process.returncode == 0, running.stderr()
 
 
-@pytest.fixture(scope="module")
-def browser(server):
+def start_chromium(size, prefix, prefs=None):
+    """Headless Chromium through the suite's driver, its console kept."""
     options = webdriver.ChromeOptions()
     options.add_argument("--headless=new")
-    options.add_argument("--window-size=1500,2200")
-    options.add_argument("--user-data-dir=" + tempfile.mkdtemp(prefix="koltra2-serve-chromium-"))
+    options.add_argument("--window-size=" + size)
+    options.add_argument("--user-data-dir=" + tempfile.mkdtemp(prefix=prefix))
     options.add_argument("--disable-background-networking")
     # Chromium's sandbox refuses to start as root.
     if os.geteuid() == 0:
@@ -84,17 +84,29 @@ def browser(server):
     if os.environ.get("KOLTRA2_CHROMIUM"):
         options.binary_location = os.environ["KOLTRA2_CHROMIUM"]
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    driver = webdriver.Chrome(service=Service(environment("KOLTRA2_CHROMEDRIVER")), options=options)
-    driver.get(server.url)
-    yield driver
-    # No error on the console: no script failed, the content security
-    # policy refused nothing, every request was answered but the refusals
-    # above, which the page shows as such.
+    if prefs:
+        options.add_experimental_option("prefs", prefs)
+    return webdriver.Chrome(service=Service(environment("KOLTRA2_CHROMEDRIVER")), options=options)
+
+
+def quit_without_console_errors(driver, refusals):
+    """Ends the browser; no error on its console: no script failed, the
+    content security policy refused nothing, every request was answered but
+    the `refusals` ((path, status) pairs) asked for, which the page shows as
+    such."""
     errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE" and
               not any(e["source"] == "network" and path in e["message"] and
-                      "status of %d" % status in e["message"] for path, status in EXPECTED_REFUSALS)]
+                      "status of %d" % status in e["message"] for path, status in refusals)]
     driver.quit()
     assert errors == []
+
+
+@pytest.fixture(scope="module")
+def browser(server):
+    driver = start_chromium("1500,2200", "koltra2-serve-chromium-")
+    driver.get(server.url)
+    yield driver
+    quit_without_console_errors(driver, EXPECTED_REFUSALS)
 
 
 @pytest.fixture(scope="module")

@@ -10,7 +10,6 @@ And what the page must never do: set a file's text as markup, bring an
 undone change back over a new one, hold a condition's third argument to a
 byte. A screenshot of each stays beside the test output."""
 
-import json
 import os
 import shutil
 import subprocess
@@ -19,8 +18,6 @@ import tempfile
 import time
 
 import pytest
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
@@ -28,7 +25,8 @@ from selenium.webdriver.support.ui import Select
 from serve_support import environment, make_folder, serve
 from test_serve_browser import (
     by_id, button, cell, checked, choose_node, editor_field, editor_state, list_entry, model_of,
-    open_motion, read_bytes, retype, status_state, until)
+    open_motion, quit_without_console_errors, read_bytes, retype, start_chromium, status_state,
+    until)
 
 MOTION_MS = 600
 # The refusals the tests ask for, which the browser reports on its console.
@@ -69,28 +67,14 @@ def profiled(tmp_path_factory):
 
 @pytest.fixture(scope="module")
 def browser(server):
-    options = webdriver.ChromeOptions()
-    options.add_argument("--headless=new")
-    options.add_argument("--window-size=1400,1000")
-    options.add_argument("--user-data-dir=" + tempfile.mkdtemp(prefix="koltra2-page-chromium-"))
-    options.add_argument("--disable-background-networking")
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    if os.environ.get("KOLTRA2_CHROMIUM"):
-        options.binary_location = os.environ["KOLTRA2_CHROMIUM"]
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    options.add_experimental_option("prefs", {"download.default_directory": DOWNLOADS,
-                                              "download.prompt_for_download": False})
-    driver = webdriver.Chrome(service=Service(environment("KOLTRA2_CHROMEDRIVER")), options=options)
+    driver = start_chromium("1400,1000", "koltra2-page-chromium-",
+                            {"download.default_directory": DOWNLOADS,
+                             "download.prompt_for_download": False})
     driver.get(server.url)
     until(driver, lambda: by_id(driver, "board-kind").get_attribute("data-kind") == "simulated",
           "the page")
     yield driver
-    errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE" and
-              not any(e["source"] == "network" and path in e["message"] and
-                      "status of %d" % status in e["message"] for path, status in EXPECTED_REFUSALS)]
-    driver.quit()
-    assert errors == []
+    quit_without_console_errors(driver, EXPECTED_REFUSALS)
 
 
 @pytest.fixture(scope="module")

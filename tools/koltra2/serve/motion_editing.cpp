@@ -12,21 +12,12 @@ namespace koltra2::serve {
 
 namespace {
 
-// The name an unnamed motion's findings carry, as a check of it names it.
-constexpr const char* UNNAMED = "the editor's motion";
-
-Json RefusalJson(const motion::Refusal& refusal) {
-    return {{"node", refusal.node >= 0 ? Json(refusal.node) : Json(nullptr)},
-            {"reason", refusal.reason},
-            {"text", motion::RefusalText(refusal)}};
-}
-
 // The motion checked as it stands and shown: the document, with the
 // writer's refusal, when it cannot be written, in place of the findings.
 Answer Shown(motion::Motion motion, int zoom) {
     const bool named = !motion.file.empty();
     if (!named) {
-        motion.file = UNNAMED;
+        motion.file = UNNAMED_MOTION;
     }
     motion::Refusal unwritten;
     const bool written = motion::CheckMotion(motion, unwritten);

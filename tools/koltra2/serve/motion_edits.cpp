@@ -14,15 +14,6 @@ namespace koltra2::serve {
 
 namespace {
 
-// The name an unnamed motion's findings carry.
-constexpr const char* UNNAMED = "the editor's motion";
-
-Json RefusalJson(const motion::Refusal& refusal) {
-    return {{"node", refusal.node >= 0 ? Json(refusal.node) : Json(nullptr)},
-            {"reason", refusal.reason},
-            {"text", motion::RefusalText(refusal)}};
-}
-
 Answer Refused(int status, const std::string& message, const motion::Refusal& refusal) {
     Answer answer = Refuse(status, message);
     answer.body["refusal"] = RefusalJson(refusal);
@@ -63,6 +54,12 @@ bool WriteOptionsOfBody(const Json& body, motion::WriteOptions& options, Answer&
 
 }  // namespace
 
+Json RefusalJson(const motion::Refusal& refusal) {
+    return {{"node", refusal.node >= 0 ? Json(refusal.node) : Json(nullptr)},
+            {"reason", refusal.reason},
+            {"text", motion::RefusalText(refusal)}};
+}
+
 std::optional<motion::Motion> ModelOfBody(const Json& body, Answer& refusal) {
     const auto model = body.find("model");
     if (model == body.end() || !model->is_object()) {
@@ -85,7 +82,7 @@ Answer CheckModel(const Json& body) {
         return refusal;
     }
     if (motion->file.empty()) {
-        motion->file = UNNAMED;
+        motion->file = UNNAMED_MOTION;
     }
     motion::Refusal unwritten;
     if (!motion::CheckMotion(*motion, unwritten)) {
@@ -345,7 +342,7 @@ std::optional<ModelLoad> PrepareMotionLoad(const motion::Motion& motion, Answer&
                           text.refusal);
         return std::nullopt;
     }
-    return LoadOf(text.bytes, motion.file.empty() ? UNNAMED : motion.file, true, refusal);
+    return LoadOf(text.bytes, motion.file.empty() ? UNNAMED_MOTION : motion.file, true, refusal);
 }
 
 std::optional<ModelLoad> PrepareFileLoad(const MotionFolder& folder, std::string_view name,

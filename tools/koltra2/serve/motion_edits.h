@@ -19,6 +19,13 @@
 
 namespace koltra2::serve {
 
+// The name an unnamed motion's findings carry, as a check of it names it.
+inline constexpr const char* UNNAMED_MOTION = "the editor's motion";
+
+// The writer's refusal as an answer gives it: {"node" (or null), "reason",
+// "text"}.
+Json RefusalJson(const motion::Refusal& refusal);
+
 // What a backup's name adds to the name of the file it keeps: beside it, one
 // version, the last one ("wave.txt.bak").
 inline constexpr std::string_view BACKUP_SUFFIX = ".bak";
