@@ -590,7 +590,9 @@ def test_one_axis_moved_with_its_slider_is_saved_in_that_value_alone(browser, se
     button(browser, "Save").click()
     until(browser, lambda: by_id(browser, "editor-result").text.startswith("Saved wave.txt"),
           "the save")
-    assert "the version it replaced is kept as wave.txt.bak" in by_id(browser, "editor-result").text
+    said = by_id(browser, "editor-result").text
+    assert "the version it replaced is kept as wave.txt.bak" in said
+    assert "the file\u2019s own lines kept" in said and "written whole" not in said
     until(browser, lambda: editor_state(browser) == "saved", "the saved motion to open again")
     saved = read_bytes(path)
     # The file's own lines are kept, their ends too, but one value.

@@ -720,7 +720,9 @@ class EditorView {
       this.say('failed', 'Not saved: ' + error.message + '. The edits stay here; Download the edits keeps them in a file.');
       return;
     }
-    let message = done + (answer.kept ? ', the file\u2019s own lines kept but those that changed' : '') +
+    let message = done + (answer.kept ? ', the file\u2019s own lines kept but those that changed'
+      : answer.backup ? ', written whole in the writer\u2019s own form (the file\u2019s lines could not be kept as they were)'
+        : '') +
       (answer.backup ? '; the version it replaced is kept as ' + answer.backup : '') +
       (answer.namesLeft ? '; ' + answer.model.format + ' holds no names: ' + answer.namesLeft + ' left behind' : '') +
       (answer.leftOut ? '; the new file leaves out ' + answer.leftOut : '');
