@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -75,15 +76,18 @@ TEST_F(Motions, HoldAFileToTheProfileBesideItButFollowNoLinkToOne) {
     const koltra2::testing::TempDir outside;
     fs::copy_file(arm / "koltra2-axes.json", outside.Path("koltra2-axes.json"));
 
-    fs::create_symlink(outside.Path("koltra2-axes.json"), "koltra2-axes.json");
-    const Json linked = Ask("GET", "/api/motion", {{"file", "beyond.txt"}}).body;
-    const std::vector<std::string> refused = Codes(linked);
-    EXPECT_EQ(std::count(refused.begin(), refused.end(), "beyond-axis-limit"), 0) << linked;
-    EXPECT_NE(linked.dump().find("a symbolic link, which the control center does not follow"),
-              std::string::npos)
-        << linked;
-
-    fs::remove("koltra2-axes.json");
+    std::error_code error;
+    fs::create_symlink(outside.Path("koltra2-axes.json"), "koltra2-axes.json", error);
+    // Windows without the right to make links has none of them.
+    if (!error) {
+        const Json linked = Ask("GET", "/api/motion", {{"file", "beyond.txt"}}).body;
+        const std::vector<std::string> refused = Codes(linked);
+        EXPECT_EQ(std::count(refused.begin(), refused.end(), "beyond-axis-limit"), 0) << linked;
+        EXPECT_NE(linked.dump().find("a symbolic link, which the control center does not follow"),
+                  std::string::npos)
+            << linked;
+        fs::remove("koltra2-axes.json");
+    }
     fs::copy_file(arm / "koltra2-axes.json", "koltra2-axes.json");
     const std::vector<std::string> held =
         Codes(Ask("GET", "/api/motion", {{"file", "beyond.txt"}}).body);
