@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "KOLTRA2_SDK.h"
+#include "model/strict_json.h"
 #include "motion.h"
 #include "motion_internal.h"
 
@@ -80,31 +81,8 @@ Json NodeJson(const Motion::Node& node, bool wordN) {
 
 // A strict reader: each value of the type its field takes, every field
 // known, and the first fault kept with the place it stands.
-class Reader {
+class Reader : public StrictJson {
   public:
-    bool Failed() const { return !error_.empty(); }
-    const std::string& Error() const { return error_; }
-
-    void Fail(const std::string& where, const std::string& what) {
-        if (error_.empty()) {
-            error_ = where + ": " + what;
-        }
-    }
-
-    // Fields of `object` that are none of `known`.
-    void OnlyKnown(const Json& object, const std::string& where,
-                   std::initializer_list<const char*> known) {
-        for (auto item = object.begin(); item != object.end(); ++item) {
-            bool found = false;
-            for (const char* name : known) {
-                found = found || item.key() == name;
-            }
-            if (!found) {
-                Fail(where, "'" + item.key() + "' is no field of it");
-            }
-        }
-    }
-
     bool Integer(const Json& value, const std::string& where, std::int64_t& out) {
         if (value.is_number_integer()) {
             out = value.get<std::int64_t>();
@@ -202,9 +180,6 @@ class Reader {
         Fail(where, "not one of " + names);
         return false;
     }
-
-  private:
-    std::string error_;
 };
 
 void ReadNode(Reader& reader, const Json& json, const std::string& where, bool wordN,

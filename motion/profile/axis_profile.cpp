@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "files.h"
+#include "model/strict_json.h"
 #include "motion.h"
 #include "utf.h"
 
@@ -20,27 +21,8 @@ constexpr std::int64_t LOWEST_VALUE = 0;
 constexpr std::int64_t HIGHEST_VALUE = 65535;
 constexpr const char* UNITS[] = {"deg", "mm"};
 
-class Reader {
+class Reader : public StrictJson {
   public:
-    const std::string& Error() const { return error_; }
-    bool Failed() const { return !error_.empty(); }
-    void Fail(const std::string& where, const std::string& what) {
-        if (error_.empty()) {
-            error_ = where + ": " + what;
-        }
-    }
-    void OnlyKnown(const Json& object, const std::string& where,
-                   std::initializer_list<const char*> known) {
-        for (auto item = object.begin(); item != object.end(); ++item) {
-            bool found = false;
-            for (const char* name : known) {
-                found = found || item.key() == name;
-            }
-            if (!found) {
-                Fail(where, "'" + item.key() + "' is no field of it");
-            }
-        }
-    }
     // A value an axis takes, 0 to 65535.
     std::optional<std::int64_t> Value(const Json& object, const char* name,
                                       const std::string& where) {
@@ -66,9 +48,6 @@ class Reader {
         }
         return found->get<double>();
     }
-
-  private:
-    std::string error_;
 };
 
 void ReadAxis(Reader& reader, const Json& json, const std::string& where, AxisLimits& axis) {

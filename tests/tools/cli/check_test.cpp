@@ -381,15 +381,8 @@ TEST(Check, CountsEveryPoseOfAMotionFarTooLong) {
 // their lines, then how many more there are, and the count on stderr and in
 // the document is every one of them.
 TEST(Check, TellsTheFirstFindingsOfACodeAndCountsTheRest) {
-    std::string text = "_MOTION_FORMAT:[POSEDEF_V1R4]\n_ENABLE_AXIS:[1]\n";
-    for (int i = 0; i < 1000; ++i) {
-        text += "# note\n";
-    }
-    text +=
-        "_MOTION_INFO:[[start]][0][0][0][0][1][-1]\n_STARTMOT:\n"
-        "_MOTION_INFO:[[pose]][0][0][0][0][-1][-1]\n_POSE:[30][0x0800][[pose]][00]\n";
     const std::string file = TempDir() + "/notes.txt";
-    WriteText(file, text);
+    WriteText(file, MotionOfNotes(1000));
     ToolRun run = RunTool({"check", file});
     EXPECT_EQ(run.status, 1);
     std::vector<std::string> expected;

@@ -299,15 +299,8 @@ TEST(LoadWarnings, StrictRefusesBeforeAnythingIsSent) {
 // code and how many more there are; --strict counts every one of them, and
 // the document holds what stderr showed.
 TEST(LoadWarnings, TellTheFirstOfACodeAndCountTheRest) {
-    std::string text = "_MOTION_FORMAT:[POSEDEF_V1R4]\n_ENABLE_AXIS:[1]\n";
-    for (int i = 0; i < 500; ++i) {
-        text += "# note\n";
-    }
-    text +=
-        "_MOTION_INFO:[[start]][0][0][0][0][1][-1]\n_STARTMOT:\n"
-        "_MOTION_INFO:[[pose]][0][0][0][0][-1][-1]\n_POSE:[30][0x0800][[pose]][00]\n";
     const std::string file = TempDir() + "/notes.txt";
-    WriteText(file, text);
+    WriteText(file, MotionOfNotes(500));
     ToolRun run = RunTool({"load", file});
     EXPECT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> warnings = Lines(run.err);

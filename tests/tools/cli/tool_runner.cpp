@@ -114,6 +114,16 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
                static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string MotionOfNotes(int notes) {
+    std::string text = "_MOTION_FORMAT:[POSEDEF_V1R4]\n_ENABLE_AXIS:[1]\n";
+    for (int i = 0; i < notes; ++i) {
+        text += "# note\n";
+    }
+    return text +
+           "_MOTION_INFO:[[start]][0][0][0][0][1][-1]\n_STARTMOT:\n"
+           "_MOTION_INFO:[[pose]][0][0][0][0][-1][-1]\n_POSE:[30][0x0800][[pose]][00]\n";
+}
+
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary);
     file << text;

@@ -87,6 +87,9 @@ std::string TempDirInBuildTree();
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void WriteText(const std::string& path, const std::string& text);
+// A loadable V1R4 motion of one pose whose first `notes` lines after its
+// head are notes, each a finding of the same code.
+std::string MotionOfNotes(int notes);
 
 // The bytes of a '--board-dump' block in the tool's stdout, from its
 // "board 0x..., N bytes:" line on.
