@@ -561,10 +561,7 @@ std::string MotionToJson(const Motion& motion) {
 bool NodeFromJson(std::string_view text, ImageFormat format, Motion::Node& node,
                   std::string& error) {
     Json json;
-    try {
-        json = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& fault) {
-        error = std::string("not JSON: ") + fault.what();
+    if (!ParseJsonText(text, json, error)) {
         return false;
     }
     Reader reader;
@@ -580,10 +577,7 @@ bool NodeFromJson(std::string_view text, ImageFormat format, Motion::Node& node,
 
 bool MotionFromJson(std::string_view text, Motion& motion, std::string& error) {
     Json json;
-    try {
-        json = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& fault) {
-        error = std::string("not JSON: ") + fault.what();
+    if (!ParseJsonText(text, json, error)) {
         return false;
     }
     return MotionOfJson(json, motion, error);

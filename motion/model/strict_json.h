@@ -9,8 +9,21 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace koltra2::motion {
+
+// The document of `text`: false, with the parser's reason, for text that
+// is no JSON.
+inline bool ParseJsonText(std::string_view text, nlohmann::ordered_json& json, std::string& error) {
+    try {
+        json = nlohmann::ordered_json::parse(text.begin(), text.end());
+    } catch (const nlohmann::ordered_json::parse_error& fault) {
+        error = std::string("not JSON: ") + fault.what();
+        return false;
+    }
+    return true;
+}
 
 class StrictJson {
   public:

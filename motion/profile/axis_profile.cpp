@@ -117,10 +117,7 @@ Json AxisJson(const AxisLimits& axis) {
 
 bool ProfileFromJson(std::string_view text, AxisProfile& profile, std::string& error) {
     Json json;
-    try {
-        json = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& fault) {
-        error = std::string("not JSON: ") + fault.what();
+    if (!ParseJsonText(text, json, error)) {
         return false;
     }
     if (!json.is_object()) {
